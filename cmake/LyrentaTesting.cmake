@@ -1,0 +1,22 @@
+# lyrenta_add_test(NAME SOURCES... LIBS... [LABELS...] [ENV...])
+# One GoogleTest program per call, registered as one ctest test. On the
+# Windows build ctest runs it under Wine through the crosscompiling emulator.
+function(lyrenta_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+    set(labels ${T_LABELS})
+    if(WIN32)
+        list(APPEND labels wine)
+    else()
+        list(APPEND labels host)
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        LABELS "${labels}"
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "LYRENTA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LYRENTA_BINARY_DIR=${PROJECT_BINARY_DIR};${T_ENV}")
+endfunction()

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/ByteStream.h"
+
+// Negative codes of the mapping and trailer operations.
+enum ImageViewCode : int {
+    ImageOk = 0,
+    ImageNoModulePath = -1,
+    ImageCannotOpen = -2,
+    ImageNotMapped = -3,
+    ImageCannotCreateMapping = -4,
+    ImageCannotMapView = -5,
+    ImageLocateNotMapped = -6,
+    ImageNoPackage = -7,
+};
+
+constexpr char TrailerMagic[] = "LyrentaInstaller";  // 16 bytes, no NUL stored
+constexpr uint32_t TrailerMagicSize = 16;
+constexpr uint32_t TrailerSize = 24;
+constexpr uint32_t TrailerSearchWindow = 4096;
+
+// A read-only mapping of a whole file: the running executable at start-up,
+// or any setup or package the pack tool is given.
+class ImageView {
+public:
+    ImageView();
+    virtual ~ImageView();
+    ImageView(const ImageView&) = delete;
+    ImageView& operator=(const ImageView&) = delete;
+
+    int mapOwnImage();
+    int mapFile(const char* path);
+    int unmap();
+    // The package bytes in front of the trailer, after the CRC check.
+    int locatePackage(const uint8_t** package, uint32_t* length) const;
+
+    const uint8_t* viewBase() const { return viewBase_; }
+    uint32_t fileSize() const { return fileSize_; }
+
+private:
+    NativeFile fileHandle_;
+    void* mappingHandle_ = nullptr;  // Win32 mapping; unused on the host
+    const uint8_t* viewBase_ = nullptr;
+    uint32_t fileSize_ = 0;
+};
+
+// The pure trailer search over bytes already in memory, shared by
+// ImageView::locatePackage and the tests.
+int locatePackageIn(const uint8_t* base, uint32_t size, const uint8_t** package,
+                    uint32_t* length);

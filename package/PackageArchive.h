@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ByteStream;
+
+enum EntryFlags : uint16_t {
+    EntryCompressed = 0x1,  // data is a zlib stream
+    EntryNumbered = 0x2,    // carries a number instead of a name
+};
+
+// One directory record, the same for both container versions: offset is
+// already measured from the package origin.
+struct PackageEntry {
+    uint16_t flags = 0;
+    uint32_t number = 0;  // only with EntryNumbered
+    std::string name;     // only without EntryNumbered
+    uint32_t offset = 0;
+    uint32_t storedSize = 0;
+    uint32_t unpackedSize = 0;
+
+    bool isNumbered() const { return (flags & EntryNumbered) != 0; }
+    bool isCompressed() const { return (flags & EntryCompressed) != 0; }
+};
+
+struct PackageDirectory {
+    uint32_t entryCount = 0;
+    std::vector<PackageEntry> entries;  // package order
+};
+
+// Releases a buffer handed out by a load; see EntryData.
+struct EntryDataDeleter {
+    void operator()(uint8_t* data) const;
+};
+using EntryData = std::unique_ptr<uint8_t[], EntryDataDeleter>;
+
+// The DAF container: reads its directory once, then hands out any entry by
+// name or by index, inflating compressed entries. Loads from two threads are
+// serialised, because they move the one shared stream's position.
+class PackageArchive {
+public:
+    // A new archive over the stream positioned at the package origin, or null.
+    // The stream is not owned and must outlive the archive.
+    static PackageArchive* openArchive(ByteStream& stream);
+
+    virtual ~PackageArchive();
+    PackageArchive(const PackageArchive&) = delete;
+    PackageArchive& operator=(const PackageArchive&) = delete;
+
+    int formatVersion() const;
+    // Entries of either version in package order; null when nothing is
+    // loaded. Walking callers skip EntryNumbered entries.
+    const PackageDirectory* directory() const;
+
+    bool entryExists(const char* name) const;
+    // A new buffer owned by the caller (freeEntryData), or null. The out size
+    // is unpackedSize for a compressed entry, storedSize otherwise.
+    uint8_t* loadEntry(const char* name, uint32_t* size);
+    uint8_t* loadEntryAt(uint32_t index, uint32_t* size);
+    static void freeEntryData(uint8_t* data);
+    // 0 on success, -1 on failure.
+    int extractEntryToFile(const char* target, const char* prefix);
+
+private:
+    explicit PackageArchive(ByteStream& stream);
+    // Index of the last entry named exactly `name`, or -1.
+    int findEntry(const char* name) const;
+    uint8_t* loadData(const PackageEntry& entry);
+
+    ByteStream& stream_;
+    int version_ = 0;
+    PackageDirectory directory_;
+    bool loaded_ = false;
+    std::mutex streamLock_;
+};
