@@ -1,0 +1,100 @@
+#include "ChildProcess.h"
+
+#include <vector>
+
+ChildProcess::~ChildProcess() {
+    if (info_.hProcess != nullptr) {
+        DWORD code = 0;
+        if (GetExitCodeProcess(info_.hProcess, &code) && code == STILL_ACTIVE)
+            TerminateProcess(info_.hProcess, 1);
+        CloseHandle(info_.hProcess);
+        CloseHandle(info_.hThread);
+    }
+}
+
+bool ChildProcess::start(const std::string& exePath,
+                         const std::string& arguments) {
+    std::string commandLine = "\"" + exePath + "\"";
+    if (!arguments.empty()) commandLine += " " + arguments;
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    return CreateProcessA(exePath.c_str(), buffer.data(), nullptr, nullptr,
+                          FALSE, 0, nullptr, nullptr, &startup,
+                          &info_) != FALSE;
+}
+
+namespace {
+
+struct DialogSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK findProcessDialog(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<DialogSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->processId && lstrcmpA(className, "#32770") == 0 &&
+        IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK collectLongestStatic(HWND child, LPARAM param) {
+    auto* longest = reinterpret_cast<std::string*>(param);
+    char className[16] = {};
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") != 0) return TRUE;
+    char text[1024] = {};
+    GetWindowTextA(child, text, sizeof text);
+    if (lstrlenA(text) > int(longest->size())) *longest = text;
+    return TRUE;
+}
+
+}  // namespace
+
+HWND ChildProcess::findDialog() const {
+    DialogSearch search = {info_.dwProcessId, nullptr};
+    EnumWindows(findProcessDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool ChildProcess::answerMessageBox(DWORD timeoutMs, std::string* caption,
+                                    std::string* text) {
+    DWORD start = GetTickCount();
+    HWND dialog = nullptr;
+    while ((dialog = findDialog()) == nullptr) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        if (WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0)
+            return false;
+    }
+    char title[256] = {};
+    GetWindowTextA(dialog, title, sizeof title);
+    *caption = title;
+    text->clear();
+    EnumChildWindows(dialog, collectLongestStatic,
+                     reinterpret_cast<LPARAM>(text));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+}
+
+bool ChildProcess::waitForExit(DWORD timeoutMs, DWORD* exitCode) {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(info_.hProcess, 1);
+        return false;
+    }
+    return GetExitCodeProcess(info_.hProcess, exitCode) != FALSE;
+}
+
+std::string windowsPath(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}

@@ -1,0 +1,112 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "package/Crc.h"
+#include "package/ImageView.h"
+#include "ui/StartupTexts.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void putU32(Bytes& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// The smallest valid package: a version 2 header with an empty directory
+// and a few bytes of data, so that a flipped data byte breaks only the CRC.
+Bytes emptyPackage() {
+    static const char magic[12] = {'D', 'A', 'F', 0,   'L', 'I',
+                                   'S', 'T', 'R', 'E', 'V', '2'};
+    Bytes package(magic, magic + 12);
+    putU32(package, 48);  // dataStart
+    putU32(package, 0);   // reserved
+    package.resize(40, 0);
+    putU32(package, 56);  // packageLength
+    putU32(package, 0);   // entryCount
+    for (int i = 0; i < 8; ++i) package.push_back(uint8_t('a' + i));
+    return package;
+}
+
+void appendTrailer(Bytes& file, const Bytes& package) {
+    uint32_t crc = CrcInitial;
+    crcUpdate(&crc, package.data(), package.size());
+    file.insert(file.end(), package.begin(), package.end());
+    file.insert(file.end(), TrailerMagic, TrailerMagic + TrailerMagicSize);
+    putU32(file, uint32_t(package.size()));
+    putU32(file, crc);
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* stub = std::getenv("LYRENTA_SETUP_EXE");
+        ASSERT_NE(stub, nullptr);
+        stub_ = readFile(windowsPath(stub));
+        ASSERT_FALSE(stub_.empty());
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        const ::testing::TestInfo* test =
+            ::testing::UnitTest::GetInstance()->current_test_info();
+        exePath_ =
+            std::string(temp) + "lyrenta-startup-" + test->name() + ".exe";
+    }
+    void TearDown() override { DeleteFileA(exePath_.c_str()); }
+
+    void writeSetup(const Bytes& bytes) {
+        std::ofstream out(exePath_, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(out.good());
+    }
+
+    Bytes stub_;
+    std::string exePath_;
+};
+
+TEST_F(StartupTest, DamagedOrMissingPackageShowsTheCorruptMessageAndExitsZero) {
+    Bytes flipped = stub_;
+    Bytes package = emptyPackage();
+    appendTrailer(flipped, package);
+    flipped[stub_.size() + package.size() - 3] ^= 0x01;
+
+    Bytes truncatedTrailer = stub_;
+    appendTrailer(truncatedTrailer, package);
+    truncatedTrailer.resize(truncatedTrailer.size() - 1);
+
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"one package byte changed", flipped},
+        {"no package at all", stub_},
+        {"trailer cut short", truncatedTrailer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSetup(c.file);
+        ChildProcess child;
+        ASSERT_TRUE(child.start(exePath_, ""));
+        std::string caption, text;
+        ASSERT_TRUE(child.answerMessageBox(20000, &caption, &text));
+        EXPECT_EQ(caption, CorruptPackageCaption);
+        EXPECT_EQ(text, CorruptPackageText);
+        DWORD code = 1;
+        ASSERT_TRUE(child.waitForExit(20000, &code));
+        EXPECT_EQ(code, 0u);
+    }
+}
+
+}  // namespace
