@@ -177,6 +177,9 @@ bool ByteStream::contentView(const uint8_t** data, uint32_t* length) {
         std::free(raw);
         return false;
     }
+    // Read from the current position, the content may be shorter than the
+    // file: copies must not be handed the bytes that were never read.
+    content->length = done;
     contentCopy_ = content;
     *data = content->bytes();
     *length = done;

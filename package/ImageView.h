@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/ByteStream.h"
@@ -44,6 +45,7 @@ private:
     void* mappingHandle_ = nullptr;  // Win32 mapping; unused on the host
     const uint8_t* viewBase_ = nullptr;
     uint32_t fileSize_ = 0;
+    size_t mappedLength_ = 0;  // host: what munmap needs (all of the file)
 };
 
 // The pure trailer search over bytes already in memory, shared by

@@ -67,9 +67,15 @@ public:
 
 private:
     explicit PackageArchive(ByteStream& stream);
+    bool readDirectory();
+    bool readEntriesV1(uint32_t count, uint32_t room);
+    bool readEntriesV2(uint32_t count, uint32_t room, uint32_t dataStart);
     // Index of the last entry named exactly `name`, or -1.
     int findEntry(const char* name) const;
     uint8_t* loadData(const PackageEntry& entry);
+    // The entry's stored bytes, read under the stream lock; null when they
+    // do not lie inside the stream.
+    uint8_t* readStored(const PackageEntry& entry);
 
     ByteStream& stream_;
     int version_ = 0;

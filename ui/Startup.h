@@ -2,7 +2,43 @@
 
 #include <windows.h>
 
+class InstallOptions;
+class PackageArchive;
+class ProfileStore;
+struct InstallChoices;
+
+// The wizard ends on the progress page (no finish page) and the player is
+// not started at the end: set at start-up by "/skipfinal" on the command
+// line or a "/postinstall" program in the package.
+extern bool skipFinalPage;
+
 // The setup's start-up on the main thread: verifies and opens the package,
-// then runs the wizard until it ends the program. Returns the exit code,
+// makes the install options and the catalogue, chooses the language, fills
+// the choices record with its defaults, creates the wizard frame and runs
+// the message loop until the frame ends the program. Returns the exit code,
 // which is always 0.
 int runStartup(HINSTANCE instance, const char* commandLine);
+
+// The steps of start-up that decide something, for tests.
+
+// "/skipfinal" anywhere in the command line, in any case (a substring, not
+// a parsed argument), or an entry named exactly "/postinstall".
+bool decideSkipFinalPage(const char* commandLine, const PackageArchive& package);
+
+// The computed destination: the shell's Program Files folder, else the
+// system's registry value for it, each followed by "\Lyrenta"; else
+// "C:\Program Files\Lyrenta\".
+void computeDefaultInstallDir(char* path, size_t capacity);
+
+// Clears the whole record, then stores the defaults: the stored
+// "LyrentaPath" preference of `profile` or the computed destination, the
+// file types (more with the "saf" and "wma" options), the shortcuts, the
+// connection and the finish page's boxes (the player is run at the end
+// unless skipFinalPage).
+void setChoiceDefaults(InstallChoices& choices, const InstallOptions& options,
+                       ProfileStore& profile);
+
+// Runs every message of the thread, translated and dispatched, until the
+// quit message. Dialog keyboard handling is left out on purpose: Tab and
+// Enter neither move the focus nor press buttons.
+int runMessageLoop();

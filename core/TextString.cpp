@@ -1,0 +1,122 @@
+#include "core/TextString.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+size_t boundedLength(const char* source, size_t maxCount) {
+    const void* nul = std::memchr(source, 0, maxCount);
+    return nul ? size_t(static_cast<const char*>(nul) - source) : maxCount;
+}
+
+}  // namespace
+
+TextString::TextString(const char* source) {
+    assign(source);
+}
+
+TextString::TextString(const TextString& other) {
+    if (!other.isNull()) assign(other.data_, other.length_);
+}
+
+TextString::TextString(TextString&& other) noexcept
+    : data_(other.data_), length_(other.length_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.length_ = other.capacity_ = 0;
+}
+
+TextString& TextString::operator=(TextString&& other) noexcept {
+    if (this != &other) {
+        std::free(data_);
+        data_ = other.data_;
+        length_ = other.length_;
+        capacity_ = other.capacity_;
+        other.data_ = nullptr;
+        other.length_ = other.capacity_ = 0;
+    }
+    return *this;
+}
+
+TextString::~TextString() {
+    std::free(data_);
+}
+
+bool TextString::ensureCapacity(size_t bytes) {
+    if (bytes <= capacity_) return true;
+    char* grown = static_cast<char*>(std::realloc(data_, bytes));
+    if (grown == nullptr) return false;
+    data_ = grown;
+    capacity_ = bytes;
+    return true;
+}
+
+bool TextString::assign(const char* source) {
+    if (source == nullptr) return true;
+    return assign(source, std::strlen(source));
+}
+
+bool TextString::assign(const char* source, size_t maxCount) {
+    if (source == nullptr) return true;
+    size_t n = boundedLength(source, maxCount);
+    // The source may lie inside this string's own buffer.
+    if (data_ != nullptr && source >= data_ && source < data_ + capacity_) {
+        std::memmove(data_, source, n);
+    } else {
+        if (!ensureCapacity(n + 1)) return false;
+        std::memcpy(data_, source, n);
+    }
+    length_ = n;
+    data_[n] = 0;
+    return true;
+}
+
+bool TextString::append(const char* source) {
+    if (source == nullptr) return true;
+    return append(source, std::strlen(source));
+}
+
+bool TextString::append(const char* source, size_t maxCount) {
+    if (source == nullptr) return true;
+    size_t n = boundedLength(source, maxCount);
+    if (data_ != nullptr && source >= data_ && source < data_ + capacity_) {
+        // Appending part of itself: the buffer may move.
+        TextString copy;
+        if (!copy.assign(source, n)) return false;
+        return append(copy.data_, n);
+    }
+    if (!ensureCapacity(length_ + n + 1)) return false;
+    std::memcpy(data_ + length_, source, n);
+    length_ += n;
+    data_[length_] = 0;
+    return true;
+}
+
+char* TextString::prepare(size_t length) {
+    if (!ensureCapacity(length + 1)) return nullptr;
+    length_ = length;
+    data_[length] = 0;
+    return data_;
+}
+
+void TextString::reset() {
+    std::free(data_);
+    data_ = nullptr;
+    length_ = capacity_ = 0;
+}
+
+bool TextString::equalsIgnoreCase(const char* other) const {
+    return textEqualsIgnoreCase(data_, other);
+}
+
+bool textEqualsIgnoreCase(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
+    while (asciiLower(*p) == asciiLower(*q)) {
+        if (*p == 0) return true;
+        ++p;
+        ++q;
+    }
+    return false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+
+// A growable, NUL-terminated 8-bit string that owns its buffer. A string that
+// was never given a value is null, which differs from the empty string: the
+// XML model tells `<a/>` (null text) from `<a></a>` (empty text) this way.
+//
+// Assigning or appending a null source leaves the string unchanged. Every
+// source is read as a NUL-terminated string, so a NUL within the given count
+// ends it. The buffer is reallocated to exactly the size needed whenever it
+// is too small, never with spare room. Allocation failures leave the string
+// as it was and are answered by false.
+class TextString {
+public:
+    TextString() = default;
+    explicit TextString(const char* source);
+    TextString(const TextString& other);
+    TextString(TextString&& other) noexcept;
+    TextString& operator=(TextString&& other) noexcept;
+    // Copy assignment would hide the null rule of assign(); call it instead.
+    TextString& operator=(const TextString&) = delete;
+    ~TextString();
+
+    bool isNull() const { return data_ == nullptr; }
+    // The text, or null when the string was never given a value.
+    const char* c_str() const { return data_; }
+    size_t length() const { return length_; }
+    // Bytes allocated, terminator included; 0 while null.
+    size_t capacity() const { return capacity_; }
+
+    bool assign(const char* source);
+    bool assign(const char* source, size_t maxCount);
+    bool append(const char* source);
+    bool append(const char* source, size_t maxCount);
+    // Makes the string non-null and `length` bytes long, terminated, and
+    // answers the bytes to fill in (null when out of memory). For writers
+    // that know the final size up front.
+    char* prepare(size_t length);
+    // Back to null, freeing the buffer.
+    void reset();
+
+    // Null-aware, ASCII-case-insensitive equality (textEqualsIgnoreCase).
+    bool equalsIgnoreCase(const char* other) const;
+
+private:
+    bool ensureCapacity(size_t bytes);
+
+    char* data_ = nullptr;
+    size_t length_ = 0;
+    size_t capacity_ = 0;
+};
+
+// Two strings are equal when both are null, or both are non-null and equal
+// with the ASCII letters folded to one case. Null never equals non-null.
+bool textEqualsIgnoreCase(const char* a, const char* b);
+
+// ASCII-only case folding: the documents are 8-bit text in a Windows code
+// page, and bytes above 127 are compared as they are.
+inline unsigned char asciiLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}

@@ -1,0 +1,107 @@
+#include "lang/PackageLanguageCatalog.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/ByteStream.h"
+#include "lang/Keys.h"
+#include "package/PackageArchive.h"
+#include "xml/ParseErrorText.h"
+#include "xml/XmlDocument.h"
+
+namespace {
+
+// Hands a loaded entry back to the package whatever way the caller leaves.
+struct EntryBuffer {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ~EntryBuffer() {
+        if (data != nullptr) PackageArchive::freeEntryData(data);
+    }
+};
+
+// The caption's one %s is the entry name; nothing else of the caption is a
+// conversion.
+std::string parseErrorCaption(const char* entryName) {
+    std::string caption;
+    for (const char* p = LangParseErrorCaption; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            caption += entryName;
+            ++p;
+        } else {
+            caption += *p;
+        }
+    }
+    return caption;
+}
+
+}  // namespace
+
+bool isLanguageFileName(const char* name) {
+    size_t length = std::strlen(name);
+    size_t suffix = sizeof(LangFileSuffix) - 1;
+    if (length < suffix) return false;
+    for (size_t i = 0; i < suffix; ++i) {
+        if (asciiLower(static_cast<unsigned char>(name[length - suffix + i])) !=
+            static_cast<unsigned char>(LangFileSuffix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PackageLanguageCatalog::PackageLanguageCatalog(
+    PackageArchive& archive, MessageBoxSink& boxes,
+    LanguageDiscoveryObserver* observer)
+    : archive_(archive) {
+    discover(boxes, observer);
+}
+
+PackageLanguageCatalog::~PackageLanguageCatalog() = default;
+
+void PackageLanguageCatalog::discover(MessageBoxSink& boxes,
+                                      LanguageDiscoveryObserver* observer) {
+    const PackageDirectory* directory = archive_.directory();
+    if (directory == nullptr) return;
+    for (size_t index = 0; index < directory->entries.size(); ++index) {
+        const PackageEntry& entry = directory->entries[index];
+        if (entry.isNumbered()) continue;
+        const char* name = entry.name.c_str();
+        if (!isLanguageFileName(name)) continue;
+
+        EntryBuffer bytes;
+        bytes.data =
+            archive_.loadEntryAt(static_cast<uint32_t>(index), &bytes.size);
+        ByteStream stream;
+        stream.attachMemory(bytes.data, bytes.size, nullptr);
+        std::unique_ptr<XmlDocument> scratch(new (std::nothrow) XmlDocument);
+        if (!scratch) return;
+        int32_t line = 0;
+        int32_t code = scratch->load(stream, &line);
+        if (code != 0) {
+            boxes.showMessageBox(parseErrorCaption(name).c_str(),
+                                 parseErrorText(code, line, name).c_str());
+            continue;
+        }
+        addLanguagesOf(name, *scratch, observer);
+    }
+}
+
+int PackageLanguageCatalog::loadTranslation(
+    const char* name, const XmlElement** translation,
+    std::unique_ptr<XmlDocument>* document) {
+    int index = findLanguage(name);
+    if (index < 0) return TranslationUnknownLanguage;
+    EntryBuffer bytes;
+    bytes.data =
+        archive_.loadEntry(languages_.pairAt(index)->first.c_str(), &bytes.size);
+    if (bytes.data == nullptr) return TranslationUnreadable;
+    ByteStream stream;
+    if (!stream.attachMemory(bytes.data, bytes.size, nullptr)) {
+        return TranslationUnreadable;
+    }
+    // The document only reads the bytes while it loads; they may go after.
+    return adoptTranslation(name, stream, translation, document);
+}

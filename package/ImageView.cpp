@@ -1,0 +1,103 @@
+#include "package/ImageView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "package/Crc.h"
+
+namespace {
+
+// The parts of a PE image's headers that say where its certificate table
+// (the Authenticode signature) lies.
+constexpr uint32_t DosHeaderSize = 64;
+constexpr uint32_t PeOffsetField = 0x3C;
+constexpr uint8_t PeSignature[4] = {'P', 'E', 0, 0};
+constexpr uint32_t CoffHeaderSize = 20;
+constexpr uint32_t OptionalHeaderSizeField = 16;  // inside the COFF header
+constexpr uint16_t Pe32Magic = 0x10B;
+constexpr uint16_t Pe32PlusMagic = 0x20B;
+constexpr uint32_t Pe32DirectoryCountField = 92;
+constexpr uint32_t Pe32PlusDirectoryCountField = 108;
+constexpr uint32_t SecurityDirectoryIndex = 4;
+constexpr uint32_t DataDirectorySize = 8;
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+           uint32_t(p[3]) << 24;
+}
+
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+// Where the trailer search has to end: the start of the certificate table of
+// a signed PE image, the end of the bytes for anything else. A signature is
+// appended behind the whole file by the signing tool, and a timestamped one
+// is larger than the search window; bytes added inside the table do not
+// break the signature, so nothing found there may count as the trailer.
+uint32_t searchEnd(const uint8_t* base, uint32_t size) {
+    if (size < DosHeaderSize || base[0] != 'M' || base[1] != 'Z') return size;
+    uint64_t pe = le32(base + PeOffsetField);
+    uint64_t optional = pe + sizeof PeSignature + CoffHeaderSize;
+    if (optional + 2 > size) return size;
+    if (std::memcmp(base + pe, PeSignature, sizeof PeSignature) != 0)
+        return size;
+    uint32_t optionalSize =
+        le16(base + pe + sizeof PeSignature + OptionalHeaderSizeField);
+    uint16_t magic = le16(base + optional);
+    uint64_t countField;
+    if (magic == Pe32Magic)
+        countField = optional + Pe32DirectoryCountField;
+    else if (magic == Pe32PlusMagic)
+        countField = optional + Pe32PlusDirectoryCountField;
+    else
+        return size;
+    uint64_t directory =
+        countField + 4 + SecurityDirectoryIndex * DataDirectorySize;
+    uint64_t directoryEnd = directory + DataDirectorySize;
+    if (directoryEnd > optional + optionalSize || directoryEnd > size)
+        return size;
+    if (le32(base + countField) <= SecurityDirectoryIndex) return size;
+    // The security directory holds a file offset, not an address.
+    uint32_t tableStart = le32(base + directory);
+    uint32_t tableSize = le32(base + directory + 4);
+    if (tableStart == 0 || tableSize == 0) return size;
+    if (uint64_t(tableStart) + tableSize > size) return size;
+    return tableStart;
+}
+
+int checkTrailer(const uint8_t* base, uint32_t trailerAt,
+                 const uint8_t** package, uint32_t* length) {
+    const uint8_t* trailer = base + trailerAt;
+    uint32_t packageLength = le32(trailer + TrailerMagicSize);
+    uint32_t expected = le32(trailer + TrailerMagicSize + 4);
+    if (packageLength > trailerAt) return ImageNoPackage;
+    const uint8_t* start = trailer - packageLength;
+    uint32_t crc = CrcInitial;
+    crcUpdate(&crc, start, packageLength);
+    if (crc != expected) return ImageNoPackage;
+    *package = start;
+    *length = packageLength;
+    return ImageOk;
+}
+
+}  // namespace
+
+int locatePackageIn(const uint8_t* base, uint32_t size, const uint8_t** package,
+                    uint32_t* length) {
+    if (base == nullptr) return ImageLocateNotMapped;
+    uint32_t end = searchEnd(base, size);
+    // Backwards from the end; a trailer that ends the bytes (d = 24) is
+    // found first.
+    uint32_t window = std::min(end, TrailerSearchWindow);
+    for (uint32_t d = TrailerSize; d < window; ++d) {
+        if (std::memcmp(base + end - d, TrailerMagic, TrailerMagicSize) == 0)
+            return checkTrailer(base, end - d, package, length);
+    }
+    return ImageNoPackage;
+}
+
+int ImageView::locatePackage(const uint8_t** package, uint32_t* length) const {
+    if (viewBase_ == nullptr) return ImageLocateNotMapped;
+    return locatePackageIn(viewBase_, fileSize_, package, length);
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Draws the setup's artwork from shapes and text with ImageMagick:
+#   logo.bmp     297 x 90, 8-bit palette BMP (bitmap 113 of the language page)
+#   lyrenta.ico  the program icon, 48, 32 and 16 pixels
+# The results are committed; run this again after changing the drawing.
+set -euo pipefail
+cd "$(dirname "$0")"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The emblem: a lyre (a U-shaped frame, a crossbar and three strings) in white
+# on a transparent 256 x 256 canvas, scaled down for each use.
+# Each arm rises from the base, swells outwards and curls out at its top.
+convert -size 256x256 xc:none -fill none -stroke white -strokewidth 16 \
+    -draw "stroke-linecap round path 'M 128,214 C 70,206 46,164 70,120 C 86,90 70,56 40,40'" \
+    -draw "stroke-linecap round path 'M 128,214 C 186,206 210,164 186,120 C 170,90 186,56 216,40'" \
+    -strokewidth 12 -draw "stroke-linecap round line 70,84 186,84" \
+    -strokewidth 6 \
+    -draw "line 106,84 106,198" -draw "line 128,84 128,206" -draw "line 150,84 150,198" \
+    -fill white -stroke none -draw "circle 128,228 128,240" \
+    "$tmp/emblem.png"
+
+# Logo: a left-to-right gradient from indigo to teal, a light disc holding
+# the emblem, the product name and a sub-title.
+convert -size 90x297 gradient:'#1d2a5c-#1c8a8f' -rotate -90 \
+    -fill '#ffffff30' -stroke '#ffffff90' -strokewidth 2 -draw "circle 45,45 45,10" \
+    \( "$tmp/emblem.png" -resize 56x56 \) -geometry +17+15 -composite \
+    -fill white -stroke none -font DejaVu-Sans-Bold -pointsize 38 \
+    -annotate +92+54 'Lyrenta' \
+    -fill '#d8f0f0' -font DejaVu-Sans -pointsize 12 \
+    -annotate +95+75 'media player  ·  setup' \
+    -type Palette -colors 256 -depth 8 -compress none BMP3:"$tmp/logo.bmp"
+mv "$tmp/logo.bmp" logo.bmp
+
+# Icon: the emblem on a rounded square in the logo's colours.
+convert \( -size 256x256 gradient:'#2a3d80-#1c8a8f' \) \
+    \( -size 256x256 xc:none -fill white -draw "roundrectangle 8,8 247,247 48,48" \) \
+    -compose DstIn -composite -compose Over \
+    \( -size 256x256 xc:none -fill none -stroke '#00000040' -strokewidth 6 \
+       -draw "roundrectangle 10,10 245,245 46,46" \) -composite \
+    \( "$tmp/emblem.png" -resize 200x200 \) -geometry +28+24 -composite \
+    "$tmp/icon256.png"
+convert "$tmp/icon256.png" -define icon:auto-resize=48,32,16 lyrenta.ico

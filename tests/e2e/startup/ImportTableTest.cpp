@@ -1,0 +1,118 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// DLLs that every supported Windows (7 to 11) lists under KnownDLLs, so the
+// loader always takes them from the system directory, whatever lies beside
+// the setup.
+const std::set<std::string> kAlwaysKnownDlls = {
+    "advapi32.dll", "clbcatq.dll",  "comdlg32.dll", "difxapi.dll",
+    "gdi32.dll",    "imagehlp.dll", "imm32.dll",    "kernel32.dll",
+    "msctf.dll",    "msvcrt.dll",   "normaliz.dll", "nsi.dll",
+    "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",
+    "sechost.dll",  "setupapi.dll", "shell32.dll",  "shlwapi.dll",
+    "user32.dll",   "wldap32.dll",  "ws2_32.dll",
+};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// The DLL names of one import directory of a PE32 image read from disk.
+class PeImage {
+public:
+    explicit PeImage(Bytes bytes) : bytes_(std::move(bytes)) {}
+
+    bool parse() {
+        if (bytes_.size() < sizeof(IMAGE_DOS_HEADER)) return false;
+        auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes_.data());
+        if (dos->e_magic != IMAGE_DOS_SIGNATURE) return false;
+        if (size_t(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32) >
+            bytes_.size())
+            return false;
+        nt_ = reinterpret_cast<const IMAGE_NT_HEADERS32*>(bytes_.data() +
+                                                          dos->e_lfanew);
+        return nt_->Signature == IMAGE_NT_SIGNATURE &&
+               nt_->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+    }
+
+    const IMAGE_DATA_DIRECTORY& directory(int index) const {
+        return nt_->OptionalHeader.DataDirectory[index];
+    }
+
+    // The file offset of an address inside the image, or 0 outside every
+    // section.
+    size_t offsetOf(DWORD rva) const {
+        const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt_);
+        for (int i = 0; i < nt_->FileHeader.NumberOfSections; ++i) {
+            DWORD start = section[i].VirtualAddress;
+            DWORD size = std::max(section[i].Misc.VirtualSize,
+                                  section[i].SizeOfRawData);
+            if (rva >= start && rva < start + size)
+                return section[i].PointerToRawData + (rva - start);
+        }
+        return 0;
+    }
+
+    std::string textAt(DWORD rva) const {
+        size_t offset = offsetOf(rva);
+        if (offset == 0 || offset >= bytes_.size()) return {};
+        const char* text = reinterpret_cast<const char*>(&bytes_[offset]);
+        return std::string(text, strnlen(text, bytes_.size() - offset));
+    }
+
+    bool importedDlls(std::vector<std::string>* names) const {
+        const IMAGE_DATA_DIRECTORY& imports =
+            directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+        if (imports.VirtualAddress == 0) return true;
+        size_t offset = offsetOf(imports.VirtualAddress);
+        if (offset == 0) return false;
+        for (;; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+            if (offset + sizeof(IMAGE_IMPORT_DESCRIPTOR) > bytes_.size())
+                return false;
+            auto* descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+                &bytes_[offset]);
+            if (descriptor->Name == 0) return true;
+            names->push_back(lower(textAt(descriptor->Name)));
+        }
+    }
+
+private:
+    Bytes bytes_;
+    const IMAGE_NT_HEADERS32* nt_ = nullptr;
+};
+
+TEST(SetupImports, LoadTimeImportsAreOnlyKnownDlls) {
+    const char* setup = std::getenv("LYRENTA_SETUP_EXE");
+    ASSERT_NE(setup, nullptr);
+    std::ifstream in(windowsPath(setup), std::ios::binary);
+    PeImage image(Bytes(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(image.parse());
+
+    std::vector<std::string> dlls;
+    ASSERT_TRUE(image.importedDlls(&dlls));
+    ASSERT_FALSE(dlls.empty());
+    for (const std::string& dll : dlls)
+        EXPECT_TRUE(kAlwaysKnownDlls.count(dll) != 0)
+            << dll << " is imported at load time but is not a known DLL";
+}
+
+}  // namespace

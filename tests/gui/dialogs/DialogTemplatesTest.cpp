@@ -1,0 +1,317 @@
+// The program's resources loaded under Wine: every dialog template is made
+// into a window with the controls its page needs, and a PNG of each is
+// written to <binary dir>/screenshots for a person to look at.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "res/ResourceIds.h"
+#include "tests/gui/support/MessagePump.h"
+#include "tests/gui/support/TestPaths.h"
+#include "tests/gui/support/WindowCapture.h"
+#include "ui/FlatButton.h"
+
+namespace {
+
+constexpr char kHostClass[] = "LyrentaDialogTestHost";
+constexpr char kFlat[] = "FlatButtonClass";
+constexpr char kStatic[] = "Static";
+constexpr char kButton[] = "Button";
+constexpr char kEdit[] = "Edit";
+constexpr char kListView[] = "SysListView32";
+constexpr char kProgress[] = "msctls_progress32";
+
+enum class Shown { Visible, Hidden, Disabled };
+
+struct Control {
+    int id;
+    const char* className;
+    Shown shown;
+};
+
+struct Template {
+    int id;
+    const char* name;
+    std::vector<Control> controls;
+};
+
+const std::vector<Template>& pageTemplates() {
+    static const std::vector<Template> pages = {
+        {IDD_LANGUAGE,
+         "language",
+         {{IDC_LANGUAGE_GROUP, kButton, Shown::Visible},
+          {IDC_LANGUAGE_LIST, "ListBox", Shown::Visible},
+          {IDC_LANGUAGE_DATE, kStatic, Shown::Visible}}},
+        {IDD_WELCOME,
+         "welcome",
+         {{IDC_WELCOME_PART1, kStatic, Shown::Visible},
+          {IDC_WELCOME_PART2, kStatic, Shown::Visible},
+          {IDC_WELCOME_PART3, kStatic, Shown::Visible},
+          {IDC_WELCOME_PART4, kStatic, Shown::Visible},
+          {IDC_WELCOME_PART5, kStatic, Shown::Visible},
+          {IDC_WELCOME_PORTAL_LINK, kButton, Shown::Visible}}},
+        {IDD_LICENSE,
+         "license",
+         {{IDC_LICENSE_TEXT, kEdit, Shown::Visible},
+          {IDC_LICENSE_PART1, kStatic, Shown::Visible},
+          {IDC_LICENSE_AGREE, kButton, Shown::Visible}}},
+        {IDD_DESTINATION,
+         "destination",
+         {{IDC_DESTINATION_DIR_GROUP, kButton, Shown::Visible},
+          {IDC_DESTINATION_DIR, kEdit, Shown::Visible},
+          {IDC_DESTINATION_BROWSE, kFlat, Shown::Visible},
+          {IDC_DESTINATION_SHORTCUT_GROUP, kButton, Shown::Visible},
+          {IDC_DESTINATION_SHORTCUTS, kListView, Shown::Visible}}},
+        {IDD_FILETYPES,
+         "filetypes",
+         {{IDC_FILETYPES_INTRO, kStatic, Shown::Visible},
+          {IDC_FILETYPES_LIST, kListView, Shown::Visible},
+          {IDC_FILETYPES_DESCRIPTION_GROUP, kButton, Shown::Visible},
+          {IDC_FILETYPES_DESCRIPTION, kStatic, Shown::Visible}}},
+        {IDD_CONNECTION,
+         "connection",
+         {{IDC_CONNECTION_GROUP, kButton, Shown::Visible},
+          {IDC_CONNECTION_MODEM, kButton, Shown::Visible},
+          {IDC_CONNECTION_LAN, kButton, Shown::Visible},
+          {IDC_CONNECTION_NONE, kButton, Shown::Visible},
+          {IDC_CONNECTION_PART2, kStatic, Shown::Visible},
+          {IDC_CONNECTION_USE_PROXY, kButton, Shown::Visible},
+          {IDC_CONNECTION_PROXY_ADDRESS_LABEL, kStatic, Shown::Disabled},
+          {IDC_CONNECTION_PROXY_ADDRESS, kEdit, Shown::Disabled},
+          {IDC_CONNECTION_PROXY_PORT_LABEL, kStatic, Shown::Disabled},
+          {IDC_CONNECTION_PROXY_PORT, kEdit, Shown::Disabled},
+          {IDC_CONNECTION_PROXY_AUTH, kButton, Shown::Disabled},
+          {IDC_CONNECTION_PROXY_LOGIN_LABEL, kStatic, Shown::Disabled},
+          {IDC_CONNECTION_PROXY_LOGIN, kEdit, Shown::Disabled},
+          {IDC_CONNECTION_PROXY_PASSWORD_LABEL, kStatic, Shown::Disabled},
+          {IDC_CONNECTION_PROXY_PASSWORD, kEdit, Shown::Disabled}}},
+        {IDD_SUMMARY,
+         "summary",
+         {{IDC_SUMMARY_INTRO, kStatic, Shown::Visible},
+          {IDC_SUMMARY_TEXT, kEdit, Shown::Visible}}},
+        {IDD_PROGRESS,
+         "progress",
+         {{IDC_PROGRESS_INTRO, kStatic, Shown::Visible},
+          {IDC_PROGRESS_OVERALL_LABEL, kStatic, Shown::Visible},
+          {IDC_PROGRESS_OVERALL, kProgress, Shown::Visible},
+          {IDC_PROGRESS_STATUS, kStatic, Shown::Visible},
+          {IDC_PROGRESS_FILE, kProgress, Shown::Visible},
+          {IDC_PROGRESS_RETRY, kFlat, Shown::Hidden}}},
+        {IDD_FINISH,
+         "finish",
+         {{IDC_FINISH_TEXT, kStatic, Shown::Visible},
+          {IDC_FINISH_RUN_PLAYER, kButton, Shown::Visible},
+          {IDC_FINISH_SHOW_INFO, kButton, Shown::Visible}}},
+    };
+    return pages;
+}
+
+const Template kFrameTemplate = {
+    IDD_FRAME,
+    "frame",
+    {{IDC_FRAME_CANCEL, kFlat, Shown::Visible},
+     {IDC_FRAME_HELP, kFlat, Shown::Visible},
+     {IDC_FRAME_PREVIOUS, kFlat, Shown::Visible},
+     {IDC_FRAME_NEXT, kFlat, Shown::Visible},
+     {IDC_FRAME_FINISHED, kFlat, Shown::Hidden},
+     {IDC_FRAME_SEPARATOR, kStatic, Shown::Visible}}};
+
+INT_PTR CALLBACK plainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+HINSTANCE instance() {
+    return GetModuleHandleA(nullptr);
+}
+
+SIZE dialogUnitsToPixels(HWND dialog, int width, int height) {
+    RECT rect = {0, 0, width, height};
+    MapDialogRect(dialog, &rect);
+    return SIZE{rect.right, rect.bottom};
+}
+
+SIZE clientSize(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    return SIZE{client.right, client.bottom};
+}
+
+void expectControls(HWND dialog, const std::vector<Control>& controls) {
+    for (const Control& control : controls) {
+        SCOPED_TRACE(control.id);
+        HWND window = GetDlgItem(dialog, control.id);
+        ASSERT_NE(window, nullptr);
+        char className[64] = {};
+        GetClassNameA(window, className, sizeof(className));
+        EXPECT_EQ(lstrcmpiA(className, control.className), 0) << className;
+        const bool visible =
+            (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
+        EXPECT_EQ(visible, control.shown != Shown::Hidden);
+        EXPECT_EQ(IsWindowEnabled(window) != FALSE,
+                  control.shown != Shown::Disabled);
+    }
+}
+
+std::string screenshotPath(const Template& dialog) {
+    return artifactDirectory("screenshots") + "\\dialog-" +
+           std::to_string(dialog.id) + "-" + dialog.name + ".png";
+}
+
+void expectFileWritten(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
+}
+
+class DialogTemplatesTest : public ::testing::TestWithParam<Template> {
+protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX controls = {
+            sizeof(controls),
+            ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+        ASSERT_TRUE(InitCommonControlsEx(&controls));
+        ASSERT_TRUE(registerFlatButtonClass(instance()));
+        WNDCLASSA host = {};
+        host.lpfnWndProc = DefWindowProcA;
+        host.hInstance = instance();
+        host.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        host.lpszClassName = kHostClass;
+        ASSERT_NE(RegisterClassA(&host), 0);
+    }
+};
+
+// A page is a borderless child dialog of 307 x 178 dialog units, created
+// hidden, holding the controls its page talks to.
+TEST_P(DialogTemplatesTest, PageLoadsAsHiddenChildWithItsControls) {
+    const Template& page = GetParam();
+    HWND host =
+        CreateWindowExA(0, kHostClass, page.name, WS_POPUP | WS_VISIBLE, 20, 20,
+                        640, 420, nullptr, nullptr, instance(), nullptr);
+    ASSERT_NE(host, nullptr);
+    HWND dialog = CreateDialogParamA(instance(), MAKEINTRESOURCEA(page.id),
+                                     host, plainDialogProc, 0);
+    ASSERT_NE(dialog, nullptr) << "template " << page.id;
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    const LONG style = GetWindowLongA(dialog, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME));
+    const SIZE expected = dialogUnitsToPixels(dialog, 307, 178);
+    const SIZE actual = clientSize(dialog);
+    EXPECT_EQ(actual.cx, expected.cx);
+    EXPECT_EQ(actual.cy, expected.cy);
+    expectControls(dialog, page.controls);
+
+    SetWindowPos(host, nullptr, 0, 0, actual.cx, actual.cy,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ShowWindow(dialog, SW_SHOW);
+    pumpMessages(20);
+    const std::string path = screenshotPath(page);
+    EXPECT_TRUE(saveWindowPng(dialog, path.c_str()));
+    expectFileWritten(path);
+    DestroyWindow(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DialogTemplatesTest,
+                         ::testing::ValuesIn(pageTemplates()),
+                         [](const ::testing::TestParamInfo<Template>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The frame: a hidden, top-level window with caption, system menu and
+// minimise box, 309 x 202 dialog units, with its five flat buttons.
+TEST_F(DialogTemplatesTest, FrameLoadsHiddenWithItsButtons) {
+    HWND frame = CreateDialogParamA(instance(), MAKEINTRESOURCEA(IDD_FRAME),
+                                    nullptr, plainDialogProc, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(IsWindowVisible(frame));
+    const LONG style = GetWindowLongA(frame, GWL_STYLE);
+    EXPECT_FALSE(style & WS_CHILD);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    char caption[64] = {};
+    GetWindowTextA(frame, caption, sizeof(caption));
+    EXPECT_STREQ(caption, "Lyrenta Installer");
+    const SIZE expected = dialogUnitsToPixels(frame, 309, 202);
+    const SIZE actual = clientSize(frame);
+    EXPECT_EQ(actual.cx, expected.cx);
+    EXPECT_EQ(actual.cy, expected.cy);
+    expectControls(frame, kFrameTemplate.controls);
+
+    ShowWindow(frame, SW_SHOW);
+    pumpMessages(20);
+    const std::string path = screenshotPath(kFrameTemplate);
+    EXPECT_TRUE(saveWindowPng(frame, path.c_str()));
+    expectFileWritten(path);
+    DestroyWindow(frame);
+}
+
+// The language page's picture shows bitmap 113: 297 x 90, 8 bits a pixel.
+TEST_F(DialogTemplatesTest, LanguagePageShowsTheLogoBitmap) {
+    HWND host = CreateWindowExA(0, kHostClass, "logo", WS_POPUP, 0, 0, 640, 420,
+                                nullptr, nullptr, instance(), nullptr);
+    HWND dialog = CreateDialogParamA(instance(), MAKEINTRESOURCEA(IDD_LANGUAGE),
+                                     host, plainDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND picture = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+            picture = child;
+        }
+    }
+    ASSERT_NE(picture, nullptr);
+    auto shown = reinterpret_cast<HBITMAP>(
+        SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(shown, nullptr);
+    BITMAP shownSize = {};
+    ASSERT_NE(GetObjectA(shown, sizeof(shownSize), &shownSize), 0);
+    EXPECT_EQ(shownSize.bmWidth, 297);
+    EXPECT_EQ(shownSize.bmHeight, 90);
+    DestroyWindow(host);
+
+    auto stored = static_cast<HBITMAP>(
+        LoadImageA(instance(), MAKEINTRESOURCEA(IDB_LOGO), IMAGE_BITMAP, 0, 0,
+                   LR_CREATEDIBSECTION));
+    ASSERT_NE(stored, nullptr);
+    DIBSECTION section = {};
+    ASSERT_EQ(GetObjectA(stored, sizeof(section), &section),
+              static_cast<int>(sizeof(section)));
+    EXPECT_EQ(section.dsBmih.biBitCount, 8);
+    DeleteObject(stored);
+}
+
+TEST_F(DialogTemplatesTest, ExecutableCarriesIconVersionAndManifest) {
+    EXPECT_NE(LoadIconA(instance(), MAKEINTRESOURCEA(IDI_PROGRAM)), nullptr);
+
+    HRSRC manifest =
+        FindResourceA(instance(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(manifest, nullptr);
+    const char* text = static_cast<const char*>(
+        LockResource(LoadResource(instance(), manifest)));
+    const std::string manifestText(text, SizeofResource(instance(), manifest));
+    EXPECT_NE(manifestText.find("level=\"highestAvailable\""),
+              std::string::npos);
+    EXPECT_NE(manifestText.find("Microsoft.Windows.Common-Controls"),
+              std::string::npos);
+
+    char path[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, path, MAX_PATH), 0u);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> version(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, version.data()));
+    char* product = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(version.data(),
+                               "\\StringFileInfo\\040904b0\\ProductName",
+                               reinterpret_cast<void**>(&product), &length));
+    EXPECT_STREQ(product, "Lyrenta Setup");
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "tests/gui/support/WindowCapture.h"
+
+#include <cstring>
+
+namespace {
+
+// A memory device context with a top-down 32-bit DIB section selected.
+class MemoryCanvas {
+public:
+    MemoryCanvas(int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ =
+            CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        if (dc_ != nullptr && bitmap_ != nullptr) {
+            previous_ = SelectObject(dc_, bitmap_);
+        }
+    }
+    ~MemoryCanvas() {
+        if (previous_ != nullptr) SelectObject(dc_, previous_);
+        if (bitmap_ != nullptr) DeleteObject(bitmap_);
+        if (dc_ != nullptr) DeleteDC(dc_);
+    }
+    MemoryCanvas(const MemoryCanvas&) = delete;
+    MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+
+    bool valid() const { return previous_ != nullptr && bits_ != nullptr; }
+    HDC dc() const { return dc_; }
+
+    void copyTo(CapturedImage* image) const {
+        GdiFlush();
+        image->reset(width_, height_);
+        memcpy(image->data(), bits_,
+               static_cast<size_t>(width_) * height_ * sizeof(uint32_t));
+        for (int i = 0; i < width_ * height_; ++i) image->data()[i] &= 0xFFFFFF;
+    }
+
+private:
+    int width_;
+    int height_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+void repaint(HWND window) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
+                     RDW_UPDATENOW);
+}
+
+bool copyFromWindow(HWND window, bool wholeWindow, CapturedImage* image) {
+    if (!IsWindow(window) || image == nullptr) return false;
+    repaint(window);
+    RECT bounds;
+    if (wholeWindow) {
+        GetWindowRect(window, &bounds);
+    } else {
+        GetClientRect(window, &bounds);
+    }
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    if (width <= 0 || height <= 0) return false;
+    MemoryCanvas canvas(width, height);
+    if (!canvas.valid()) return false;
+    HDC source = wholeWindow ? GetWindowDC(window) : GetDC(window);
+    if (source == nullptr) return false;
+    const bool copied =
+        BitBlt(canvas.dc(), 0, 0, width, height, source, 0, 0, SRCCOPY) != 0;
+    ReleaseDC(window, source);
+    if (!copied) return false;
+    canvas.copyTo(image);
+    return true;
+}
+
+}  // namespace
+
+bool captureWindow(HWND window, CapturedImage* image) {
+    return copyFromWindow(window, true, image);
+}
+
+bool captureClientArea(HWND window, CapturedImage* image) {
+    return copyFromWindow(window, false, image);
+}
+
+bool renderEraseBackground(HWND window, CapturedImage* image) {
+    if (!IsWindow(window) || image == nullptr) return false;
+    RECT client;
+    GetClientRect(window, &client);
+    if (client.right <= 0 || client.bottom <= 0) return false;
+    MemoryCanvas canvas(client.right, client.bottom);
+    if (!canvas.valid()) return false;
+    SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc()),
+                 0);
+    canvas.copyTo(image);
+    return true;
+}
+
+bool saveWindowPng(HWND window, const char* path) {
+    CapturedImage image;
+    return captureWindow(window, &image) && image.savePng(path);
+}

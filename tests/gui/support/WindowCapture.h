@@ -1,0 +1,20 @@
+#pragma once
+
+#include <windows.h>
+
+#include "tests/gui/support/CapturedImage.h"
+
+// Copies what a window shows: it is repainted with its children first, then
+// its pixels are copied from its device context. The window must be visible
+// and not covered by another one (inside the Wine desktop of the tests only
+// the test's own windows are on show).
+bool captureWindow(HWND window, CapturedImage* image);  // frame and caption
+bool captureClientArea(HWND window, CapturedImage* image);
+
+// Independent of the screen: lets the window erase its background (client
+// size) into a memory device context and returns the result. For controls
+// that draw themselves there, such as the flat button.
+bool renderEraseBackground(HWND window, CapturedImage* image);
+
+// captureWindow written as a PNG file.
+bool saveWindowPng(HWND window, const char* path);

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ByteStream.h"
+#include "lang/MessageBoxSink.h"
+#include "package/PackageArchive.h"
+#include "package/PackageWriter.h"
+#include "ui/Shell.h"
+
+// The bytes of a file of the sample payload (sample/<relative>), or empty.
+std::string sampleFile(const std::string& relative);
+
+std::string readWholeFile(const std::string& path);
+bool fileExists(const std::string& path);
+bool directoryExists(const std::string& path);
+
+// A package built in memory and opened as the setup opens its own.
+class TestPackage {
+public:
+    TestPackage() : writer_("lyrenta test") {}
+    virtual ~TestPackage() = default;
+    TestPackage(const TestPackage&) = delete;
+    TestPackage& operator=(const TestPackage&) = delete;
+
+    void add(const std::string& name, const std::string& bytes);
+    // The sample payload's file for an entry: "/files/system/english.lng"
+    // reads sample/files/system/english.lng.
+    void addSample(const std::string& name);
+    // The languages, licences, help, logo and build date of the sample, and
+    // install options with the given Defaults attributes.
+    void addWizardEntries(const std::string& defaultsAttributes);
+
+    // Lays the package out and opens it; false when it does not open.
+    bool open();
+    PackageArchive* archive() const { return archive_.get(); }
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+private:
+    PackageWriter writer_;
+    std::vector<uint8_t> bytes_;
+    ByteStream stream_;
+    std::unique_ptr<PackageArchive> archive_;
+};
+
+// The build date the test packages carry, as stored and as shown.
+constexpr char TestBuildDate[] = "Monday\r\n06.05.2024 14:30\n";
+constexpr char TestBuildDateShown[] = "Monday  06.05.2024 14:30 ";
+
+// Message boxes of the catalogue's discovery, recorded.
+class RecordingBoxSink : public MessageBoxSink {
+public:
+    void showMessageBox(const char* caption, const char* text) override {
+        boxes.push_back(std::string(caption) + ": " + text);
+    }
+    std::vector<std::string> boxes;
+};
+
+// The desktop as the tests see it: every box, shell request and browser
+// start is recorded, and boxes are answered with `nextAnswer`.
+class FakeShell : public Shell {
+public:
+    struct Box {
+        HWND owner;
+        std::string text;
+        std::string caption;
+        UINT type;
+    };
+    struct Request {
+        std::string verb;
+        std::string file;
+        std::string parameters;
+        int show;
+    };
+
+    FakeShell();
+    ~FakeShell() override;
+
+    int messageBox(HWND owner, const char* text, const char* caption,
+                   UINT type) override;
+    bool execute(HWND owner, const char* verb, const char* file,
+                 const char* parameters, const char* directory,
+                 int show) override;
+    bool executeEx(SHELLEXECUTEINFOA* info) override;
+    bool programFilesFolder(char* path) override;
+
+    int nextAnswer = IDNO;
+    // Whether executeEx hands back a process handle.
+    bool startsProcess = true;
+    // Empty: the shell knows no Program Files folder.
+    std::string programFiles = "C:\\Program Files";
+
+    std::vector<Box> boxes;
+    std::vector<Request> executed;
+    std::vector<Request> started;
+
+private:
+    Shell* previous_;
+};
+
+// Redirects one predefined registry root to a fresh key of its own for the
+// holder's life; the key is deleted afterwards.
+class RedirectedRoot {
+public:
+    RedirectedRoot(HKEY root, const char* name);
+    ~RedirectedRoot();
+    RedirectedRoot(const RedirectedRoot&) = delete;
+    RedirectedRoot& operator=(const RedirectedRoot&) = delete;
+    bool ok() const { return key_ != nullptr; }
+
+private:
+    HKEY root_;
+    std::string path_;
+    HKEY key_ = nullptr;
+};
+
+// Writes a REG_SZ value (with its NUL) below `root`, creating the key.
+bool writeRegistryString(HKEY root, const char* key, const char* name,
+                         const char* value);
+
+// A directory of its own below the temporary directory, removed again.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const char* name);
+    ~ScratchDirectory();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};

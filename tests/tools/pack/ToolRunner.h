@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What one run of the built lyrenta-pack left behind.
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool under test with stdout and stderr captured in files (so
+// stderr is not a terminal), or with stderr on a pseudo-terminal.
+ToolRun runTool(const std::vector<std::string>& args);
+#ifndef _WIN32
+ToolRun runToolWithTerminal(const std::vector<std::string>& args);
+#endif
+
+// A fresh directory for one test, removed with everything in it at the end.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // path() / relative, as a string for the tool's command line.
+    std::string at(const std::string& relative) const;
+    // Writes a file below the scratch directory, making its directories.
+    void write(const std::string& relative, const std::string& bytes) const;
+    void write(const std::string& relative,
+               const std::vector<uint8_t>& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// One line of `lyrenta-pack list`.
+struct ListRow {
+    unsigned index = 0;
+    unsigned flags = 0;
+    unsigned offset = 0;
+    unsigned storedSize = 0;
+    unsigned unpackedSize = 0;
+    std::string name;
+};
+std::vector<ListRow> parseList(const std::string& out);
+
+std::string readBytes(const std::filesystem::path& path);
+// Bytes that zlib cannot make smaller, the same on every run.
+std::string noiseBytes(size_t count, uint32_t seed);
+// Bytes that compress well.
+std::string textBytes(size_t count, uint32_t seed);
+// Every regular file below `root`, by path relative to it ("/a/b.txt").
+std::vector<std::pair<std::string, std::string>> treeContents(
+    const std::filesystem::path& root);

@@ -1,0 +1,30 @@
+#include "OptionsDocuments.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+std::string readSourceFile(const std::string& relativePath) {
+    const char* root = std::getenv("LYRENTA_SOURCE_DIR");
+    std::string content;
+    if (root == nullptr) return content;
+    std::string path = std::string(root) + "/" + relativePath;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return content;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        content.append(chunk, got);
+    std::fclose(file);
+    return content;
+}
+
+std::unique_ptr<InstallOptions> optionsFromText(const std::string& text) {
+    return std::unique_ptr<InstallOptions>(new InstallOptions(
+        reinterpret_cast<const uint8_t*>(text.data()),
+        static_cast<uint32_t>(text.size())));
+}
+
+std::unique_ptr<InstallOptions> optionsFromFile(const char* relativePath) {
+    return optionsFromText(readSourceFile(relativePath));
+}

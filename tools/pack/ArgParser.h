@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One option a command accepts: "-o" / "--output", with or without a value.
+struct OptionSpec {
+    const char* shortName;  // "-o", or null
+    const char* longName;   // "--output"; the key for has() and value()
+    bool takesValue;
+};
+
+// The options and operands of one command, in the usual style: "-o OUT",
+// "-oOUT", "--output OUT", "--output=OUT", "--" ends the options. "-h" and
+// "--help" are always understood.
+class ArgParser {
+public:
+    explicit ArgParser(std::vector<OptionSpec> specs);
+    virtual ~ArgParser();
+
+    // Parses argv[1] to argv[argc - 1] (argv[0] names the command). False
+    // with error() set on an unknown option, a missing value or an option
+    // given twice.
+    bool parse(int argc, char** argv);
+
+    bool helpAsked() const { return help_; }
+    bool has(const char* longName) const;
+    // The option's value, or null when it was not given.
+    const std::string* value(const char* longName) const;
+    const std::vector<std::string>& operands() const { return operands_; }
+    const std::string& error() const { return error_; }
+
+private:
+    const OptionSpec* findShort(char letter) const;
+    const OptionSpec* findLong(const std::string& name) const;
+    bool store(const OptionSpec& spec, const std::string& value);
+
+    std::vector<OptionSpec> specs_;
+    std::map<std::string, std::string> values_;
+    std::vector<std::string> operands_;
+    std::string error_;
+    bool help_ = false;
+};
+
+// A decimal number in [low, high]; false for anything else.
+bool parseNumber(const std::string& text, unsigned long low, unsigned long high,
+                 unsigned long* value);

@@ -1,0 +1,158 @@
+#include "tools/pack/CommandTable.h"
+
+#include "tools/pack/BuildCommand.h"
+#include "tools/pack/CatCommand.h"
+#include "tools/pack/ExtractCommand.h"
+#include "tools/pack/LintCommand.h"
+#include "tools/pack/ListCommand.h"
+#include "tools/pack/PackCommand.h"
+#include "tools/pack/ToolMessages.h"
+#include "tools/pack/VerifyCommand.h"
+#include "tools/pack/XmlCommand.h"
+
+namespace {
+
+const char PackDetails[] =
+    "Writes a DAF version 2 package of every regular file below DIR. An\n"
+    "entry's name is \"/\" and the file's path below DIR with forward\n"
+    "slashes; entries are sorted by name bytes. Each entry is compressed\n"
+    "with zlib unless that does not make it smaller; then it is stored as\n"
+    "it is. The same input gives a byte-identical package.\n"
+    "\n"
+    "  -o, --output OUT   the package to write (replaced only on success)\n"
+    "  --level N          zlib level 0..9 (default 9)\n"
+    "  --manifest FILE    pack exactly the files FILE lists, in its order\n"
+    "  -j, --jobs N       compress on N threads (default: one per core)\n"
+    "\n"
+    "Refused before anything is written: a name longer than 79 bytes, a\n"
+    "byte outside printable ASCII (0x20..0x7E), a backslash or a colon, a\n"
+    "segment that is empty, \".\" or \"..\" or ends in a dot or a space, two\n"
+    "names that differ only in letter case, a symbolic link, anything but a\n"
+    "regular file or a directory.\n"
+    "\n"
+    "Manifest: one entry per line, paths relative to DIR.\n"
+    "  ; a comment (blank lines are ignored too)\n"
+    "  /res/installoptions.xml   a file; the leading \"/\" is optional\n"
+    "  /date stored              never compressed\n"
+    "  /files                    every file below a directory, sorted\n"
+    "  #7 bin/extra.dat          a numbered entry (number 7) holding the file\n"
+    "  \"/files/a b.txt\"          double quotes keep blanks or a leading #\n"
+    "Files the manifest does not list (the manifest itself, notes, ...) are\n"
+    "not packed.\n";
+
+const char BuildDetails[] =
+    "Writes a setup: the bytes of STUB (the setup program), then the\n"
+    "package of DIR (made as by pack, with the same options) or the package\n"
+    "held in FILE (a bare package or another setup), then the 24-byte\n"
+    "trailer (\"LyrentaInstaller\", package length, CRC-32/MPEG-2).\n"
+    "\n"
+    "  --stub STUB        the setup program\n"
+    "  --package FILE     take this package instead of packing DIR\n"
+    "  -o, --output OUT   the setup to write (replaced only on success)\n"
+    "  --level, --manifest, --jobs   as for pack\n";
+
+const char ListDetails[] =
+    "One line per directory entry in package order, fields separated by a\n"
+    "tab: index, flags (decimal: 1 compressed, 2 numbered), offset from the\n"
+    "package's first byte, stored size, unpacked size, and the name (\"#\"\n"
+    "and the number for a numbered entry). Bytes of a name below 0x20, 0x7F\n"
+    "and above, and the backslash are shown as \\xHH.\n";
+
+const char CatDetails[] =
+    "Writes to standard output exactly the bytes the setup loads for the\n"
+    "entry NAME (the last entry of that name, compared byte for byte).\n";
+
+const char VerifyDetails[] =
+    "Checks the trailer and the CRC (a setup), the directory, and that every\n"
+    "entry loads: its data lies inside the package and a compressed entry\n"
+    "inflates to exactly its unpacked size. Prints \"ok: N entries, B bytes\"\n"
+    "(N directory entries, B the length of the package itself, without the\n"
+    "program and the trailer) or names the first fault. A bare package has\n"
+    "no CRC to check.\n";
+
+const char ExtractDetails[] =
+    "Writes every named entry (or those whose name begins with PREFIX,\n"
+    "compared byte for byte) below DIR, creating directories as needed; the\n"
+    "entry \"/files/a.txt\" becomes DIR/files/a.txt. Refused before anything\n"
+    "is written: a name that could land outside DIR (a \"..\" or \".\" or\n"
+    "empty segment, a backslash, a colon or drive letter, a segment ending in\n"
+    "a dot or a space). Numbered entries are not extracted.\n";
+
+const char XmlDetails[] =
+    "Shows how the setup reads an XML document: FILE is a document on disk.\n";
+
+const char LintDetails[] =
+    "Checks a payload's catalogues and install options: DIR is a payload\n"
+    "directory, FILE a setup or a package.\n";
+
+const ToolCommand Commands[] = {
+    {"pack", packCommand,
+     "pack DIR -o OUT [--level N] [--manifest FILE] [--jobs N]",
+     "write a package of the files below DIR", PackDetails},
+    {"build", buildCommand,
+     "build --stub STUB (DIR | --package FILE) -o OUT [pack options]",
+     "write a setup: STUB, a package and its trailer", BuildDetails},
+    {"list", listCommand, "list FILE", "list the entries of a setup or package",
+     ListDetails},
+    {"cat", catCommand, "cat FILE NAME", "write one entry to standard output",
+     CatDetails},
+    {"verify", verifyCommand, "verify FILE",
+     "check trailer, CRC, directory and every entry", VerifyDetails},
+    {"extract", extractCommand, "extract FILE -C DIR [PREFIX]",
+     "write the named entries below DIR", ExtractDetails},
+    {"xml", xmlCommand, "xml FILE", "show how the setup reads an XML document",
+     XmlDetails},
+    {"lint", lintCommand, "lint DIR|FILE",
+     "check a payload's catalogues and options", LintDetails},
+};
+
+}  // namespace
+
+const ToolCommand* toolCommands(size_t* count) {
+    *count = sizeof Commands / sizeof Commands[0];
+    return Commands;
+}
+
+const ToolCommand* findCommand(const std::string& name) {
+    for (const ToolCommand& command : Commands)
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: %s COMMAND [ARGUMENTS]\n"
+                 "\n"
+                 "Builds and inspects the packages and setups of Lyrenta "
+                 "Setup.\n"
+                 "\n"
+                 "Commands:\n",
+                 ToolName);
+    for (const ToolCommand& command : Commands)
+        std::fprintf(out, "  %s\n      %s\n", command.synopsis,
+                     command.summary);
+    std::fprintf(out,
+                 "  help [COMMAND]\n      this text, or the details of one "
+                 "command\n"
+                 "\n"
+                 "FILE is a setup (a program followed by a package and its "
+                 "trailer) or a\n"
+                 "bare package (a file that begins with a DAF magic).\n"
+                 "\n"
+                 "Exit status: 0 success; 1 a fault, named on one line of "
+                 "stderr with the\n"
+                 "file it concerns; 2 bad usage. Long work shows a progress "
+                 "bar on stderr\n"
+                 "when stderr is a terminal.\n");
+}
+
+void printCommandHelp(std::FILE* out, const ToolCommand& command) {
+    std::fprintf(out, "usage: %s %s\n\n%s", ToolName, command.synopsis,
+                 command.details);
+}
+
+int showCommandHelp(const char* name) {
+    if (const ToolCommand* command = findCommand(name))
+        printCommandHelp(stdout, *command);
+    return ExitOk;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// One command of the tool. run() gets the command's own arguments: argv[0]
+// is the command name.
+struct ToolCommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* synopsis;  // "pack DIR -o OUT [...]"
+    const char* summary;   // one line for the overview
+    const char* details;   // the rest of `help COMMAND`
+};
+
+// The commands in the order the usage text lists them.
+const ToolCommand* toolCommands(size_t* count);
+const ToolCommand* findCommand(const std::string& name);
+
+void printUsage(std::FILE* out);
+void printCommandHelp(std::FILE* out, const ToolCommand& command);
+// printCommandHelp on stdout for the named command; ExitOk.
+int showCommandHelp(const char* name);

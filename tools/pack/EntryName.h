@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The rules an entry name must follow. A name is "/" followed by segments
+// separated by "/"; the setup writes "/files/a/b.txt" as the path a\b.txt
+// below the installation directory, so every rule here keeps a name from
+// meaning something else on a Windows disk.
+namespace entryname {
+
+// Why the name cannot be packed, or null when it can: longer than 79 bytes,
+// a byte outside printable ASCII, or any fault of pathFault.
+const char* packFault(const std::string& name);
+// Why the name cannot be written below a directory, or null when it can: it
+// does not begin with "/", holds a backslash or a colon (a drive letter, an
+// NTFS stream), or has a segment that is empty, "." or "..", or ends in a dot
+// or a space (Windows drops those, so ".. " would climb out).
+const char* pathFault(const std::string& name);
+// The name with ASCII letters in lower case: two names that agree here land
+// on the same file of a Windows disk.
+std::string foldCase(const std::string& name);
+
+}  // namespace entryname

@@ -1,0 +1,89 @@
+#include "tools/pack/ExtractCommand.h"
+
+#include <filesystem>
+
+#include "tools/pack/ArgParser.h"
+#include "tools/pack/CommandTable.h"
+#include "tools/pack/EntryName.h"
+#include "tools/pack/FileIO.h"
+#include "tools/pack/PackageFile.h"
+#include "tools/pack/ProgressBar.h"
+#include "tools/pack/ToolMessages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char Name[] = "extract";
+constexpr char OptionDirectory[] = "--directory";
+
+}  // namespace
+
+int extractCommand(int argc, char** argv) {
+    ArgParser args({{"-C", OptionDirectory, true}});
+    if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
+    if (args.helpAsked()) return showCommandHelp(Name);
+    const std::vector<std::string>& operands = args.operands();
+    if (operands.empty() || operands.size() > 2)
+        return reportUsage(Name, operands.empty() ? "missing FILE"
+                                                  : "wants FILE and PREFIX only");
+    const std::string* target = args.value(OptionDirectory);
+    if (!target || target->empty()) return reportUsage(Name, "missing -C DIR");
+    const std::string& path = operands[0];
+    std::string prefix = operands.size() > 1 ? operands[1] : std::string();
+
+    PackageFile file;
+    std::string fault;
+    if (!file.open(path, &fault)) return reportFault(path, fault);
+    PackageArchive& archive = file.archive();
+    const std::vector<PackageEntry>& entries = archive.directory()->entries;
+
+    // Every name is checked before the first file is written, so a package
+    // with one hostile name writes nothing at all.
+    std::vector<uint32_t> chosen;
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        const PackageEntry& entry = entries[i];
+        if (entry.isNumbered() || entry.name.compare(0, prefix.size(), prefix))
+            continue;
+        if (const char* why = entryname::pathFault(entry.name))
+            return reportFault(path, "entry " + quoteName(entry.name) +
+                                         " refused, it could land outside " +
+                                         *target + ": " + why);
+        chosen.push_back(i);
+        total += entry.storedSize;
+    }
+    if (chosen.empty())
+        return reportFault(path, prefix.empty()
+                                     ? "no named entries"
+                                     : "no entry begins with " + quoteName(prefix));
+
+    fs::path root(*target);
+    ProgressBar bar(Name, total, chosen.size());
+    // The bar's line is ended before a fault is reported.
+    auto fail = [&bar](const std::string& file, const std::string& what) {
+        bar.finish();
+        return reportFault(file, what);
+    };
+    uint64_t done = 0;
+    for (size_t n = 0; n < chosen.size(); ++n) {
+        const PackageEntry& entry = entries[chosen[n]];
+        fs::path destination = root / fs::path(entry.name.substr(1));
+        std::error_code ec;
+        fs::create_directories(destination.parent_path(), ec);
+        if (ec)
+            return fail(*target + entry.name,
+                               "cannot create the directory: " + ec.message());
+        uint32_t size = 0;
+        EntryData data(archive.loadEntryAt(chosen[n], &size));
+        if (!data)
+            return fail(path, "entry " + quoteName(entry.name) +
+                                         " does not load (damaged data)");
+        std::string why;
+        if (!writeWholeFile(destination, data.get(), size, &why))
+            return fail(*target + entry.name, why);
+        done += entry.storedSize;
+        bar.update(done, n + 1);
+    }
+    return ExitOk;
+}

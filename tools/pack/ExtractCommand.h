@@ -1,0 +1,5 @@
+#pragma once
+
+// lyrenta-pack extract FILE -C DIR [PREFIX]: named entries below DIR.
+// argv[0] is "extract"; returns the exit code.
+int extractCommand(int argc, char** argv);

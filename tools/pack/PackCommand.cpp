@@ -1,0 +1,36 @@
+#include "tools/pack/PackCommand.h"
+
+#include "tools/pack/CommandTable.h"
+#include "tools/pack/FileIO.h"
+#include "tools/pack/PackageBuilder.h"
+#include "tools/pack/ToolMessages.h"
+
+namespace {
+
+constexpr char Name[] = "pack";
+
+}  // namespace
+
+int packCommand(int argc, char** argv) {
+    std::vector<OptionSpec> specs = {{"-o", OptionOutput, true}};
+    PackageBuilder::addOptionSpecs(&specs);
+    ArgParser args(specs);
+    if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
+    if (args.helpAsked()) return showCommandHelp(Name);
+    const std::vector<std::string>& operands = args.operands();
+    if (operands.size() != 1)
+        return reportUsage(Name, operands.empty() ? "missing DIR"
+                                                  : "more than one DIR");
+    const std::string* output = args.value(OptionOutput);
+    if (!output || output->empty()) return reportUsage(Name, "missing -o OUT");
+    PackOptions options;
+    options.directory = operands[0];
+    std::string why;
+    if (!PackageBuilder::readOptions(args, &options, &why))
+        return reportUsage(Name, why);
+
+    std::vector<uint8_t> package;
+    int result = PackageBuilder(options).build(&package);
+    if (result != ExitOk) return result;
+    return writeOutput(*output, {{package.data(), package.size()}});
+}

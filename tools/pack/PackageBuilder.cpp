@@ -1,0 +1,77 @@
+#include "tools/pack/PackageBuilder.h"
+
+#include "package/PackageWriter.h"
+#include "tools/pack/ParallelPacker.h"
+#include "tools/pack/PayloadScanner.h"
+#include "tools/pack/ToolMessages.h"
+
+namespace {
+
+constexpr unsigned long MaxJobs = 256;
+
+}  // namespace
+
+void PackageBuilder::addOptionSpecs(std::vector<OptionSpec>* specs) {
+    specs->push_back({nullptr, OptionLevel, true});
+    specs->push_back({nullptr, OptionManifest, true});
+    specs->push_back({"-j", OptionJobs, true});
+}
+
+bool PackageBuilder::anyOptionGiven(const ArgParser& args) {
+    return args.has(OptionLevel) || args.has(OptionManifest) ||
+           args.has(OptionJobs);
+}
+
+bool PackageBuilder::readOptions(const ArgParser& args, PackOptions* options,
+                                 std::string* why) {
+    unsigned long number = 0;
+    if (const std::string* level = args.value(OptionLevel)) {
+        if (!parseNumber(*level, 0, 9, &number)) {
+            *why = "--level wants a number from 0 to 9, not " + *level;
+            return false;
+        }
+        options->level = int(number);
+    }
+    if (const std::string* jobs = args.value(OptionJobs)) {
+        if (!parseNumber(*jobs, 1, MaxJobs, &number)) {
+            *why = "--jobs wants a number from 1 to " +
+                   std::to_string(MaxJobs) + ", not " + *jobs;
+            return false;
+        }
+        options->jobs = unsigned(number);
+    }
+    if (const std::string* manifest = args.value(OptionManifest))
+        options->manifest = *manifest;
+    return true;
+}
+
+PackageBuilder::PackageBuilder(const PackOptions& options)
+    : options_(options) {}
+
+PackageBuilder::~PackageBuilder() = default;
+
+int PackageBuilder::build(std::vector<uint8_t>* package) {
+    PayloadScanner scanner(options_.directory);
+    bool scanned = options_.manifest.empty()
+                       ? scanner.scanAll()
+                       : scanner.scanManifest(options_.manifest);
+    if (!scanned) return reportFault(scanner.faultFile(), scanner.fault());
+
+    const std::vector<PayloadItem>& items = scanner.items();
+    ParallelPacker packer(items, options_.level, options_.jobs);
+    std::vector<PackedData> packed;
+    if (!packer.run(&packed))
+        return reportFault(packer.faultFile(), packer.fault());
+
+    PackageWriter writer(ToolName);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].numbered)
+            writer.addNumbered(items[i].number, std::move(packed[i]));
+        else
+            writer.addNamed(items[i].name, std::move(packed[i]));
+    }
+    if (!writer.build(package))
+        return reportFault(options_.directory,
+                           "the package would be 4 GiB or more");
+    return ExitOk;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ByteStream.h"
+#include "package/ImageView.h"
+#include "package/PackageArchive.h"
+
+// A setup or a bare package opened for reading, through the same mapping,
+// trailer check and archive the setup itself uses.
+class PackageFile {
+public:
+    enum Kind {
+        Setup,        // a program, then the package and its trailer
+        BarePackage,  // the file begins with a DAF magic
+    };
+
+    PackageFile();
+    virtual ~PackageFile();
+    PackageFile(const PackageFile&) = delete;
+    PackageFile& operator=(const PackageFile&) = delete;
+
+    // False with the fault: the file cannot be read, holds no trailer or a
+    // damaged one, or its package's directory cannot be read.
+    bool open(const std::string& path, std::string* fault);
+
+    Kind kind() const { return kind_; }
+    PackageArchive& archive() { return *archive_; }
+    const uint8_t* packageBytes() const { return package_; }
+    uint32_t packageLength() const { return length_; }
+
+private:
+    bool mapFile(const std::string& path, std::string* fault);
+    bool findPackage(std::string* fault);
+
+    ImageView view_;
+    ByteStream stream_;
+    std::unique_ptr<PackageArchive> archive_;
+    Kind kind_ = Setup;
+    const uint8_t* package_ = nullptr;
+    uint32_t length_ = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Exit codes of every command.
+enum ToolExit : int {
+    ExitOk = 0,
+    ExitFault = 1,  // the work failed; one line on stderr says why
+    ExitUsage = 2,  // the command line is wrong
+};
+
+constexpr char ToolName[] = "lyrenta-pack";
+
+// "lyrenta-pack: FILE: WHAT" on stderr; returns ExitFault.
+int reportFault(const std::string& file, const std::string& what);
+// "lyrenta-pack: COMMAND: WHAT" and a hint at the help on stderr; returns
+// ExitUsage.
+int reportUsage(const std::string& command, const std::string& what);
+// A byte string as the messages show names: in double quotes, with bytes
+// outside printable ASCII written as \xHH.
+std::string quoteName(const std::string& text);

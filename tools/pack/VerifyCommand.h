@@ -1,0 +1,5 @@
+#pragma once
+
+// lyrenta-pack verify FILE: trailer, CRC, directory and every entry. argv[0]
+// is "verify"; returns the exit code.
+int verifyCommand(int argc, char** argv);

@@ -1,0 +1,56 @@
+#include "tools/pack/XmlCommand.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/ByteStream.h"
+#include "core/TextString.h"
+#include "tools/pack/ArgParser.h"
+#include "tools/pack/CommandTable.h"
+#include "tools/pack/Console.h"
+#include "tools/pack/ToolMessages.h"
+#include "xml/ParseErrorText.h"
+#include "xml/XmlDocument.h"
+
+namespace {
+
+constexpr char Name[] = "xml";
+
+}  // namespace
+
+// Reads FILE the way the setup reads a language file from disk (a file
+// stream with the shared-read flags, one XmlDocument) and shows the result:
+// the tree written back as markup, or the text of the setup's error box.
+int xmlCommand(int argc, char** argv) {
+    ArgParser args({});
+    if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
+    if (args.helpAsked()) return showCommandHelp(Name);
+    if (args.operands().size() != 1) return reportUsage(Name, "wants FILE");
+    const std::string& path = args.operands()[0];
+
+    ByteStream stream;
+    // The setup would go on and report "out of memory" for a file it cannot
+    // open; the tool says what really happened.
+    if (!stream.openFile(path.c_str(), StreamFlagsReadShared)) {
+        return reportFault(path, "cannot open");
+    }
+    XmlDocument document;
+    int32_t line = 0;
+    int32_t code = document.load(stream, &line);
+    if (code != 0) {
+        std::string message = parseErrorText(code, line, path.c_str());
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return ExitFault;
+    }
+
+    TextString markup = document.root()->toXml();
+    console::setBinaryStdout();
+    if ((markup.length() != 0 &&
+         std::fwrite(markup.c_str(), 1, markup.length(), stdout) !=
+             markup.length()) ||
+        std::fflush(stdout) != 0) {
+        return reportFault("standard output", "cannot write");
+    }
+    return ExitOk;
+}

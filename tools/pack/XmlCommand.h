@@ -1,0 +1,5 @@
+#pragma once
+
+// lyrenta-pack xml FILE: shows how the setup reads an XML document. argv[0]
+// is "xml"; returns the exit code.
+int xmlCommand(int argc, char** argv);

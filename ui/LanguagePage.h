@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "ui/DialogBase.h"
+
+// Page 0 (dialog 111): the languages the package offers, the one the player
+// already uses preselected, and the package's build date. A pick
+// re-translates the wizard at once: this page and the frame here, every
+// other page when it is next activated. It changes languageChoice and the
+// catalogue's chosen language, never the choices record.
+class LanguagePage : public DialogBase {
+public:
+    LanguagePage() = default;
+    ~LanguagePage() override = default;
+
+protected:
+    bool onInit() override;
+    bool onCommand(int id, int code, HWND control) override;
+    void onActivate() override;
+    bool onLeave() override;
+
+private:
+    void fillList();
+    void preselect();
+    void showBuildDate();
+    void pick();
+
+    // The stored name that the package does not offer, listed as a
+    // "User-installed language" entry; empty when there is none.
+    std::string userInstalledName_;
+};

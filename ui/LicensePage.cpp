@@ -1,0 +1,50 @@
+#include "ui/LicensePage.h"
+
+#include <string>
+
+#include "lang/Keys.h"
+#include "lang/LanguageCatalog.h"
+#include "package/PackageArchive.h"
+#include "res/ResourceIds.h"
+#include "ui/SetupContext.h"
+
+void LicensePage::onActivate() {
+    // Reloaded every time, so it follows a language change made on the
+    // language page.
+    showLicense();
+    enableWizard(WizardEnableNextOnly, agreed());
+    setItemText(IDC_LICENSE_PART1, uiText(KeyScreen2Part1));
+    setItemText(IDC_LICENSE_AGREE, uiText(KeyScreen2Part2));
+}
+
+// Shown exactly as stored: 8-bit text with CRLF line breaks. A language
+// without a licence entry leaves the previous text in place.
+void LicensePage::showLicense() {
+    PackageArchive* package = setupContext().package;
+    const LanguageCatalog* catalog = setupContext().catalog;
+    if (package == nullptr || catalog == nullptr) return;
+    const char* name = catalog->licenseEntryName();
+    if (name == nullptr) return;
+    uint32_t size = 0;
+    uint8_t* data = package->loadEntry(name, &size);
+    if (data == nullptr) return;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    PackageArchive::freeEntryData(data);
+    setItemText(IDC_LICENSE_TEXT, text.c_str());
+}
+
+bool LicensePage::agreed() const {
+    return IsDlgButtonChecked(window(), IDC_LICENSE_AGREE) == BST_CHECKED;
+}
+
+bool LicensePage::onCommand(int id, int code, HWND control) {
+    if (id != IDC_LICENSE_AGREE || code != BN_CLICKED) return false;
+    enableWizard(WizardEnableNextOnly, agreed());
+    return true;
+}
+
+bool LicensePage::onLeave() {
+    // The next page starts with Next enabled, whatever the tick.
+    enableWizard(WizardEnableNextOnly, true);
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/DialogBase.h"
+
+// Page 2 (dialog 103): the licence text in the chosen language and the
+// agreement box; Next is enabled exactly while the box is ticked. The tick
+// survives going back and forth. It does not touch the choices record.
+class LicensePage : public DialogBase {
+public:
+    LicensePage() = default;
+    ~LicensePage() override = default;
+
+protected:
+    bool onCommand(int id, int code, HWND control) override;
+    void onActivate() override;
+    bool onLeave() override;
+
+private:
+    void showLicense();
+    bool agreed() const;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <windows.h>
+
+class InstallOptions;
+class LanguageCatalog;
+class PackageArchive;
+
+// The process-wide objects that start-up makes before the wizard exists and
+// that live until the process ends: the instance the pages are created
+// from, the one package, the install options and the translation catalogue.
+// The frame, the pages and the worker read them here; GUI tests put their
+// own in place before they create a frame.
+struct SetupContext {
+    HINSTANCE instance = nullptr;
+    PackageArchive* package = nullptr;
+    InstallOptions* options = nullptr;
+    LanguageCatalog* catalog = nullptr;
+};
+
+SetupContext& setupContext();
+
+// A text for the user: the chosen language's, else English, else the key
+// itself; an item without text (null) is shown as empty text.
+const char* uiText(const char* key);
+// Whether the install options switch `option` on; off without options.
+bool optionIsYes(const char* option);

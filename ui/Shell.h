@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+// The few places where the setup hands something to the desktop: message
+// boxes, the shell's "open", starting a program through the shell, and the
+// Program Files folder. The wizard reaches them only through shell(), so
+// that a test can put its own in place and observe them without a person.
+class Shell {
+public:
+    virtual ~Shell();
+    virtual int messageBox(HWND owner, const char* text, const char* caption,
+                           UINT type) = 0;
+    // ShellExecuteA; true when the shell accepted the request.
+    virtual bool execute(HWND owner, const char* verb, const char* file,
+                         const char* parameters, const char* directory,
+                         int show) = 0;
+    // ShellExecuteExA; true when the shell accepted the request. With
+    // SEE_MASK_NOCLOSEPROCESS the caller owns the process handle it fills.
+    virtual bool executeEx(SHELLEXECUTEINFOA* info) = 0;
+    // The Program Files folder as a path of at most MAX_PATH characters.
+    virtual bool programFilesFolder(char* path) = 0;
+};
+
+// The process-wide shell: the system's own unless a test set another.
+Shell& shell();
+// Puts `replacement` in place (null restores the system's); returns the one
+// that was in place. The replacement is not owned.
+Shell* setShell(Shell* replacement);

@@ -1,0 +1,49 @@
+#include "ui/SystemLibrary.h"
+
+#include <string>
+
+namespace {
+
+// Windows 7 without its loader update rejects the search flag with
+// ERROR_INVALID_PARAMETER; a full path into the system directory is just as
+// safe there.
+HMODULE loadFromSystemDirectory(const char* name) {
+    HMODULE module =
+        LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module != nullptr) return module;
+    char directory[MAX_PATH];
+    UINT length = GetSystemDirectoryA(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    std::string path(directory, length);
+    if (path.back() != '\\') path += '\\';
+    path += name;
+    return LoadLibraryExA(path.c_str(), nullptr,
+                          LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+}  // namespace
+
+SystemLibrary::SystemLibrary(const char* name)
+    : module_(loadFromSystemDirectory(name)) {}
+
+SystemLibrary::~SystemLibrary() {
+    if (module_ != nullptr) FreeLibrary(module_);
+}
+
+FARPROC SystemLibrary::symbol(const char* name) const {
+    return module_ != nullptr ? GetProcAddress(module_, name) : nullptr;
+}
+
+bool restrictDllSearchToSystem() {
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    // Looked up at run time: a load-time import of it would keep the setup
+    // from starting at all on systems that lack it.
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel == nullptr) return false;
+    auto setDefaultDllDirectories =
+        reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+            reinterpret_cast<void*>(
+                GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefaultDllDirectories == nullptr) return false;
+    return setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "ui/DialogBase.h"
+
+// Page 1 (dialog 102): greets the user and carries portalLink, an
+// owner-drawn button that looks like a hyperlink and opens the portal in
+// the default browser. It does not touch the choices record.
+class WelcomePage : public DialogBase {
+public:
+    WelcomePage() = default;
+    ~WelcomePage() override = default;
+
+    // The portal's address with the shown language added as one more query
+    // argument, at most 4095 characters.
+    static std::string portalAddress();
+
+protected:
+    bool onCommand(int id, int code, HWND control) override;
+    void onActivate() override;
+    INT_PTR onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void drawPortalLink(const DRAWITEMSTRUCT& draw);
+};

@@ -1,0 +1,251 @@
+#include "ui/WizardFrame.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+#include "lang/Keys.h"
+#include "lang/LanguageCatalog.h"
+#include "res/ResourceIds.h"
+#include "ui/DeleteTree.h"
+#include "ui/FinishingActions.h"
+#include "ui/HelpCopy.h"
+#include "ui/LanguagePage.h"
+#include "ui/LicensePage.h"
+#include "ui/PlaceholderPage.h"
+#include "ui/SetupContext.h"
+#include "ui/Shell.h"
+#include "ui/Startup.h"
+#include "ui/WelcomePage.h"
+#include "ui/WizardMessages.h"
+#include "ui/WizardNames.h"
+
+HWND frameWindow = nullptr;
+
+namespace {
+
+// The pages' dialog templates by page index.
+constexpr int PageDialogs[WizardPageCount] = {
+    IDD_LANGUAGE,    IDD_WELCOME,   IDD_LICENSE,
+    IDD_DESTINATION, IDD_FILETYPES, IDD_CONNECTION,
+    IDD_SUMMARY,     IDD_PROGRESS,  IDD_FINISH,
+};
+
+constexpr int NavigationButtons[] = {
+    IDC_FRAME_CANCEL, IDC_FRAME_HELP, IDC_FRAME_PREVIOUS,
+    IDC_FRAME_NEXT,   IDC_FRAME_FINISHED,
+};
+
+// The separator sits this many pixels above the client area's bottom.
+constexpr int SeparatorBottomOffset = 39;
+constexpr int SeparatorHeight = 2;
+
+DialogBase* newPage(int index, InstallChoices& choices) {
+    switch (index) {
+    case PageLanguage: return new (std::nothrow) LanguagePage();
+    case PageWelcome: return new (std::nothrow) WelcomePage();
+    case PageLicense: return new (std::nothrow) LicensePage();
+    default: return new (std::nothrow) PlaceholderPage();
+    }
+}
+
+}  // namespace
+
+WizardFrame::WizardFrame(InstallChoices& choices) : choices_(choices) {}
+
+WizardFrame::~WizardFrame() = default;
+
+HWND WizardFrame::create(HINSTANCE instance) {
+    instance_ = instance;
+    HWND frame = DialogBase::create(instance, IDD_FRAME, nullptr);
+    if (frame != nullptr && !pagesCreated_) {
+        // Without all its pages the wizard cannot be walked. Nothing was
+        // shown yet, and no quit message may follow: start-up still has a
+        // message box to show.
+        DestroyWindow(frame);
+        return nullptr;
+    }
+    return frame;
+}
+
+int WizardFrame::lastPage() {
+    return skipFinalPage ? PageProgress : PageFinish;
+}
+
+void WizardFrame::setTexts(HWND frame) {
+    SetDlgItemTextA(frame, IDC_FRAME_NEXT, uiText(KeyMainNext));
+    SetDlgItemTextA(frame, IDC_FRAME_PREVIOUS, uiText(KeyMainPrev));
+    SetDlgItemTextA(frame, IDC_FRAME_HELP, uiText(KeyMainHelp));
+    SetDlgItemTextA(frame, IDC_FRAME_CANCEL, uiText(KeyMainClose));
+    SetDlgItemTextA(frame, IDC_FRAME_FINISHED, uiText(KeyMainFinished));
+    SetWindowTextA(frame, uiText(KeyTitle));
+}
+
+bool WizardFrame::onInit() {
+    frameWindow = window();
+    placeSeparator();
+    colourButtons();
+    setTexts(window());
+    if (!createPages()) return true;
+    pagesCreated_ = true;
+
+    EnableWindow(item(IDC_FRAME_PREVIOUS), FALSE);
+    choices_.currentPage = PageLanguage;
+    SendMessageA(pageWindow(PageLanguage), WM_PAGE_ACTIVATE, 0, 0);
+    ShowWindow(pageWindow(PageLanguage), SW_SHOW);
+    ShowWindow(window(), SW_SHOW);
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    helpDirectory_.clear();
+    return true;
+}
+
+bool WizardFrame::createPages() {
+    for (int index = 0; index < WizardPageCount; ++index) {
+        pages_[index].reset(newPage(index, choices_));
+        if (!pages_[index]) return false;
+        choices_.pageWindows[index] =
+            pages_[index]->create(instance_, PageDialogs[index], window());
+        if (choices_.pageWindows[index] == nullptr) return false;
+    }
+    return true;
+}
+
+void WizardFrame::placeSeparator() {
+    RECT client;
+    GetClientRect(window(), &client);
+    HWND separator = item(IDC_FRAME_SEPARATOR);
+    MoveWindow(separator, 0, client.bottom - SeparatorBottomOffset,
+               client.right, SeparatorHeight, TRUE);
+    InvalidateRect(separator, nullptr, TRUE);
+}
+
+void WizardFrame::colourButtons() {
+    for (int id : NavigationButtons) {
+        HWND button = item(id);
+        SendMessageA(button, WM_FLAT_FACE, 0, GetSysColor(COLOR_BTNFACE));
+        SendMessageA(button, WM_FLAT_BORDER, 0, GetSysColor(COLOR_BTNSHADOW));
+        SendMessageA(button, WM_FLAT_TEXT, 0, GetSysColor(COLOR_3DDKSHADOW));
+    }
+}
+
+bool WizardFrame::onCommand(int id, int code, HWND control) {
+    switch (id) {
+    case IDC_FRAME_NEXT: next(); return true;
+    case IDC_FRAME_PREVIOUS: previous(); return true;
+    case IDC_FRAME_CANCEL: cancel(); return true;
+    case IDC_FRAME_FINISHED: finish(); return true;
+    case IDC_FRAME_HELP: help(); return true;
+    default: return false;
+    }
+}
+
+INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_WIZARD_NEXT:
+        // Ending on the progress page, the close request is queued first:
+        // `finished` is set, so it queues Finished behind this Next, which
+        // runs the end-of-install actions.
+        if (skipFinalPage && choices_.currentPage == PageProgress)
+            PostMessageA(window(), WM_CLOSE, 0, 0);
+        PostMessageA(window(), WM_COMMAND, IDC_FRAME_NEXT, 0);
+        return TRUE;
+    case WM_WIZARD_ENABLE: enableNavigation(wParam, lParam != 0); return TRUE;
+    case WM_CLOSE:
+        PostMessageA(window(), WM_COMMAND,
+                     choices_.finished ? IDC_FRAME_FINISHED : IDC_FRAME_CANCEL,
+                     0);
+        return TRUE;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE || helpDirectory_.empty())
+            return FALSE;
+        // Back from the browser: the help copy has been read. A copy still
+        // in use is forgotten and left behind.
+        deleteTree(helpDirectory_.c_str(), true);
+        helpDirectory_.clear();
+        return TRUE;
+    case WM_DESTROY:
+        if (pagesCreated_) PostQuitMessage(0);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+void WizardFrame::showPage(int index) {
+    choices_.currentPage = index;
+    SendMessageA(pageWindow(index), WM_PAGE_ACTIVATE, 0, 0);
+    ShowWindow(pageWindow(index), SW_SHOW);
+}
+
+void WizardFrame::next() {
+    HWND previousButton = item(IDC_FRAME_PREVIOUS);
+    if (!IsWindowEnabled(previousButton)) EnableWindow(previousButton, TRUE);
+    const int old = choices_.currentPage;
+    if (old < lastPage()) {
+        if (!SendMessageA(pageWindow(old), WM_PAGE_LEAVE, 0, 0)) return;
+        ShowWindow(pageWindow(old), SW_HIDE);
+        showPage(old + 1);
+    }
+    if (choices_.currentPage != lastPage()) return;
+    choices_.finished = true;
+    showButton(IDC_FRAME_CANCEL, false);
+    showButton(IDC_FRAME_PREVIOUS, false);
+    showButton(IDC_FRAME_NEXT, false);
+    if (!skipFinalPage) showButton(IDC_FRAME_FINISHED, true);
+    if (old == lastPage()) runEndOfInstallActions(window(), choices_);
+}
+
+void WizardFrame::previous() {
+    const int current = choices_.currentPage;
+    if (current > 0) {
+        // Going back never asks the page: its answer is not looked at.
+        SendMessageA(pageWindow(current), WM_PAGE_LEAVE, 0, 0);
+        ShowWindow(pageWindow(current), SW_HIDE);
+        showPage(current - 1);
+    }
+    HWND previousButton = item(IDC_FRAME_PREVIOUS);
+    if (choices_.currentPage == 0 && IsWindowEnabled(previousButton))
+        EnableWindow(previousButton, FALSE);
+}
+
+void WizardFrame::cancel() {
+    int answer = shell().messageBox(
+        window(), uiText(KeyQuitQuery), uiText(KeyQuitQueryTitle),
+        MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND);
+    if (answer == IDYES) DestroyWindow(window());
+}
+
+void WizardFrame::finish() {
+    runFinishedActions(window(), choices_);
+    DestroyWindow(window());
+}
+
+void WizardFrame::help() {
+    // Only an address the catalogue really has counts: the key itself comes
+    // back when neither language defines one.
+    const LanguageCatalog* catalog = setupContext().catalog;
+    const char* address =
+        catalog != nullptr ? catalog->lookup(KeyUrlHelp, true) : nullptr;
+    if (address != nullptr && address != KeyUrlHelp && *address != '\0') {
+        shell().execute(window(), ShellVerbOpen, address, nullptr, nullptr,
+                        SW_SHOWDEFAULT);
+        return;
+    }
+    std::string directory = makeHelpCopy();
+    if (directory.empty()) return;
+    const std::string page = directory + HelpPageFile;
+    shell().execute(window(), ShellVerbOpen, page.c_str(), nullptr, nullptr,
+                    SW_SHOWDEFAULT);
+    helpDirectory_ = directory;
+}
+
+void WizardFrame::enableNavigation(WPARAM which, bool enable) {
+    EnableWindow(item(IDC_FRAME_NEXT), enable ? TRUE : FALSE);
+    if (which != WizardEnableAll) return;
+    EnableWindow(item(IDC_FRAME_PREVIOUS), enable ? TRUE : FALSE);
+    EnableWindow(item(IDC_FRAME_CANCEL), enable ? TRUE : FALSE);
+}
+
+void WizardFrame::showButton(int id, bool show) {
+    ShowWindow(item(id), show ? SW_SHOW : SW_HIDE);
+}

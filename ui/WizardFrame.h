@@ -1,0 +1,63 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/DialogBase.h"
+#include "ui/InstallChoices.h"
+
+// The frame's window handle, kept for the language page, which re-titles the
+// frame's buttons and caption when the user picks a language.
+extern HWND frameWindow;
+
+// The installer's main window, dialog 101: it holds the nine pages as hidden
+// child dialogs, shows one at a time, owns the navigation buttons (Cancel,
+// Help, Previous, Next, Finished), asks before quitting and offers help.
+// Its destruction posts the quit message that ends start-up's message loop.
+class WizardFrame : public DialogBase {
+public:
+    explicit WizardFrame(InstallChoices& choices);
+    ~WizardFrame() override;
+
+    // Creates the frame with its pages and shows it on page 0; null when
+    // the frame or one of its pages cannot be created.
+    HWND create(HINSTANCE instance);
+
+    // The index of the page on which the wizard ends: the finish page, or
+    // the progress page when the wizard skips the finish page.
+    static int lastPage();
+
+    // The frame's button texts and caption in the chosen language.
+    static void setTexts(HWND frame);
+
+    // The help copy to delete when the frame is next activated; empty when
+    // there is none. Ends in a backslash.
+    const std::string& helpDirectory() const { return helpDirectory_; }
+
+protected:
+    bool onInit() override;
+    bool onCommand(int id, int code, HWND control) override;
+    INT_PTR onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool createPages();
+    void placeSeparator();
+    void colourButtons();
+    void next();
+    void previous();
+    void cancel();
+    void finish();
+    void help();
+    void enableNavigation(WPARAM which, bool enable);
+    void showButton(int id, bool show);
+    HWND pageWindow(int index) const { return choices_.pageWindows[index]; }
+    void showPage(int index);
+
+    InstallChoices& choices_;
+    HINSTANCE instance_ = nullptr;
+    std::unique_ptr<DialogBase> pages_[WizardPageCount];
+    bool pagesCreated_ = false;
+    std::string helpDirectory_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class StringPairList;
+
+// The text a reference stands for: a view into the built-in table or into a
+// declared entity's value, or the one byte of a numeric reference.
+struct ReferenceText {
+    const char* text = nullptr;
+    size_t length = 0;
+    char byte[2] = {0, 0};
+};
+
+// Decodes the reference that may start at content[*position] (an '&'), with
+// `end` the number of characters of the content. Tries a hexadecimal numeric
+// reference "&#..;", then the built-in named entities, then `entities` in
+// declaration order. On success moves *position to the reference's ';' and
+// answers true; otherwise leaves it at the '&' and answers false.
+bool decodeReference(const uint8_t* content, size_t* position, size_t end,
+                     const StringPairList& entities, ReferenceText* result);
+// The same over 16-bit little-endian code units: `content` holds `end` units
+// (2 * end bytes) and positions count units. The answered text is 8-bit.
+bool decodeReference16(const uint8_t* content, size_t* position, size_t end,
+                       const StringPairList& entities, ReferenceText* result);
+
+// Reads the text of an `<!ENTITY name value!>` declaration (from the space
+// after the keyword up to the '!', references already decoded once) and
+// appends the entity to `entities`. Answers 0, or the code of the parser's
+// "entity tag does not have valid syntax" message when the value is missing
+// (or "out of memory").
+int32_t readEntityDeclaration(const char* text,
+                              StringPairList& entities);
+
+// Number of built-in named entities (the five of XML, then Latin-1).
+constexpr int kBuiltinEntityCount = 101;

@@ -1,0 +1,240 @@
+#pragma once
+
+// Internal to the XML subsystem: the character sources the one scanner runs
+// over (8-bit bytes, 16-bit little- or big-endian units), the byte buffer it
+// collects text in, and the reference decoder shared by both widths.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "xml/EntityReference.h"
+#include "xml/StringPairList.h"
+
+namespace xmlscan {
+
+constexpr size_t kNone = ~size_t(0);
+
+inline bool isWhitespace(uint32_t c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+inline uint32_t lowerUnit(uint32_t c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+// A growable byte buffer that remembers whether anything was appended, even
+// nothing: appending an empty piece still turns a null text into an empty
+// one. Kept and reused across elements, so steady-state parsing allocates
+// only the texts it stores.
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    ByteBuffer(ByteBuffer&& other) noexcept
+        : data_(other.data_), length_(other.length_),
+          capacity_(other.capacity_), touched_(other.touched_) {
+        other.data_ = nullptr;
+        other.length_ = other.capacity_ = 0;
+    }
+    ~ByteBuffer() { std::free(data_); }
+
+    void reset() {
+        length_ = 0;
+        touched_ = false;
+    }
+    bool touched() const { return touched_; }
+    size_t length() const { return length_; }
+    // NUL-terminated, never null.
+    const char* c_str() {
+        if (data_ == nullptr) return "";
+        data_[length_] = 0;
+        return data_;
+    }
+    // Room for `extra` more bytes (plus a terminator); null when out of
+    // memory. The caller writes them and calls commit.
+    char* reserve(size_t extra) {
+        touched_ = true;
+        size_t needed = length_ + extra + 1;
+        if (needed > capacity_) {
+            size_t grown = capacity_ * 2 > needed ? capacity_ * 2 : needed;
+            if (grown < 64) grown = 64;
+            char* data = static_cast<char*>(std::realloc(data_, grown));
+            if (data == nullptr) return nullptr;
+            data_ = data;
+            capacity_ = grown;
+        }
+        return data_ + length_;
+    }
+    void commit(size_t count) { length_ += count; }
+    bool append(const char* bytes, size_t count) {
+        char* to = reserve(count);
+        if (to == nullptr) return false;
+        std::memcpy(to, bytes, count);
+        length_ += count;
+        return true;
+    }
+
+private:
+    char* data_ = nullptr;
+    size_t length_ = 0;
+    size_t capacity_ = 0;
+    bool touched_ = false;
+};
+
+// Stored text is 8-bit. A unit of 1..255 becomes the byte of that value; a
+// character above 255 becomes its Windows-1252 byte where it has one (the
+// code page the documents are written in), else '?'. A surrogate pair is one
+// character.
+uint8_t narrowUnit(uint32_t unit);
+
+// 8-bit content.
+class Source8 {
+public:
+    static constexpr bool kNarrow = true;
+    Source8(const uint8_t* bytes, size_t length) : p_(bytes), n_(length) {}
+    size_t size() const { return n_; }
+    uint32_t at(size_t i) const { return p_[i]; }
+    const uint8_t* bytes() const { return p_; }
+    // The piece [from, to) as stored text: it ends at a NUL byte.
+    size_t pieceLength(size_t from, size_t to) const {
+        const void* nul = std::memchr(p_ + from, 0, to - from);
+        return nul ? size_t(static_cast<const uint8_t*>(nul) - (p_ + from))
+                   : to - from;
+    }
+    bool appendPiece(ByteBuffer& out, size_t from, size_t to) const {
+        return out.append(reinterpret_cast<const char*>(p_ + from),
+                          pieceLength(from, to));
+    }
+
+private:
+    const uint8_t* p_;
+    size_t n_;
+};
+
+// 16-bit content read unit by unit from bytes, so that content at any
+// address (an entry inside the mapped package) is read without alignment
+// assumptions. An odd last byte is not part of any unit.
+template <bool BigEndian>
+class Source16 {
+public:
+    static constexpr bool kNarrow = false;
+    Source16(const uint8_t* bytes, size_t lengthInBytes)
+        : p_(bytes), n_(lengthInBytes / 2) {}
+    size_t size() const { return n_; }
+    uint32_t at(size_t i) const {
+        return BigEndian ? (uint32_t(p_[2 * i]) << 8) | p_[2 * i + 1]
+                         : (uint32_t(p_[2 * i + 1]) << 8) | p_[2 * i];
+    }
+    bool appendPiece(ByteBuffer& out, size_t from, size_t to) const {
+        char* to8 = out.reserve(to - from);
+        if (to8 == nullptr) return false;
+        size_t written = 0;
+        for (size_t i = from; i < to; ++i) {
+            uint32_t unit = at(i);
+            if (unit == 0) break;
+            if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < to) {
+                uint32_t low = at(i + 1);
+                if (low >= 0xDC00 && low < 0xE000) ++i;
+            }
+            to8[written++] = char(unit < 256 ? unit : narrowUnit(unit));
+        }
+        out.commit(written);
+        return true;
+    }
+
+private:
+    const uint8_t* p_;
+    size_t n_;
+};
+
+using Source16LE = Source16<false>;
+using Source16BE = Source16<true>;
+
+struct BuiltinEntity {
+    const char* name;  // with the '&' and the ';'
+    uint8_t length;
+    char value;
+};
+extern const BuiltinEntity kBuiltinEntities[kBuiltinEntityCount];
+
+inline int hexDigit(uint32_t c) {
+    if (c >= '0' && c <= '9') return int(c - '0');
+    if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
+    return -1;
+}
+
+// Numeric reference "&#hh;" (hexadecimal only), then the built-in table,
+// then the declared entities. On success *position is the reference's ';'.
+template <class Source>
+bool decodeReferenceAt(const Source& src, size_t* position, size_t end,
+                       const StringPairList& entities, ReferenceText* result) {
+    const size_t amp = *position;
+    if (amp >= end) return false;
+    if (end - amp >= 4 && src.at(amp + 1) == '#') {
+        uint32_t value = 0;
+        size_t i = amp + 2;
+        for (;; ++i) {
+            if (i >= end) return false;
+            uint32_t c = src.at(i);
+            if (c == ';') break;
+            int digit = hexDigit(c);
+            if (digit < 0) return false;
+            value = (value << 4) | uint32_t(digit);
+        }
+        if (value >= 256) return false;
+        result->byte[0] = char(value);
+        result->byte[1] = 0;
+        result->text = result->byte;
+        result->length = value == 0 ? 0 : 1;
+        *position = i;
+        return true;
+    }
+    // Built-in names are at most 8 characters with the '&' and the ';', and
+    // each ends at its only ';': find that ';' once, then compare lengths.
+    size_t semicolon = kNone;
+    for (size_t i = amp + 1; i < end && i < amp + 8; ++i) {
+        if (src.at(i) == ';') {
+            semicolon = i;
+            break;
+        }
+    }
+    if (semicolon != kNone) {
+        size_t length = semicolon - amp + 1;
+        for (const BuiltinEntity& entity : kBuiltinEntities) {
+            if (entity.length != length) continue;
+            size_t k = 1;
+            while (k < length &&
+                   src.at(amp + k) == uint8_t(entity.name[k])) {
+                ++k;
+            }
+            if (k == length) {
+                result->text = &entity.value;
+                result->length = 1;
+                *position = semicolon;
+                return true;
+            }
+        }
+    }
+    for (int e = 0; e < entities.count(); ++e) {
+        const StringPair* pair = entities.pairAt(e);
+        const uint8_t* name =
+            reinterpret_cast<const uint8_t*>(pair->first.c_str());
+        size_t length = pair->first.length();
+        if (name == nullptr || end - (amp + 1) <= length) continue;
+        size_t k = 0;
+        while (k < length && src.at(amp + 1 + k) == name[k]) ++k;
+        if (k == length && src.at(amp + 1 + length) == ';') {
+            result->text = pair->second.c_str() ? pair->second.c_str() : "";
+            result->length = pair->second.length();
+            *position = amp + 1 + length;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace xmlscan
