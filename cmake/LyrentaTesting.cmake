@@ -12,6 +12,11 @@ function(lyrenta_add_test name)
     else()
         list(APPEND labels host)
     endif()
+    # GUI tests share one Wine desktop; two at once would take activation
+    # and focus from each other.
+    if("gui" IN_LIST T_LABELS)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop)
+    endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()

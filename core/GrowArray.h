@@ -22,7 +22,8 @@ public:
     GrowArray(const GrowArray&) = delete;
     GrowArray& operator=(const GrowArray&) = delete;
     GrowArray(GrowArray&& other) noexcept
-        : items_(other.items_), count_(other.count_),
+        : items_(other.items_),
+          count_(other.count_),
           capacity_(other.capacity_) {
         other.items_ = nullptr;
         other.count_ = other.capacity_ = 0;

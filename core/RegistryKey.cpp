@@ -30,9 +30,9 @@ LONG RegistryKey::open(HKEY parent, const char* path, REGSAM access) {
 LONG RegistryKey::create(HKEY parent, const char* path, REGSAM access) {
     close();
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExA(parent, path, 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, access, nullptr,
-                                  &key, nullptr);
+    LONG result =
+        RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        access, nullptr, &key, nullptr);
     if (result == ERROR_SUCCESS) key_ = key;
     return result;
 }
@@ -59,8 +59,8 @@ LONG RegistryKey::queryBytes(const char* name, std::string* bytes,
     // until one read takes it whole.
     for (;;) {
         DWORD size = 0;
-        LONG result = RegQueryValueExA(key_, name, nullptr, type, nullptr,
-                                       &size);
+        LONG result =
+            RegQueryValueExA(key_, name, nullptr, type, nullptr, &size);
         if (result != ERROR_SUCCESS) return result;
         // One spare byte: some systems add a NUL to an ANSI string read when
         // there is room, which must not count as stored data.
@@ -78,8 +78,8 @@ LONG RegistryKey::queryBytes(const char* name, std::string* bytes,
 
 LONG RegistryKey::setValue(const char* name, DWORD type, const void* data,
                            DWORD size) const {
-    return RegSetValueExA(key_, name, 0, type,
-                          static_cast<const BYTE*>(data), size);
+    return RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data),
+                          size);
 }
 
 LONG RegistryKey::setString(const char* name, const char* text,

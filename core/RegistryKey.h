@@ -50,8 +50,7 @@ public:
     LONG setString(const char* name, const char* text,
                    RegistryText storage) const;
     // REG_SZ of exactly these bytes, no NUL added.
-    LONG setStringBytes(const char* name, const char* data,
-                        DWORD length) const;
+    LONG setStringBytes(const char* name, const char* data, DWORD length) const;
     LONG setDword(const char* name, DWORD value) const;
     LONG deleteValue(const char* name) const;
 

@@ -21,33 +21,53 @@ TextString::TextString(const TextString& other) {
 }
 
 TextString::TextString(TextString&& other) noexcept
-    : data_(other.data_), length_(other.length_), capacity_(other.capacity_) {
+    : data_(other.data_),
+      length_(other.length_),
+      capacity_(other.capacity_),
+      owned_(other.owned_) {
     other.data_ = nullptr;
     other.length_ = other.capacity_ = 0;
+    other.owned_ = false;
 }
 
 TextString& TextString::operator=(TextString&& other) noexcept {
     if (this != &other) {
-        std::free(data_);
+        reset();
         data_ = other.data_;
         length_ = other.length_;
         capacity_ = other.capacity_;
+        owned_ = other.owned_;
         other.data_ = nullptr;
         other.length_ = other.capacity_ = 0;
+        other.owned_ = false;
     }
     return *this;
 }
 
 TextString::~TextString() {
-    std::free(data_);
+    if (owned_) std::free(data_);
 }
 
+// Makes room for `bytes` (terminator included) in a buffer of this string's
+// own, keeping the text; a borrowed text is copied into the new buffer.
 bool TextString::ensureCapacity(size_t bytes) {
-    if (bytes <= capacity_) return true;
-    char* grown = static_cast<char*>(std::realloc(data_, bytes));
-    if (grown == nullptr) return false;
-    data_ = grown;
+    if (owned_ && bytes <= capacity_) return true;
+    if (owned_) {
+        char* grown = static_cast<char*>(std::realloc(data_, bytes));
+        if (grown == nullptr) return false;
+        data_ = grown;
+        capacity_ = bytes;
+        return true;
+    }
+    char* own = static_cast<char*>(std::malloc(bytes));
+    if (own == nullptr) return false;
+    if (data_ != nullptr) {
+        size_t keep = length_ + 1 < bytes ? length_ + 1 : bytes;
+        std::memcpy(own, data_, keep);
+    }
+    data_ = own;
     capacity_ = bytes;
+    owned_ = true;
     return true;
 }
 
@@ -60,7 +80,7 @@ bool TextString::assign(const char* source, size_t maxCount) {
     if (source == nullptr) return true;
     size_t n = boundedLength(source, maxCount);
     // The source may lie inside this string's own buffer.
-    if (data_ != nullptr && source >= data_ && source < data_ + capacity_) {
+    if (ownsPointer(source)) {
         std::memmove(data_, source, n);
     } else {
         if (!ensureCapacity(n + 1)) return false;
@@ -79,7 +99,7 @@ bool TextString::append(const char* source) {
 bool TextString::append(const char* source, size_t maxCount) {
     if (source == nullptr) return true;
     size_t n = boundedLength(source, maxCount);
-    if (data_ != nullptr && source >= data_ && source < data_ + capacity_) {
+    if (ownsPointer(source)) {
         // Appending part of itself: the buffer may move.
         TextString copy;
         if (!copy.assign(source, n)) return false;
@@ -100,9 +120,16 @@ char* TextString::prepare(size_t length) {
 }
 
 void TextString::reset() {
-    std::free(data_);
+    if (owned_) std::free(data_);
     data_ = nullptr;
     length_ = capacity_ = 0;
+    owned_ = false;
+}
+
+void TextString::borrow(const char* text, size_t length) {
+    reset();
+    data_ = const_cast<char*>(text);
+    length_ = length;
 }
 
 bool TextString::equalsIgnoreCase(const char* other) const {

@@ -11,6 +11,10 @@
 // ends it. The buffer is reallocated to exactly the size needed whenever it
 // is too small, never with spare room. Allocation failures leave the string
 // as it was and are answered by false.
+//
+// A string may also borrow its text from storage that outlives it (a
+// document's StringArena, a literal): it then has no buffer of its own, and
+// its first change copies the text into one.
 class TextString {
 public:
     TextString() = default;
@@ -26,8 +30,10 @@ public:
     // The text, or null when the string was never given a value.
     const char* c_str() const { return data_; }
     size_t length() const { return length_; }
-    // Bytes allocated, terminator included; 0 while null.
-    size_t capacity() const { return capacity_; }
+    // Bytes allocated, terminator included; 0 while null or borrowed.
+    size_t capacity() const { return owned_ ? capacity_ : 0; }
+    // Whether the text lives in a buffer of this string's own.
+    bool ownsBuffer() const { return owned_; }
 
     bool assign(const char* source);
     bool assign(const char* source, size_t maxCount);
@@ -39,6 +45,9 @@ public:
     char* prepare(size_t length);
     // Back to null, freeing the buffer.
     void reset();
+    // Refers to `length` bytes at `text` (NUL-terminated, not null) without
+    // copying them; the storage must outlive this string or its next change.
+    void borrow(const char* text, size_t length);
 
     // Null-aware, ASCII-case-insensitive equality (textEqualsIgnoreCase).
     bool equalsIgnoreCase(const char* other) const;
@@ -46,9 +55,15 @@ public:
 private:
     bool ensureCapacity(size_t bytes);
 
+    bool ownsPointer(const char* p) const {
+        return owned_ && data_ != nullptr && p >= data_ &&
+               p < data_ + capacity_;
+    }
+
     char* data_ = nullptr;
     size_t length_ = 0;
     size_t capacity_ = 0;
+    bool owned_ = false;
 };
 
 // Two strings are equal when both are null, or both are non-null and equal

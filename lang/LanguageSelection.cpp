@@ -11,7 +11,8 @@ char languageChoice[LanguageChoiceCapacity];
 void setLanguageChoice(const char* name) {
     if (name == nullptr) name = "";
     size_t length = std::strlen(name);
-    if (length > LanguageChoiceCapacity - 1) length = LanguageChoiceCapacity - 1;
+    if (length > LanguageChoiceCapacity - 1)
+        length = LanguageChoiceCapacity - 1;
     std::memmove(languageChoice, name, length);
     languageChoice[length] = '\0';
 }

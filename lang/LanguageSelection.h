@@ -23,8 +23,7 @@ public:
     // `capacity`), `defaultText` when nothing is stored.
     virtual uint32_t readString(const char* section, const char* key,
                                 const char* defaultText, char* buffer,
-                                uint32_t capacity,
-                                const char* iniFileName) = 0;
+                                uint32_t capacity, const char* iniFileName) = 0;
 };
 
 // The start-up selection: languageChoice becomes the stored "Language"

@@ -13,11 +13,14 @@ public:
 // The platform's sink: MessageBoxA on Windows, a line on stderr elsewhere.
 MessageBoxSink& defaultMessageBoxSink();
 
-// What discovery passes over besides unparsable files, for tools that report
-// on a package. The setup uses none.
+// What discovery passes over, for tools that report on a package. The setup
+// uses none.
 class LanguageDiscoveryObserver {
 public:
     virtual ~LanguageDiscoveryObserver() = default;
+    // `fileName` does not parse; `text` is the text of the box just shown.
+    virtual void languageFileRefused(const char* fileName,
+                                     const char* text) = 0;
     // `fileName` defines `language`, which `listedFileName` (earlier in the
     // package) defines already; this file's translation is never offered.
     virtual void languageRepeated(const char* fileName, const char* language,

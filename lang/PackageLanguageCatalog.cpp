@@ -81,8 +81,11 @@ void PackageLanguageCatalog::discover(MessageBoxSink& boxes,
         int32_t line = 0;
         int32_t code = scratch->load(stream, &line);
         if (code != 0) {
-            boxes.showMessageBox(parseErrorCaption(name).c_str(),
-                                 parseErrorText(code, line, name).c_str());
+            std::string text = parseErrorText(code, line, name);
+            boxes.showMessageBox(parseErrorCaption(name).c_str(), text.c_str());
+            if (observer != nullptr) {
+                observer->languageFileRefused(name, text.c_str());
+            }
             continue;
         }
         addLanguagesOf(name, *scratch, observer);
@@ -95,8 +98,8 @@ int PackageLanguageCatalog::loadTranslation(
     int index = findLanguage(name);
     if (index < 0) return TranslationUnknownLanguage;
     EntryBuffer bytes;
-    bytes.data =
-        archive_.loadEntry(languages_.pairAt(index)->first.c_str(), &bytes.size);
+    bytes.data = archive_.loadEntry(languages_.pairAt(index)->first.c_str(),
+                                    &bytes.size);
     if (bytes.data == nullptr) return TranslationUnreadable;
     ByteStream stream;
     if (!stream.attachMemory(bytes.data, bytes.size, nullptr)) {

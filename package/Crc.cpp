@@ -61,7 +61,8 @@ inline uint32_t foldBlock(uint32_t crc, const uint8_t* p) {
 uint32_t foldTail(uint32_t crc, const uint8_t* p, size_t count) {
     for (; count >= SliceCount; count -= SliceCount, p += SliceCount)
         crc = foldBlock(crc, p);
-    for (; count > 0; --count) crc = (crc << 8) ^ Tables.table[0][(crc >> 24) ^ *p++];
+    for (; count > 0; --count)
+        crc = (crc << 8) ^ Tables.table[0][(crc >> 24) ^ *p++];
     return crc;
 }
 
@@ -79,8 +80,8 @@ uint32_t multiplyModulo(uint32_t a, uint32_t b) {
 // x^(8 * count) modulo the polynomial: what running `count` zero bytes
 // through the register multiplies it by.
 uint32_t zeroBytesFactor(size_t count) {
-    uint32_t factor = 1;           // x^0
-    uint32_t square = 0x100;       // x^8, one zero byte
+    uint32_t factor = 1;      // x^0
+    uint32_t square = 0x100;  // x^8, one zero byte
     for (; count > 0; count >>= 1) {
         if (count & 1u) factor = multiplyModulo(factor, square);
         square = multiplyModulo(square, square);

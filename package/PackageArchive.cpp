@@ -297,8 +297,7 @@ uint8_t* PackageArchive::loadData(const PackageEntry& entry) {
     return unpacked;
 }
 
-int PackageArchive::extractEntryToFile(const char* target,
-                                       const char* prefix) {
+int PackageArchive::extractEntryToFile(const char* target, const char* prefix) {
     if (!loaded_ || target == nullptr || prefix == nullptr) return -1;
     const std::vector<PackageEntry>& entries = directory_.entries;
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -11,19 +11,27 @@
 
 namespace {
 
-void putU16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
+// Writes little-endian fields one after the other into a buffer that was
+// sized for the whole package beforehand.
+class Cursor {
+public:
+    explicit Cursor(uint8_t* at) : at_(at) {}
+    void u16(uint16_t value) {
+        *at_++ = uint8_t(value);
+        *at_++ = uint8_t(value >> 8);
+    }
+    void u32(uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            *at_++ = uint8_t(value >> shift);
+    }
+    void bytes(const void* data, size_t count) {
+        if (count) std::memcpy(at_, data, count);
+        at_ += count;
+    }
 
-void putU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-void setU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
+private:
+    uint8_t* at_;
+};
 
 constexpr uint64_t Limit32 = std::numeric_limits<uint32_t>::max();
 
@@ -77,7 +85,8 @@ bool PackageWriter::addNamed(const std::string& name, PackedData data) {
 
 void PackageWriter::addNumbered(uint32_t number, PackedData data) {
     Entry entry;
-    entry.flags = uint16_t(EntryNumbered | (data.compressed ? EntryCompressed : 0));
+    entry.flags =
+        uint16_t(EntryNumbered | (data.compressed ? EntryCompressed : 0));
     entry.number = number;
     entry.data = std::move(data);
     entries_.push_back(std::move(entry));
@@ -87,49 +96,51 @@ bool PackageWriter::build(std::vector<uint8_t>* package) const {
     uint64_t directorySize = 0;
     uint64_t dataSize = 0;
     for (const Entry& entry : entries_) {
-        directorySize += 2 + (entry.flags & EntryNumbered ? 4 : entry.name.size() + 1) + 12;
+        directorySize +=
+            2 + (entry.flags & EntryNumbered ? 4 : entry.name.size() + 1) + 12;
         dataSize += entry.data.bytes.size();
     }
     uint64_t dataStart = PackageHeaderSizeV2 + directorySize;
     uint64_t total = dataStart + dataSize;
     if (total > Limit32 || entries_.size() > Limit32) return false;
 
-    std::vector<uint8_t>& out = *package;
-    out.clear();
-    out.reserve(size_t(total));
-    out.insert(out.end(), PackageMagicV2, PackageMagicV2 + PackageMagicSize);
-    putU32(out, uint32_t(dataStart));
-    putU32(out, 0);  // reserved
+    // Sized once, then filled field by field.
+    package->assign(size_t(total), 0);
+    Cursor out(package->data());
+    out.bytes(PackageMagicV2, PackageMagicSize);
+    out.u32(uint32_t(dataStart));
+    out.u32(0);  // reserved
     uint8_t tag[PackageTagSize] = {};
     std::memcpy(tag, tag_.data(), tag_.size());
-    out.insert(out.end(), tag, tag + PackageTagSize);
-    putU32(out, uint32_t(total));
-    putU32(out, uint32_t(entries_.size()));
+    out.bytes(tag, PackageTagSize);
+    out.u32(uint32_t(total));
+    out.u32(uint32_t(entries_.size()));
 
     uint32_t offset = 0;  // from dataStart
     for (const Entry& entry : entries_) {
-        putU16(out, entry.flags);
+        out.u16(entry.flags);
         if (entry.flags & EntryNumbered) {
-            putU32(out, entry.number);
+            out.u32(entry.number);
         } else {
-            out.insert(out.end(), entry.name.begin(), entry.name.end());
-            out.push_back(0);
+            out.bytes(entry.name.data(), entry.name.size());
+            out.bytes("", 1);
         }
-        putU32(out, offset);
-        putU32(out, uint32_t(entry.data.bytes.size()));
-        putU32(out, entry.data.unpackedSize);
+        out.u32(offset);
+        out.u32(uint32_t(entry.data.bytes.size()));
+        out.u32(entry.data.unpackedSize);
         offset += uint32_t(entry.data.bytes.size());
     }
     for (const Entry& entry : entries_)
-        out.insert(out.end(), entry.data.bytes.begin(), entry.data.bytes.end());
+        out.bytes(entry.data.bytes.data(), entry.data.bytes.size());
     return true;
 }
 
 void PackageWriter::makeTrailer(const uint8_t* package, uint32_t length,
                                 uint8_t trailer[24]) {
-    std::memcpy(trailer, TrailerMagic, TrailerMagicSize);
     uint32_t crc = CrcInitial;
     crcUpdate(&crc, package, length);
-    setU32(trailer + TrailerMagicSize, length);
-    setU32(trailer + TrailerMagicSize + 4, crc);
+    Cursor out(trailer);
+    out.bytes(TrailerMagic, TrailerMagicSize);
+    out.u32(length);
+    out.u32(crc);
 }

@@ -8,9 +8,9 @@ cd "$(dirname "$0")"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The emblem: a lyre (a U-shaped frame, a crossbar and three strings) in white
-# on a transparent 256 x 256 canvas, scaled down for each use.
-# Each arm rises from the base, swells outwards and curls out at its top.
+# The emblem: a lyre (two arms, a crossbar and three strings) in white on a
+# transparent 256 x 256 canvas, scaled down for each use. Each arm rises from
+# the base, swells outwards and curls out at its top.
 convert -size 256x256 xc:none -fill none -stroke white -strokewidth 16 \
     -draw "stroke-linecap round path 'M 128,214 C 70,206 46,164 70,120 C 86,90 70,56 40,40'" \
     -draw "stroke-linecap round path 'M 128,214 C 186,206 210,164 186,120 C 170,90 186,56 216,40'" \
@@ -20,16 +20,22 @@ convert -size 256x256 xc:none -fill none -stroke white -strokewidth 16 \
     -fill white -stroke none -draw "circle 128,228 128,240" \
     "$tmp/emblem.png"
 
-# Logo: a left-to-right gradient from indigo to teal, a light disc holding
-# the emblem, the product name and a sub-title.
-convert -size 90x297 gradient:'#1d2a5c-#1c8a8f' -rotate -90 \
-    -fill '#ffffff30' -stroke '#ffffff90' -strokewidth 2 -draw "circle 45,45 45,10" \
-    \( "$tmp/emblem.png" -resize 56x56 \) -geometry +17+15 -composite \
+# Logo: a card with a left-to-right gradient from indigo to teal on a plain
+# indigo field, a light disc holding the emblem, the product name and a
+# sub-title. The field is one colour on every edge: the language page centres
+# the bitmap, and Windows fills any room around it with the corner's colour.
+field='#1b2550'
+convert -size 82x289 gradient:'#24357a-#1c8a8f' -rotate -90 \
+    \( -size 289x82 xc:none -fill white -draw "roundrectangle 0,0 288,81 10,10" \) \
+    -compose DstIn -composite "$tmp/card.png"
+convert -size 297x90 xc:"$field" "$tmp/card.png" -geometry +4+4 -composite \
+    -fill '#ffffff30' -stroke '#ffffff90' -strokewidth 2 -draw "circle 45,45 45,12" \
+    \( "$tmp/emblem.png" -resize 52x52 \) -geometry +19+17 -composite \
     -fill white -stroke none -font DejaVu-Sans-Bold -pointsize 38 \
     -annotate +92+54 'Lyrenta' \
     -fill '#d8f0f0' -font DejaVu-Sans -pointsize 12 \
-    -annotate +95+75 'media player  ·  setup' \
-    -type Palette -colors 256 -depth 8 -compress none BMP3:"$tmp/logo.bmp"
+    -annotate +95+74 'media player  ·  setup' \
+    +dither -colors 256 -type Palette -depth 8 -compress none BMP3:"$tmp/logo.bmp"
 mv "$tmp/logo.bmp" logo.bmp
 
 # Icon: the emblem on a rounded square in the logo's colours.

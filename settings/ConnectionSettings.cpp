@@ -3,7 +3,8 @@
 #include <cstring>
 
 #ifndef LYRENTA_SCRAMBLE_SEED
-#error "LYRENTA_SCRAMBLE_SEED is the build's scramble key (settings/CMakeLists.txt)"
+#error \
+    "LYRENTA_SCRAMBLE_SEED is the build's scramble key (settings/CMakeLists.txt)"
 #endif
 
 namespace {
@@ -52,7 +53,8 @@ int32_t parseStoredFlag(const char* text, size_t length) {
     // The leading decimal number, read as the C library reads one: blanks,
     // an optional sign, digits. Only whether it is zero matters.
     size_t i = 0;
-    while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+    while (i < length &&
+           (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
     if (i < length && (text[i] == '+' || text[i] == '-')) ++i;
     for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {

@@ -23,8 +23,7 @@ void loadConnectionType(const RegistryKey& product,
     settings.ConnectionType = known ? static_cast<int32_t>(value) : -1;
 }
 
-void loadFlag(const RegistryKey& preferences, const char* name,
-              int32_t* flag) {
+void loadFlag(const RegistryKey& preferences, const char* name, int32_t* flag) {
     char text[StoredFlagCapacity];
     DWORD size = sizeof text;
     if (preferences.queryValue(name, text, &size) != ERROR_SUCCESS) return;
@@ -45,8 +44,7 @@ bool loadText(const RegistryKey& preferences, const char* name,
               char (&field)[ConnectionTextSize]) {
     char value[ConnectionTextSize];
     DWORD size = sizeof value;
-    bool loaded = preferences.queryValue(name, value, &size) ==
-                      ERROR_SUCCESS &&
+    bool loaded = preferences.queryValue(name, value, &size) == ERROR_SUCCESS &&
                   copyStoredText(field, value, size);
     SecureZeroMemory(value, sizeof value);
     return loaded;
@@ -83,8 +81,7 @@ LONG storePassword(const RegistryKey& preferences,
 void loadConnectionSettings(ConnectionSettings& settings) {
     setConnectionDefaults(settings);
     RegistryKey product;
-    if (product.open(HKEY_CURRENT_USER, RegKeyProduct) != ERROR_SUCCESS)
-        return;
+    if (product.open(HKEY_CURRENT_USER, RegKeyProduct) != ERROR_SUCCESS) return;
     // Without the preferences the player has stored nothing of this, not
     // even the connection type.
     RegistryKey preferences;
@@ -102,8 +99,8 @@ void loadConnectionSettings(ConnectionSettings& settings) {
 
 void saveConnectionSettings(const ConnectionSettings& settings) {
     RegistryKey software;
-    if (software.open(HKEY_CURRENT_USER, RegKeySoftware,
-                      KEY_CREATE_SUB_KEY) != ERROR_SUCCESS)
+    if (software.open(HKEY_CURRENT_USER, RegKeySoftware, KEY_CREATE_SUB_KEY) !=
+        ERROR_SUCCESS)
         return;
     RegistryKey product;
     if (product.create(software.get(), RegKeyVendorProduct) != ERROR_SUCCESS)
@@ -117,20 +114,18 @@ void saveConnectionSettings(const ConnectionSettings& settings) {
         return;
     // A stop below leaves what the registry held: switching the proxy off
     // keeps the older address for the next time it is switched on.
-    if (preferences.setString(RegValueUseWebProxy,
-                              storedFlag(settings.UseWebProxy),
-                              RegistryText::WithoutTerminator) !=
-            ERROR_SUCCESS ||
+    if (preferences.setString(
+            RegValueUseWebProxy, storedFlag(settings.UseWebProxy),
+            RegistryText::WithoutTerminator) != ERROR_SUCCESS ||
         settings.UseWebProxy == 0)
         return;
     std::string address = formatStoredProxyAddress(settings);
     if (storeText(preferences, RegValueWebProxyUrl, address.data(),
                   static_cast<DWORD>(address.size())) != ERROR_SUCCESS)
         return;
-    if (preferences.setString(RegValueUseWebProxyAuth,
-                              storedFlag(settings.UseWebProxyAuth),
-                              RegistryText::WithoutTerminator) !=
-            ERROR_SUCCESS ||
+    if (preferences.setString(
+            RegValueUseWebProxyAuth, storedFlag(settings.UseWebProxyAuth),
+            RegistryText::WithoutTerminator) != ERROR_SUCCESS ||
         settings.UseWebProxyAuth == 0)
         return;
     if (storeText(preferences, RegValueWebProxyUserName,

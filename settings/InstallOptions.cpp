@@ -14,7 +14,8 @@
 #include "xml/XmlElement.h"
 
 #ifndef LYRENTA_REDIRECT_BASE
-#error "LYRENTA_REDIRECT_BASE is the build's redirect service (settings/CMakeLists.txt)"
+#error \
+    "LYRENTA_REDIRECT_BASE is the build's redirect service (settings/CMakeLists.txt)"
 #endif
 
 namespace {
@@ -65,7 +66,8 @@ bool InstallOptions::load(const uint8_t* data, uint32_t size) {
     document_.reset(new (std::nothrow) XmlDocument());
     ByteStream stream;
     const XmlElement* root = nullptr;
-    if (document_ != nullptr && stream.attachMemory(bytes_.get(), size, nullptr) &&
+    if (document_ != nullptr &&
+        stream.attachMemory(bytes_.get(), size, nullptr) &&
         document_->load(stream, nullptr) == 0)
         root = document_->findChild(OptionsElementRoot, 0);
     if (root == nullptr) {

@@ -29,14 +29,15 @@ private:
 HRESULT saveInternetShortcut(const char* address, const char* path,
                              const ShortcutNotice& notice) {
     ComPtr<IUniformResourceLocatorA> shortcut;
-    HRESULT result = CoCreateInstance(
-        CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER,
-        IID_IUniformResourceLocatorA, shortcut.putVoid());
+    HRESULT result =
+        CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_IUniformResourceLocatorA, shortcut.putVoid());
     if (FAILED(result)) return result;
     ComPtr<IPersistFile> file;
     result = shortcut->QueryInterface(IID_IPersistFile, file.putVoid());
     if (FAILED(result)) return result;
-    if (FAILED(shortcut->SetURL(address, IURL_SETURL_FL_USE_DEFAULT_PROTOCOL)) &&
+    if (FAILED(
+            shortcut->SetURL(address, IURL_SETURL_FL_USE_DEFAULT_PROTOCOL)) &&
         notice.sink != nullptr)
         notice.sink->showMessageBox(notice.caption, notice.text);
     // A path longer than the shell takes is refused, not cut: a cut path

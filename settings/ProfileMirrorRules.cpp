@@ -4,8 +4,7 @@
 
 #include "core/TextString.h"
 
-bool isMirroredFile(bool keyOpen, const char* storeFile,
-                    const char* callFile) {
+bool isMirroredFile(bool keyOpen, const char* storeFile, const char* callFile) {
     return keyOpen && callFile != nullptr && storeFile != nullptr &&
            textEqualsIgnoreCase(storeFile, callFile);
 }
@@ -23,10 +22,10 @@ int32_t terminateRegistryText(char* buffer, uint32_t capacity,
                               uint32_t stored) {
     if (capacity == 0 || stored > capacity) return -1;
     const void* nul = std::memchr(buffer, '\0', stored);
-    uint32_t length = nul != nullptr
-                          ? static_cast<uint32_t>(
-                                static_cast<const char*>(nul) - buffer)
-                          : stored;
+    uint32_t length =
+        nul != nullptr
+            ? static_cast<uint32_t>(static_cast<const char*>(nul) - buffer)
+            : stored;
     // Stored without a NUL and filling the whole buffer: the terminator
     // would cut the last character, so the value counts as too large.
     if (length >= capacity) return -1;

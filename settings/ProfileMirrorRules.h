@@ -19,5 +19,4 @@ bool copiesIniValue(bool readOnly, uint32_t count, uint32_t capacity,
 // Turns `stored` bytes of a registry value read into `buffer` into text: the
 // text ends at the first NUL or at the stored length. Returns its length,
 // or -1 when the text and its terminator do not fit in `capacity`.
-int32_t terminateRegistryText(char* buffer, uint32_t capacity,
-                              uint32_t stored);
+int32_t terminateRegistryText(char* buffer, uint32_t capacity, uint32_t stored);

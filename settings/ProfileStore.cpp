@@ -2,8 +2,8 @@
 
 #include "settings/ProfileMirrorRules.h"
 
-ProfileStore::ProfileStore(const char* iniFileName,
-                           const char* registryKeyPath, bool readOnly)
+ProfileStore::ProfileStore(const char* iniFileName, const char* registryKeyPath,
+                           bool readOnly)
     : iniFileName_(iniFileName != nullptr ? iniFileName : ""),
       readOnly_(readOnly) {
     if (registryKeyPath == nullptr) return;
@@ -32,8 +32,7 @@ bool ProfileStore::isMirroredCall(const char* section, const char* key,
 
 uint32_t ProfileStore::readString(const char* section, const char* key,
                                   const char* defaultText, char* buffer,
-                                  uint32_t capacity,
-                                  const char* iniFileName) {
+                                  uint32_t capacity, const char* iniFileName) {
     if (buffer == nullptr || capacity == 0) return 0;
     const bool mirrored = isMirroredCall(section, key, iniFileName);
     // A registry value that exists but does not fit this buffer is still the

@@ -47,8 +47,7 @@ int deleteTree(const char* directory, bool continueOnError) {
     const std::string root = directory != nullptr ? directory : "";
     {
         WIN32_FIND_DATAA found;
-        FindHandle listing(
-            FindFirstFileA(joinPath(root, "*").c_str(), &found));
+        FindHandle listing(FindFirstFileA(joinPath(root, "*").c_str(), &found));
         if (!listing.valid()) return DeleteTreeCannotList;
         // Every entry is attempted in continue mode, so one locked file does
         // not leave the rest of the tree behind.

@@ -44,8 +44,8 @@ constexpr const char* kHandImage[] = {
 constexpr int kPlaneBytes = kCursorSize * kCursorSize / 8;  // 128
 
 // The two bit planes CreateCursor takes, one bit per pixel, rows of four
-// bytes, the leftmost pixel in the high bit. The screen pixel becomes
-// (screen AND and) XOR xor: transparent is 1/0, black 0/0, white 0/1.
+// bytes, the leftmost pixel in the high bit. A screen pixel becomes
+// (screen AND and-bit) XOR xor-bit: transparent is 1/0, black 0/0, white 0/1.
 struct CursorPlanes {
     std::array<uint8_t, kPlaneBytes> andPlane{};
     std::array<uint8_t, kPlaneBytes> xorPlane{};
@@ -75,8 +75,8 @@ HFONT createButtonFont() {
     HDC screen = GetDC(nullptr);
     const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    // Escapement 1 (a tenth of a degree) rather than 0: the button's text has
-    // always been drawn with it, and it is invisible at this size.
+    // Escapement 1 (a tenth of a degree), not 0; the tilt is invisible at
+    // this size.
     return CreateFontA(-MulDiv(8, pixelsPerInch, 72), 0, 1, 0, 800, FALSE,
                        FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH,

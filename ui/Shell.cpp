@@ -24,8 +24,8 @@ public:
         return ShellExecuteExA(info) != FALSE;
     }
     bool programFilesFolder(char* path) override {
-        return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES,
-                                          nullptr, SHGFP_TYPE_CURRENT, path));
+        return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr,
+                                          SHGFP_TYPE_CURRENT, path));
     }
 };
 
@@ -34,7 +34,9 @@ Shell* current = &systemShell;
 
 }  // namespace
 
-Shell& shell() { return *current; }
+Shell& shell() {
+    return *current;
+}
 
 Shell* setShell(Shell* replacement) {
     Shell* previous = current;

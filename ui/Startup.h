@@ -23,7 +23,8 @@ int runStartup(HINSTANCE instance, const char* commandLine);
 
 // "/skipfinal" anywhere in the command line, in any case (a substring, not
 // a parsed argument), or an entry named exactly "/postinstall".
-bool decideSkipFinalPage(const char* commandLine, const PackageArchive& package);
+bool decideSkipFinalPage(const char* commandLine,
+                         const PackageArchive& package);
 
 // The computed destination: the shell's Program Files folder, else the
 // system's registry value for it, each followed by "\Lyrenta"; else

@@ -17,8 +17,7 @@ HMODULE loadFromSystemDirectory(const char* name) {
     std::string path(directory, length);
     if (path.back() != '\\') path += '\\';
     path += name;
-    return LoadLibraryExA(path.c_str(), nullptr,
-                          LOAD_WITH_ALTERED_SEARCH_PATH);
+    return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 }  // namespace

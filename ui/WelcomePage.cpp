@@ -56,14 +56,13 @@ INT_PTR WelcomePage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // Only the underlined text: no frame and no focus mark, so the button reads
 // as a link at the end of the line before it.
 void WelcomePage::drawPortalLink(const DRAWITEMSTRUCT& draw) {
-    HFONT font = CreateFontA(PortalFontHeight, 0, 0, 0, FW_NORMAL, FALSE, TRUE,
-                             FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
-                             CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH,
-                             PortalFontFace);
+    HFONT font =
+        CreateFontA(PortalFontHeight, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE,
+                    ANSI_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,
+                    PROOF_QUALITY, DEFAULT_PITCH, PortalFontFace);
     HGDIOBJ previous = SelectObject(draw.hDC, font);
-    SetTextColor(draw.hDC, (draw.itemState & ODS_SELECTED)
-                               ? PortalPressedColour
-                               : PortalColour);
+    SetTextColor(draw.hDC, (draw.itemState & ODS_SELECTED) ? PortalPressedColour
+                                                           : PortalColour);
     // The text cell takes the page's own face colour, so the link sits on
     // the page like the line before it.
     SetBkColor(draw.hDC, GetSysColor(COLOR_BTNFACE));

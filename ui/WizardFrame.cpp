@@ -26,13 +26,12 @@ namespace {
 
 // The pages' dialog templates by page index.
 constexpr int PageDialogs[WizardPageCount] = {
-    IDD_LANGUAGE,    IDD_WELCOME,   IDD_LICENSE,
-    IDD_DESTINATION, IDD_FILETYPES, IDD_CONNECTION,
-    IDD_SUMMARY,     IDD_PROGRESS,  IDD_FINISH,
+    IDD_LANGUAGE,   IDD_WELCOME, IDD_LICENSE,  IDD_DESTINATION, IDD_FILETYPES,
+    IDD_CONNECTION, IDD_SUMMARY, IDD_PROGRESS, IDD_FINISH,
 };
 
 constexpr int NavigationButtons[] = {
-    IDC_FRAME_CANCEL, IDC_FRAME_HELP, IDC_FRAME_PREVIOUS,
+    IDC_FRAME_CANCEL, IDC_FRAME_HELP,     IDC_FRAME_PREVIOUS,
     IDC_FRAME_NEXT,   IDC_FRAME_FINISHED,
 };
 
@@ -40,6 +39,8 @@ constexpr int NavigationButtons[] = {
 constexpr int SeparatorBottomOffset = 39;
 constexpr int SeparatorHeight = 2;
 
+// Every page is a view over the one record; the pages that edit it take it
+// here.
 DialogBase* newPage(int index, InstallChoices& choices) {
     switch (index) {
     case PageLanguage: return new (std::nothrow) LanguagePage();

@@ -30,8 +30,7 @@ bool decodeReference16(const uint8_t* content, size_t* position, size_t end,
 // appends the entity to `entities`. Answers 0, or the code of the parser's
 // "entity tag does not have valid syntax" message when the value is missing
 // (or "out of memory").
-int32_t readEntityDeclaration(const char* text,
-                              StringPairList& entities);
+int32_t readEntityDeclaration(const char* text, StringPairList& entities);
 
 // Number of built-in named entities (the five of XML, then Latin-1).
 constexpr int kBuiltinEntityCount = 101;

@@ -30,5 +30,6 @@ std::string parseErrorText(int32_t code, int32_t line, const char* fileName) {
     if (message == nullptr || message->text == nullptr) {
         return kParseErrorUnknown;
     }
-    return kParseErrorPrefix + formatErrorMessage(message->text, line, fileName);
+    return kParseErrorPrefix +
+           formatErrorMessage(message->text, line, fileName);
 }

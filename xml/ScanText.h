@@ -20,6 +20,20 @@ inline bool isWhitespace(uint32_t c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Characters that end a fast run of ordinary characters in each state.
+enum : uint8_t {
+    kStopsText = 1,     // < & LF
+    kStopsTag = 2,      // " = > / and whitespace
+    kStopsQuoted = 4,   // " = LF
+    kStopsCdata = 8,    // & ] LF
+    kStopsComment = 16  // - LF
+};
+extern const uint8_t kCharClass[256];
+
+inline bool stops(uint32_t c, uint8_t what) {
+    return c < 256 && (kCharClass[c] & what) != 0;
+}
+
 inline uint32_t lowerUnit(uint32_t c) {
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
@@ -34,8 +48,10 @@ public:
     ByteBuffer(const ByteBuffer&) = delete;
     ByteBuffer& operator=(const ByteBuffer&) = delete;
     ByteBuffer(ByteBuffer&& other) noexcept
-        : data_(other.data_), length_(other.length_),
-          capacity_(other.capacity_), touched_(other.touched_) {
+        : data_(other.data_),
+          length_(other.length_),
+          capacity_(other.capacity_),
+          touched_(other.touched_) {
         other.data_ = nullptr;
         other.length_ = other.capacity_ = 0;
     }
@@ -94,12 +110,17 @@ uint8_t narrowUnit(uint32_t unit);
 class Source8 {
 public:
     static constexpr bool kNarrow = true;
-    Source8(const uint8_t* bytes, size_t length) : p_(bytes), n_(length) {}
+    // Most contents hold no NUL at all: one look over the whole content then
+    // spares a search of every piece.
+    Source8(const uint8_t* bytes, size_t length)
+        : p_(bytes), n_(length),
+          hasNul_(length != 0 && std::memchr(bytes, 0, length) != nullptr) {}
     size_t size() const { return n_; }
     uint32_t at(size_t i) const { return p_[i]; }
     const uint8_t* bytes() const { return p_; }
     // The piece [from, to) as stored text: it ends at a NUL byte.
     size_t pieceLength(size_t from, size_t to) const {
+        if (!hasNul_) return to - from;
         const void* nul = std::memchr(p_ + from, 0, to - from);
         return nul ? size_t(static_cast<const uint8_t*>(nul) - (p_ + from))
                    : to - from;
@@ -112,6 +133,7 @@ public:
 private:
     const uint8_t* p_;
     size_t n_;
+    bool hasNul_;
 };
 
 // 16-bit content read unit by unit from bytes, so that content at any
@@ -153,12 +175,9 @@ private:
 using Source16LE = Source16<false>;
 using Source16BE = Source16<true>;
 
-struct BuiltinEntity {
-    const char* name;  // with the '&' and the ';'
-    uint8_t length;
-    char value;
-};
-extern const BuiltinEntity kBuiltinEntities[kBuiltinEntityCount];
+// The built-in entity named `name` (without the '&' and the ';'), compared
+// byte for byte: its one-byte value, or null when there is none.
+const char* findBuiltinEntity(const char* name, size_t length);
 
 inline int hexDigit(uint32_t c) {
     if (c >= '0' && c <= '9') return int(c - '0');
@@ -193,30 +212,23 @@ bool decodeReferenceAt(const Source& src, size_t* position, size_t end,
         *position = i;
         return true;
     }
-    // Built-in names are at most 8 characters with the '&' and the ';', and
-    // each ends at its only ';': find that ';' once, then compare lengths.
-    size_t semicolon = kNone;
-    for (size_t i = amp + 1; i < end && i < amp + 8; ++i) {
-        if (src.at(i) == ';') {
-            semicolon = i;
-            break;
-        }
+    // Built-in names have 2 to 6 ASCII letters and digits: read up to the
+    // ';' that must follow them.
+    char name[8];
+    size_t length = 0;
+    size_t i = amp + 1;
+    for (; i < end && length < 7; ++i) {
+        uint32_t c = src.at(i);
+        if (c == ';' || c >= 128) break;
+        name[length++] = char(c);
     }
-    if (semicolon != kNone) {
-        size_t length = semicolon - amp + 1;
-        for (const BuiltinEntity& entity : kBuiltinEntities) {
-            if (entity.length != length) continue;
-            size_t k = 1;
-            while (k < length &&
-                   src.at(amp + k) == uint8_t(entity.name[k])) {
-                ++k;
-            }
-            if (k == length) {
-                result->text = &entity.value;
-                result->length = 1;
-                *position = semicolon;
-                return true;
-            }
+    if (i < end && src.at(i) == ';') {
+        const char* value = findBuiltinEntity(name, length);
+        if (value != nullptr) {
+            result->text = value;
+            result->length = 1;
+            *position = i;
+            return true;
         }
     }
     for (int e = 0; e < entities.count(); ++e) {

@@ -40,6 +40,8 @@ XmlDocumentInterface& XmlDocument::assign(const XmlDocumentInterface& other) {
     if (&source == this) return *this;
     stream_.copyFrom(source.stream_);
     replaceContents(source);
+    // The old tree is gone and the copy owns its strings.
+    arena_.clear();
     return *this;
 }
 
@@ -64,13 +66,14 @@ int32_t XmlDocument::load(const ByteStream& stream, int32_t* line) {
 // anything else 8-bit.
 int32_t XmlDocument::parseContent(int32_t* line) {
     if (contentLength_ >= 2 && content_[0] == 0xFF && content_[1] == 0xFE) {
-        return XmlParser::parse16(*this, content_, contentLength_, line);
+        return XmlParser::parse16(*this, content_, contentLength_, line,
+                                  &arena_);
     }
     if (contentLength_ >= 2 && content_[0] == 0xFE && content_[1] == 0xFF) {
         return XmlParser::parse16BigEndian(*this, content_, contentLength_,
-                                           line);
+                                           line, &arena_);
     }
-    return XmlParser::parse(*this, content_, contentLength_, line);
+    return XmlParser::parse(*this, content_, contentLength_, line, &arena_);
 }
 
 const XmlElement* XmlDocument::root() const {

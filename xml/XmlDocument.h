@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/ByteStream.h"
+#include "core/StringArena.h"
 #include "xml/XmlDocumentInterface.h"
 #include "xml/XmlElement.h"
 
@@ -36,6 +37,8 @@ private:
     int32_t parseContent(int32_t* line);
 
     ByteStream stream_;
+    // Storage of the parsed names, values and texts (see XmlParser).
+    StringArena arena_;
     const uint8_t* content_ = nullptr;
     uint32_t contentLength_ = 0;
     std::atomic<int32_t> refCount_{0};

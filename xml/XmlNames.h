@@ -10,4 +10,5 @@ constexpr const char* kXmlParserModuleName = "XML Parser";
 // the registry's message for the code (its %d the line, its %s the file), or
 // the whole text when the registry has no message for the code.
 constexpr const char* kParseErrorPrefix = "Couldn't parse XML : ";
-constexpr const char* kParseErrorUnknown = "Couldn't parse XML - unknown error.";
+constexpr const char* kParseErrorUnknown =
+    "Couldn't parse XML - unknown error.";

@@ -1,5 +1,6 @@
 #include "xml/XmlParser.h"
 
+#include "core/StringArena.h"
 #include "xml/EntityReference.h"
 #include "xml/ScanText.h"
 #include "xml/StringPairList.h"
@@ -24,6 +25,10 @@ const char* const kParserTexts[XmlParserMessageCount] = {
 };
 
 ErrorMessage parserTable[XmlParserMessageCount];
+
+// What a close tag gives an element that has no text: static storage that
+// every element can borrow.
+const char kEmptyText[] = "";
 
 }  // namespace
 
@@ -53,8 +58,14 @@ int32_t xmlParserErrorCode(XmlParserError which) {
 template <class Source>
 class XmlScanner {
 public:
-    XmlScanner(XmlElement& root, const Source& source)
-        : root_(root), src_(source), n_(source.size()), current_(&root) {}
+    XmlScanner(XmlElement& root, const Source& source, StringArena* arena)
+        : root_(root),
+          src_(source),
+          n_(source.size()),
+          arena_(arena),
+          current_(&root) {
+        if (arena_ != nullptr) arenaMark_ = arena_->mark();
+    }
 
     int32_t run(int32_t* line) {
         if (levels_.append() == nullptr) return outOfMemory(line);
@@ -113,15 +124,32 @@ private:
             return 0;
         }
         root_.removeChildrenAndAttributes();
+        if (arena_ != nullptr) arena_->rewind(arenaMark_);
         if (line != nullptr) *line = failLine_;
         return code_;
     }
 
+    // An element's text is stored once, when the element is left; only the
+    // root (whose text is collected until the end) keeps a buffer of its own.
     bool flush(XmlElement& element, ByteBuffer& text) {
         bool ok = true;
-        if (text.touched()) ok = element.text_.append(text.c_str(), text.length());
+        if (text.touched()) {
+            if (arena_ != nullptr && element.text_.isNull() &&
+                &element != &root_) {
+                ok = borrowCopy(element.text_, text.c_str(), text.length());
+            } else {
+                ok = element.text_.append(text.c_str(), text.length());
+            }
+        }
         text.reset();
         return ok;
+    }
+
+    bool borrowCopy(TextString& target, const char* bytes, size_t length) {
+        char* copy = arena_->copy(bytes, length);
+        if (copy == nullptr) return false;
+        target.borrow(copy, length);
+        return true;
     }
 
     bool appendPiece(size_t from, size_t to) {
@@ -131,11 +159,16 @@ private:
     bool storePiece(TextString& target, size_t from, size_t to) {
         if constexpr (Source::kNarrow) {
             const char* bytes = reinterpret_cast<const char*>(src_.bytes());
-            return target.assign(bytes + from, to - from);
+            if (arena_ == nullptr)
+                return target.assign(bytes + from, to - from);
+            return borrowCopy(target, bytes + from, src_.pieceLength(from, to));
         } else {
             work_.reset();
-            return src_.appendPiece(work_, from, to) &&
-                   target.assign(work_.c_str(), work_.length());
+            if (!src_.appendPiece(work_, from, to)) return false;
+            if (arena_ == nullptr) {
+                return target.assign(work_.c_str(), work_.length());
+            }
+            return borrowCopy(target, work_.c_str(), work_.length());
         }
     }
 
@@ -179,14 +212,16 @@ private:
         if (c == '<') return onOpenAngle();
         // Before the first '<' nothing is text, references included.
         if (c == '&' && textStart_ != kNone) return onReference();
-        size_t j = i_ + 1;
-        while (j < n_) {
-            uint32_t d = at(j);
-            if (d == '<' || d == '&' || d == '\n') break;
-            ++j;
-        }
-        i_ = j - 1;
+        skipWhileNot(kStopsText);
         return true;
+    }
+
+    // Moves on to the character before the next one of class `what` (or the
+    // last character), so that the main loop looks at that one next.
+    void skipWhileNot(uint8_t what) {
+        size_t j = i_ + 1;
+        while (j < n_ && !stops(at(j), what)) ++j;
+        i_ = j - 1;
     }
 
     // The text before the '&' goes to the element; a reference adds its
@@ -278,9 +313,8 @@ private:
         }
         const bool whitespace = isWhitespace(c);
         const bool stop =
-            !inQuotes_ &&
-            (c == '>' || whitespace ||
-             (c == '/' && i_ + 1 < n_ && at(i_ + 1) == '>'));
+            !inQuotes_ && (c == '>' || whitespace ||
+                           (c == '/' && i_ + 1 < n_ && at(i_ + 1) == '>'));
         if (!stop) {
             if (c == '=' && tokenStart_ > nameStart_) eqPos_ = i_;
             skipOrdinaryTagCharacters();
@@ -309,24 +343,7 @@ private:
     }
 
     void skipOrdinaryTagCharacters() {
-        size_t j = i_ + 1;
-        if (inQuotes_) {
-            while (j < n_) {
-                uint32_t d = at(j);
-                if (d == '"' || d == '=' || d == '\n') break;
-                ++j;
-            }
-        } else {
-            while (j < n_) {
-                uint32_t d = at(j);
-                if (d == '"' || d == '=' || d == '>' || d == '/' ||
-                    isWhitespace(d)) {
-                    break;
-                }
-                ++j;
-            }
-        }
-        i_ = j - 1;
+        skipWhileNot(inQuotes_ ? kStopsQuoted : kStopsTag);
     }
 
     bool onNameEnd(uint32_t c) {
@@ -340,9 +357,7 @@ private:
                         current_->openLine_);
         }
         if (!flush(*current_, *pending_)) return outOfMemory();
-        if (current_->text_.isNull() && !current_->text_.assign("")) {
-            return outOfMemory();
-        }
+        if (current_->text_.isNull()) current_->text_.borrow(kEmptyText, 0);
         current_->closeLine_ = int32_t(tagLine_);
         leaveElement();
         if (c == '>') {
@@ -471,9 +486,7 @@ private:
             resumeText(i_ + 1);
             return;
         }
-        size_t j = i_ + 1;
-        while (j < n_ && at(j) != '-' && at(j) != '\n') ++j;
-        i_ = j - 1;
+        skipWhileNot(kStopsComment);
     }
 
     bool onCdata(uint32_t c) {
@@ -484,13 +497,7 @@ private:
             resumeText(i_ + 1);
             return true;
         }
-        size_t j = i_ + 1;
-        while (j < n_) {
-            uint32_t d = at(j);
-            if (d == '&' || d == ']' || d == '\n') break;
-            ++j;
-        }
-        i_ = j - 1;
+        skipWhileNot(kStopsCdata);
         return true;
     }
 
@@ -528,6 +535,8 @@ private:
     XmlElement& root_;
     const Source src_;
     const size_t n_;
+    StringArena* const arena_;
+    StringArena::Mark arenaMark_{nullptr, 0};
 
     size_t i_ = 0;
     uint32_t line_ = 1;
@@ -557,19 +566,20 @@ private:
 };
 
 int32_t XmlParser::parse(XmlElement& root, const uint8_t* content,
-                         uint32_t length, int32_t* line) {
-    XmlScanner<Source8> scanner(root, Source8(content, length));
+                         uint32_t length, int32_t* line, StringArena* arena) {
+    XmlScanner<Source8> scanner(root, Source8(content, length), arena);
     return scanner.run(line);
 }
 
 int32_t XmlParser::parse16(XmlElement& root, const uint8_t* content,
-                           uint32_t length, int32_t* line) {
-    XmlScanner<Source16LE> scanner(root, Source16LE(content, length));
+                           uint32_t length, int32_t* line, StringArena* arena) {
+    XmlScanner<Source16LE> scanner(root, Source16LE(content, length), arena);
     return scanner.run(line);
 }
 
 int32_t XmlParser::parse16BigEndian(XmlElement& root, const uint8_t* content,
-                                    uint32_t length, int32_t* line) {
-    XmlScanner<Source16BE> scanner(root, Source16BE(content, length));
+                                    uint32_t length, int32_t* line,
+                                    StringArena* arena) {
+    XmlScanner<Source16BE> scanner(root, Source16BE(content, length), arena);
     return scanner.run(line);
 }

@@ -65,14 +65,14 @@ bool ArgParser::parse(int argc, char** argv) {
             return false;
         }
         if (!spec->takesValue && inlineValue) {
-            error_ = std::string("option ") + spec->longName +
-                     " takes no value";
+            error_ =
+                std::string("option ") + spec->longName + " takes no value";
             return false;
         }
         if (spec->takesValue && !inlineValue) {
             if (i + 1 >= argc) {
-                error_ = std::string("option ") + spec->longName +
-                         " needs a value";
+                error_ =
+                    std::string("option ") + spec->longName + " needs a value";
                 return false;
             }
             value = argv[++i];

@@ -68,7 +68,6 @@ int buildCommand(int argc, char** argv) {
         return reportFault(*output, "the setup would be 4 GiB or more");
     uint8_t trailer[TrailerSize];
     PackageWriter::makeTrailer(package.data, uint32_t(package.size), trailer);
-    return writeOutput(*output, {{stub.data(), stub.size()},
-                                 package,
-                                 {trailer, TrailerSize}});
+    return writeOutput(
+        *output, {{stub.data(), stub.size()}, package, {trailer, TrailerSize}});
 }

@@ -32,8 +32,8 @@ int catCommand(int argc, char** argv) {
     if (!data) {
         if (!archive.entryExists(name.c_str()))
             return reportFault(path, "no entry named " + quoteName(name));
-        return reportFault(path, "entry " + quoteName(name) +
-                                     " does not load (damaged data)");
+        return reportFault(
+            path, "entry " + quoteName(name) + " does not load (damaged data)");
     }
     console::setBinaryStdout();
     if ((size && std::fwrite(data.get(), 1, size, stdout) != size) ||

@@ -5,8 +5,7 @@
 namespace entryname {
 
 const char* packFault(const std::string& name) {
-    if (name.size() > PackageMaxNameLength)
-        return "name longer than 79 bytes";
+    if (name.size() > PackageMaxNameLength) return "name longer than 79 bytes";
     for (unsigned char c : name)
         if (c < 0x20 || c > 0x7e)
             return "name holds a byte outside printable ASCII";

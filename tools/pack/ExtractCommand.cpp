@@ -25,8 +25,9 @@ int extractCommand(int argc, char** argv) {
     if (args.helpAsked()) return showCommandHelp(Name);
     const std::vector<std::string>& operands = args.operands();
     if (operands.empty() || operands.size() > 2)
-        return reportUsage(Name, operands.empty() ? "missing FILE"
-                                                  : "wants FILE and PREFIX only");
+        return reportUsage(Name, operands.empty()
+                                     ? "missing FILE"
+                                     : "wants FILE and PREFIX only");
     const std::string* target = args.value(OptionDirectory);
     if (!target || target->empty()) return reportUsage(Name, "missing -C DIR");
     const std::string& path = operands[0];
@@ -53,12 +54,17 @@ int extractCommand(int argc, char** argv) {
         chosen.push_back(i);
         total += entry.storedSize;
     }
-    if (chosen.empty())
-        return reportFault(path, prefix.empty()
-                                     ? "no named entries"
-                                     : "no entry begins with " + quoteName(prefix));
+    // A prefix that matches nothing is most likely a typing error; a package
+    // without named entries simply has nothing to write.
+    if (chosen.empty() && !prefix.empty())
+        return reportFault(path, "no entry begins with " + quoteName(prefix));
 
     fs::path root(*target);
+    std::error_code made;
+    fs::create_directories(root, made);
+    if (made)
+        return reportFault(*target,
+                           "cannot create the directory: " + made.message());
     ProgressBar bar(Name, total, chosen.size());
     // The bar's line is ended before a fault is reported.
     auto fail = [&bar](const std::string& file, const std::string& what) {
@@ -73,12 +79,12 @@ int extractCommand(int argc, char** argv) {
         fs::create_directories(destination.parent_path(), ec);
         if (ec)
             return fail(*target + entry.name,
-                               "cannot create the directory: " + ec.message());
+                        "cannot create the directory: " + ec.message());
         uint32_t size = 0;
         EntryData data(archive.loadEntryAt(chosen[n], &size));
         if (!data)
             return fail(path, "entry " + quoteName(entry.name) +
-                                         " does not load (damaged data)");
+                                  " does not load (damaged data)");
         std::string why;
         if (!writeWholeFile(destination, data.get(), size, &why))
             return fail(*target + entry.name, why);

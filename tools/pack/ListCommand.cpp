@@ -36,8 +36,8 @@ int listCommand(int argc, char** argv) {
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 1)
-        return reportUsage(Name, args.operands().empty() ? "missing FILE"
-                                                         : "one FILE only");
+        return reportUsage(
+            Name, args.operands().empty() ? "missing FILE" : "one FILE only");
     const std::string& path = args.operands()[0];
     PackageFile file;
     std::string fault;

@@ -19,8 +19,8 @@ int packCommand(int argc, char** argv) {
     if (args.helpAsked()) return showCommandHelp(Name);
     const std::vector<std::string>& operands = args.operands();
     if (operands.size() != 1)
-        return reportUsage(Name, operands.empty() ? "missing DIR"
-                                                  : "more than one DIR");
+        return reportUsage(
+            Name, operands.empty() ? "missing DIR" : "more than one DIR");
     const std::string* output = args.value(OptionOutput);
     if (!output || output->empty()) return reportUsage(Name, "missing -o OUT");
     PackOptions options;

@@ -63,6 +63,7 @@ int PackageBuilder::build(std::vector<uint8_t>* package) {
     if (!packer.run(&packed))
         return reportFault(packer.faultFile(), packer.fault());
 
+    // The header's tag names the tool that wrote the package.
     PackageWriter writer(ToolName);
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].numbered)

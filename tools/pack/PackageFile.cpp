@@ -102,8 +102,7 @@ bool PackageFile::findPackage(std::string* fault) {
     uint32_t size = view_.fileSize();
     const uint8_t* located = nullptr;
     uint32_t locatedLength = 0;
-    bool hasTrailer =
-        view_.locatePackage(&located, &locatedLength) == ImageOk;
+    bool hasTrailer = view_.locatePackage(&located, &locatedLength) == ImageOk;
     if (startsWithMagic(base, size)) {
         // A bare package; a valid trailer counts only when its package is
         // this whole file (a setup without a program), not when it belongs
@@ -139,8 +138,9 @@ bool PackageFile::open(const std::string& path, std::string* fault) {
     }
     archive_.reset(PackageArchive::openArchive(stream_));
     if (!archive_) {
-        *fault = "package directory cannot be read (bad magic, header or "
-                 "data start)";
+        *fault =
+            "package directory cannot be read (bad magic, header or "
+            "data start)";
         return false;
     }
     return true;

@@ -33,7 +33,8 @@ struct Work {
 
 void noteFault(Work& work, size_t index) {
     size_t seen = work.firstFault.load();
-    while (index < seen && !work.firstFault.compare_exchange_weak(seen, index)) {
+    while (index < seen &&
+           !work.firstFault.compare_exchange_weak(seen, index)) {
     }
 }
 
@@ -84,8 +85,8 @@ uint64_t totalSize(const std::vector<PayloadItem>& items) {
 
 }  // namespace
 
-ParallelPacker::ParallelPacker(const std::vector<PayloadItem>& items,
-                               int level, unsigned jobs)
+ParallelPacker::ParallelPacker(const std::vector<PayloadItem>& items, int level,
+                               unsigned jobs)
     : items_(items), level_(level), jobs_(jobs) {}
 
 ParallelPacker::~ParallelPacker() = default;

@@ -86,7 +86,8 @@ bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
         std::string childName = name + "/" + child.text;
         std::string childLabel = label + "/" + shown(child.text);
         if (!child.printable)
-            return fail(childLabel, "name holds a byte outside printable ASCII");
+            return fail(childLabel,
+                        "name holds a byte outside printable ASCII");
         fs::file_status status = fs::symlink_status(path, ec);
         if (ec) return fail(childLabel, "cannot be examined: " + ec.message());
         if (fs::is_symlink(status)) return fail(childLabel, "symbolic link");
@@ -135,8 +136,8 @@ bool PayloadScanner::checkLinks(const std::string& path,
         fs::file_status status = fs::symlink_status(at, ec);
         if (fs::is_symlink(status)) return fail(label, "symbolic link");
         if (!fs::exists(status))
-            return fail(origin, quoteName("/" + path) + ": no such file below " +
-                                    rootLabel_);
+            return fail(origin, quoteName("/" + path) +
+                                    ": no such file below " + rootLabel_);
         start = end + 1;
     }
     return true;
@@ -148,8 +149,8 @@ bool PayloadScanner::addLine(const std::string& manifestPath,
     std::string name = "/" + line.path;
     // A numbered entry has no name, but its path must still stay inside the
     // payload directory.
-    const char* fault = line.numbered ? entryname::pathFault(name)
-                                      : entryname::packFault(name);
+    const char* fault =
+        line.numbered ? entryname::pathFault(name) : entryname::packFault(name);
     if (fault) return fail(origin, quoteName(name) + ": " + fault);
     if (!checkLinks(line.path, origin)) return false;
     fs::path source = root_ / fs::path(line.path);
@@ -158,8 +159,9 @@ bool PayloadScanner::addLine(const std::string& manifestPath,
     fs::file_status status = fs::status(source, ec);
     if (fs::is_directory(status)) {
         if (line.numbered)
-            return fail(origin, quoteName(name) + ": a numbered entry must be a "
-                                               "file, not a directory");
+            return fail(origin, quoteName(name) +
+                                    ": a numbered entry must be a "
+                                    "file, not a directory");
         std::vector<PayloadItem> found;
         if (!walk(source, name, label, line.stored, &found)) return false;
         std::sort(found.begin(), found.end(), byName);
@@ -169,8 +171,7 @@ bool PayloadScanner::addLine(const std::string& manifestPath,
         }
         return true;
     }
-    if (!fs::is_regular_file(status))
-        return fail(label, "not a regular file");
+    if (!fs::is_regular_file(status)) return fail(label, "not a regular file");
     PayloadItem item;
     item.numbered = line.numbered;
     item.number = line.number;
@@ -217,7 +218,7 @@ bool PayloadScanner::checkNames() {
         if (const char* fault = entryname::packFault(item.name))
             return fail(item.label, quoteName(item.name) + ": " + fault);
         // Each directory on the way, then the file itself.
-        for (size_t slash = item.name.find('/', 1);; 
+        for (size_t slash = item.name.find('/', 1);;
              slash = item.name.find('/', slash + 1)) {
             bool isFile = slash == std::string::npos;
             std::string part = isFile ? item.name : item.name.substr(0, slash);
@@ -227,9 +228,9 @@ bool PayloadScanner::checkNames() {
                 if (at->second.name == part)
                     return fail(item.origin,
                                 quoteName(part) + ": listed twice");
-                return fail(item.origin,
-                            quoteName(part) + " and " + quoteName(at->second.name) +
-                                " differ only in letter case");
+                return fail(item.origin, quoteName(part) + " and " +
+                                             quoteName(at->second.name) +
+                                             " differ only in letter case");
             }
             if (isFile) break;
         }

@@ -23,8 +23,8 @@ ProgressBar::~ProgressBar() {
 
 void ProgressBar::update(uint64_t done, uint64_t itemsDone) {
     if (!enabled_) return;
-    int permille = total_ ? int(done >= total_ ? 1000 : done * 1000 / total_)
-                          : 1000;
+    int permille =
+        total_ ? int(done >= total_ ? 1000 : done * 1000 / total_) : 1000;
     if (permille == lastPermille_ && itemsDone == lastItems_) return;
     lastPermille_ = permille;
     lastItems_ = itemsDone;

@@ -36,8 +36,8 @@ int verifyCommand(int argc, char** argv) {
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 1)
-        return reportUsage(Name, args.operands().empty() ? "missing FILE"
-                                                         : "one FILE only");
+        return reportUsage(
+            Name, args.operands().empty() ? "missing FILE" : "one FILE only");
     const std::string& path = args.operands()[0];
     // Opening checks the trailer and the CRC of a setup, then reads the
     // directory.
@@ -56,9 +56,9 @@ int verifyCommand(int argc, char** argv) {
         EntryData data(archive.loadEntryAt(i, &size));
         if (!data) {
             bar.finish();
-            return reportFault(path, describe(i, entries[i]) + ": " +
-                                         loadFault(entries[i],
-                                                   file.packageLength()));
+            return reportFault(path,
+                               describe(i, entries[i]) + ": " +
+                                   loadFault(entries[i], file.packageLength()));
         }
         done += entries[i].storedSize;
         bar.update(done, i + 1);

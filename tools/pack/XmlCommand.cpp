@@ -46,9 +46,8 @@ int xmlCommand(int argc, char** argv) {
 
     TextString markup = document.root()->toXml();
     console::setBinaryStdout();
-    if ((markup.length() != 0 &&
-         std::fwrite(markup.c_str(), 1, markup.length(), stdout) !=
-             markup.length()) ||
+    if ((markup.length() != 0 && std::fwrite(markup.c_str(), 1, markup.length(),
+                                             stdout) != markup.length()) ||
         std::fflush(stdout) != 0) {
         return reportFault("standard output", "cannot write");
     }

@@ -29,6 +29,7 @@ namespace {
 
 struct DialogSearch {
     DWORD processId;
+    HWND except;
     HWND found;
 };
 
@@ -38,8 +39,8 @@ BOOL CALLBACK findProcessDialog(HWND window, LPARAM param) {
     GetWindowThreadProcessId(window, &owner);
     char className[16] = {};
     GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && lstrcmpA(className, "#32770") == 0 &&
-        IsWindowVisible(window)) {
+    if (owner == search->processId && window != search->except &&
+        lstrcmpA(className, "#32770") == 0 && IsWindowVisible(window)) {
         search->found = window;
         return FALSE;
     }
@@ -59,29 +60,46 @@ BOOL CALLBACK collectLongestStatic(HWND child, LPARAM param) {
 
 }  // namespace
 
-HWND ChildProcess::findDialog() const {
-    DialogSearch search = {info_.dwProcessId, nullptr};
+HWND ChildProcess::findDialog(HWND except) const {
+    DialogSearch search = {info_.dwProcessId, except, nullptr};
     EnumWindows(findProcessDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-bool ChildProcess::answerMessageBox(DWORD timeoutMs, std::string* caption,
-                                    std::string* text) {
+HWND ChildProcess::waitForDialog(DWORD timeoutMs, HWND except) const {
     DWORD start = GetTickCount();
     HWND dialog = nullptr;
-    while ((dialog = findDialog()) == nullptr) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        if (WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0)
-            return false;
+    while ((dialog = findDialog(except)) == nullptr) {
+        if (GetTickCount() - start > timeoutMs) return nullptr;
+        if (WaitForSingleObject(info_.hProcess, 20) == WAIT_OBJECT_0)
+            return nullptr;
     }
-    char title[256] = {};
-    GetWindowTextA(dialog, title, sizeof title);
-    *caption = title;
+    return dialog;
+}
+
+bool ChildProcess::answerMessageBox(DWORD timeoutMs, std::string* caption,
+                                    std::string* text, int answer,
+                                    HWND except) {
+    HWND dialog = waitForDialog(timeoutMs, except);
+    if (dialog == nullptr) return false;
+    *caption = windowText(dialog);
     text->clear();
     EnumChildWindows(dialog, collectLongestStatic,
                      reinterpret_cast<LPARAM>(text));
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    PostMessageA(dialog, WM_COMMAND, answer, 0);
+    // Gone before the caller goes on, so that a later search cannot find
+    // this box again while it closes.
+    DWORD start = GetTickCount();
+    while (IsWindow(dialog) && IsWindowVisible(dialog)) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        if (WaitForSingleObject(info_.hProcess, 10) == WAIT_OBJECT_0) break;
+    }
     return true;
+}
+
+bool ChildProcess::running() const {
+    return info_.hProcess != nullptr &&
+           WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
 }
 
 bool ChildProcess::waitForExit(DWORD timeoutMs, DWORD* exitCode) {
@@ -97,4 +115,10 @@ std::string windowsPath(const std::string& unixPath) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
+}
+
+std::string windowText(HWND window) {
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
 }

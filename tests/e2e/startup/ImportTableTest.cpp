@@ -45,8 +45,7 @@ public:
         if (bytes_.size() < sizeof(IMAGE_DOS_HEADER)) return false;
         auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes_.data());
         if (dos->e_magic != IMAGE_DOS_SIGNATURE) return false;
-        if (size_t(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32) >
-            bytes_.size())
+        if (size_t(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32) > bytes_.size())
             return false;
         nt_ = reinterpret_cast<const IMAGE_NT_HEADERS32*>(bytes_.data() +
                                                           dos->e_lfanew);
@@ -64,8 +63,8 @@ public:
         const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt_);
         for (int i = 0; i < nt_->FileHeader.NumberOfSections; ++i) {
             DWORD start = section[i].VirtualAddress;
-            DWORD size = std::max(section[i].Misc.VirtualSize,
-                                  section[i].SizeOfRawData);
+            DWORD size =
+                std::max(section[i].Misc.VirtualSize, section[i].SizeOfRawData);
             if (rva >= start && rva < start + size)
                 return section[i].PointerToRawData + (rva - start);
         }

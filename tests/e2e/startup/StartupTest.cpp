@@ -11,6 +11,8 @@
 #include "ChildProcess.h"
 #include "package/Crc.h"
 #include "package/ImageView.h"
+#include "res/ResourceIds.h"
+#include "tests/gui/wizard/WizardTestKit.h"
 #include "ui/StartupTexts.h"
 
 namespace {
@@ -107,6 +109,42 @@ TEST_F(StartupTest, DamagedOrMissingPackageShowsTheCorruptMessageAndExitsZero) {
         ASSERT_TRUE(child.waitForExit(20000, &code));
         EXPECT_EQ(code, 0u);
     }
+}
+
+// A setup that carries the sample's languages and pages starts into the
+// wizard; the title bar's close then asks the quit question, and Yes ends
+// the setup with exit code 0.
+TEST_F(StartupTest, AGoodSetupShowsTheWizardAndQuitsOnYes) {
+    TestPackage package;
+    package.addWizardEntries("wma=\"yes\"");
+    ASSERT_TRUE(package.open());
+    writeSetup(setupImage(stub_, package));
+
+    ChildProcess child;
+    ASSERT_TRUE(child.start(exePath_, ""));
+    HWND frame = child.waitForDialog(20000);
+    ASSERT_NE(frame, nullptr);
+    // The catalogue's title, not the template's stand-in or the bare key.
+    const std::string title = windowText(frame);
+    EXPECT_FALSE(title.empty());
+    EXPECT_NE(title, "installer/title");
+    for (int id : {IDC_FRAME_NEXT, IDC_FRAME_PREVIOUS, IDC_FRAME_CANCEL,
+                   IDC_FRAME_HELP}) {
+        HWND button = GetDlgItem(frame, id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(IsWindowVisible(button)) << id;
+    }
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    std::string caption, text;
+    ASSERT_TRUE(child.answerMessageBox(20000, &caption, &text, IDNO, frame));
+    EXPECT_NE(caption, "installer/quit_query_title");
+    EXPECT_TRUE(child.running());
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(child.answerMessageBox(20000, &caption, &text, IDYES, frame));
+    DWORD code = 1;
+    ASSERT_TRUE(child.waitForExit(20000, &code));
+    EXPECT_EQ(code, 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // owns its window without calling back into a half-destroyed object.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Plain top-level windows that hold a page. They are shown without taking
+// the activation: GUI tests run side by side in one desktop, and some of them
+// watch their frame's activation.
 constexpr char kHostClass[] = "LyrentaDialogTestHost";
 constexpr char kFlat[] = "FlatButtonClass";
 constexpr char kStatic[] = "Static";
@@ -167,21 +170,27 @@ void expectFileWritten(const std::string& path) {
     EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
 }
 
+// Once per process: both suites below use the same classes.
+void registerClassesOnce() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    INITCOMMONCONTROLSEX controls = {
+        sizeof(controls),
+        ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&controls));
+    ASSERT_TRUE(registerFlatButtonClass(instance()));
+    WNDCLASSA host = {};
+    host.lpfnWndProc = DefWindowProcA;
+    host.hInstance = instance();
+    host.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    host.lpszClassName = kHostClass;
+    ASSERT_NE(RegisterClassA(&host), 0);
+}
+
 class DialogTemplatesTest : public ::testing::TestWithParam<Template> {
 protected:
-    static void SetUpTestSuite() {
-        INITCOMMONCONTROLSEX controls = {
-            sizeof(controls),
-            ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-        ASSERT_TRUE(InitCommonControlsEx(&controls));
-        ASSERT_TRUE(registerFlatButtonClass(instance()));
-        WNDCLASSA host = {};
-        host.lpfnWndProc = DefWindowProcA;
-        host.hInstance = instance();
-        host.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        host.lpszClassName = kHostClass;
-        ASSERT_NE(RegisterClassA(&host), 0);
-    }
+    static void SetUpTestSuite() { registerClassesOnce(); }
 };
 
 // A page is a borderless child dialog of 307 x 178 dialog units, created
@@ -189,8 +198,8 @@ protected:
 TEST_P(DialogTemplatesTest, PageLoadsAsHiddenChildWithItsControls) {
     const Template& page = GetParam();
     HWND host =
-        CreateWindowExA(0, kHostClass, page.name, WS_POPUP | WS_VISIBLE, 20, 20,
-                        640, 420, nullptr, nullptr, instance(), nullptr);
+        CreateWindowExA(WS_EX_NOACTIVATE, kHostClass, page.name, WS_POPUP, 20,
+                        20, 640, 420, nullptr, nullptr, instance(), nullptr);
     ASSERT_NE(host, nullptr);
     HWND dialog = CreateDialogParamA(instance(), MAKEINTRESOURCEA(page.id),
                                      host, plainDialogProc, 0);
@@ -207,7 +216,8 @@ TEST_P(DialogTemplatesTest, PageLoadsAsHiddenChildWithItsControls) {
 
     SetWindowPos(host, nullptr, 0, 0, actual.cx, actual.cy,
                  SWP_NOMOVE | SWP_NOZORDER);
-    ShowWindow(dialog, SW_SHOW);
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    ShowWindow(dialog, SW_SHOWNA);
     pumpMessages(20);
     const std::string path = screenshotPath(page);
     EXPECT_TRUE(saveWindowPng(dialog, path.c_str()));
@@ -242,7 +252,7 @@ TEST_F(DialogTemplatesTest, FrameLoadsHiddenWithItsButtons) {
     EXPECT_EQ(actual.cy, expected.cy);
     expectControls(frame, kFrameTemplate.controls);
 
-    ShowWindow(frame, SW_SHOW);
+    ShowWindow(frame, SW_SHOWNOACTIVATE);
     pumpMessages(20);
     const std::string path = screenshotPath(kFrameTemplate);
     EXPECT_TRUE(saveWindowPng(frame, path.c_str()));
@@ -250,10 +260,68 @@ TEST_F(DialogTemplatesTest, FrameLoadsHiddenWithItsButtons) {
     DestroyWindow(frame);
 }
 
-// The language page's picture shows bitmap 113: 297 x 90, 8 bits a pixel.
-TEST_F(DialogTemplatesTest, LanguagePageShowsTheLogoBitmap) {
-    HWND host = CreateWindowExA(0, kHostClass, "logo", WS_POPUP, 0, 0, 640, 420,
-                                nullptr, nullptr, instance(), nullptr);
+// Bitmap 113 as stored: 297 x 90 pixels, 8 bits a pixel.
+TEST_F(DialogTemplatesTest, LogoIsAn8BitBitmapOf297By90) {
+    auto logo = static_cast<HBITMAP>(
+        LoadImageA(instance(), MAKEINTRESOURCEA(IDB_LOGO), IMAGE_BITMAP, 0, 0,
+                   LR_CREATEDIBSECTION));
+    ASSERT_NE(logo, nullptr);
+    DIBSECTION section = {};
+    ASSERT_EQ(GetObjectA(logo, sizeof(section), &section),
+              static_cast<int>(sizeof(section)));
+    EXPECT_EQ(section.dsBmih.biBitCount, 8);
+    EXPECT_EQ(section.dsBm.bmWidth, 297);
+    EXPECT_EQ(section.dsBm.bmHeight, 90);
+    DeleteObject(logo);
+}
+
+// The bitmap's own pixels at a 32-bit depth, top row first.
+CapturedImage logoPixels() {
+    CapturedImage image;
+    HBITMAP logo = LoadBitmapA(instance(), MAKEINTRESOURCEA(IDB_LOGO));
+    BITMAP size = {};
+    if (logo == nullptr || GetObjectA(logo, sizeof(size), &size) == 0) {
+        return image;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size.bmWidth;
+    info.bmiHeader.biHeight = -size.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    image.reset(size.bmWidth, size.bmHeight);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, logo, 0, size.bmHeight, image.data(), &info,
+              DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    for (int i = 0; i < size.bmWidth * size.bmHeight; ++i) {
+        image.data()[i] &= 0xFFFFFF;
+    }
+    DeleteObject(logo);
+    return image;
+}
+
+bool showsAt(const CapturedImage& screen, const CapturedImage& logo, int left,
+             int top) {
+    for (int y = 0; y < logo.height(); ++y) {
+        for (int x = 0; x < logo.width(); ++x) {
+            if (screen.pixel(left + x, top + y) != logo.pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The language page's picture shows bitmap 113 whole and unscaled: every
+// pixel of it appears on screen as stored.
+TEST_F(DialogTemplatesTest, LanguagePageShowsTheLogoUnscaled) {
+    const CapturedImage logo = logoPixels();
+    ASSERT_FALSE(logo.empty());
+    HWND host =
+        CreateWindowExA(WS_EX_NOACTIVATE, kHostClass, "logo", WS_POPUP, 20, 20,
+                        640, 420, nullptr, nullptr, instance(), nullptr);
     HWND dialog = CreateDialogParamA(instance(), MAKEINTRESOURCEA(IDD_LANGUAGE),
                                      host, plainDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
@@ -265,24 +333,21 @@ TEST_F(DialogTemplatesTest, LanguagePageShowsTheLogoBitmap) {
         }
     }
     ASSERT_NE(picture, nullptr);
-    auto shown = reinterpret_cast<HBITMAP>(
-        SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
-    ASSERT_NE(shown, nullptr);
-    BITMAP shownSize = {};
-    ASSERT_NE(GetObjectA(shown, sizeof(shownSize), &shownSize), 0);
-    EXPECT_EQ(shownSize.bmWidth, 297);
-    EXPECT_EQ(shownSize.bmHeight, 90);
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    ShowWindow(dialog, SW_SHOWNA);
+    pumpMessages(20);
+    CapturedImage screen;
+    ASSERT_TRUE(captureClientArea(picture, &screen));
+    bool found = false;
+    for (int top = 0; !found && top + logo.height() <= screen.height(); ++top) {
+        for (int left = 0; !found && left + logo.width() <= screen.width();
+             ++left) {
+            found = showsAt(screen, logo, left, top);
+        }
+    }
+    EXPECT_TRUE(found) << "picture " << screen.width() << " x "
+                       << screen.height();
     DestroyWindow(host);
-
-    auto stored = static_cast<HBITMAP>(
-        LoadImageA(instance(), MAKEINTRESOURCEA(IDB_LOGO), IMAGE_BITMAP, 0, 0,
-                   LR_CREATEDIBSECTION));
-    ASSERT_NE(stored, nullptr);
-    DIBSECTION section = {};
-    ASSERT_EQ(GetObjectA(stored, sizeof(section), &section),
-              static_cast<int>(sizeof(section)));
-    EXPECT_EQ(section.dsBmih.biBitCount, 8);
-    DeleteObject(stored);
 }
 
 TEST_F(DialogTemplatesTest, ExecutableCarriesIconVersionAndManifest) {

@@ -61,9 +61,13 @@ protected:
     void SetUp() override {
         parentLog = ParentLog();
         HINSTANCE instance = GetModuleHandleA(nullptr);
-        parent_ = CreateWindowExA(0, kParentClass, "flat button",
-                                  WS_POPUP | WS_VISIBLE, 100, 100, 300, 120,
-                                  nullptr, nullptr, instance, nullptr);
+        // Topmost, in a corner where centred frames and message boxes of
+        // tests running beside this one do not come: the real-input test
+        // needs the button to be the window under the pointer. It never
+        // takes the activation from the windows of those tests.
+        parent_ = CreateWindowExA(
+            WS_EX_TOPMOST | WS_EX_NOACTIVATE, kParentClass, "flat button",
+            WS_POPUP, 10, 620, 300, 120, nullptr, nullptr, instance, nullptr);
         ASSERT_NE(parent_, nullptr);
         button_ = CreateWindowExA(
             0, kFlatButtonClassName, "Next >", WS_CHILD | WS_VISIBLE, 40, 40,
@@ -71,7 +75,7 @@ protected:
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), instance,
             nullptr);
         ASSERT_NE(button_, nullptr);
-        SetForegroundWindow(parent_);
+        ShowWindow(parent_, SW_SHOWNOACTIVATE);
         pumpMessages(20);
     }
 
@@ -203,10 +207,19 @@ TEST_F(FlatButtonTest, RealMouseInputClicksOnlyWhenReleasedOnTheButton) {
         pumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, 2000);
         pumpMessages(5);
     };
+    const COLORREF text = RGB(0, 0, 160);
+    setColours(RGB(255, 255, 255), RGB(200, 0, 0), text);
+    const RECT idle = render().boundsOf(text);
+
     input(on, MOUSEEVENTF_LEFTDOWN);
     input(off, 0);
     input(off, MOUSEEVENTF_LEFTUP);
     EXPECT_EQ(parentLog.commands.size(), 0u);
+    // The release off the button ended the press: the button looks idle
+    // again and the mouse is free.
+    const RECT afterRelease = render().boundsOf(text);
+    EXPECT_TRUE(EqualRect(&afterRelease, &idle));
+    EXPECT_EQ(GetCapture(), nullptr);
 
     input(on, MOUSEEVENTF_LEFTDOWN);
     input(off, 0);
@@ -250,6 +263,9 @@ TEST_F(FlatButtonTest, DrawsDefaultColoursUntilToldOtherwise) {
     EXPECT_EQ(image.pixel(kButtonWidth - 1, kButtonHeight - 1),
               FlatButton::kDefaultBorder);
     EXPECT_EQ(image.pixel(1, 1), FlatButton::kDefaultFace);
+    // The text has the frame's grey too: more grey pixels than the frame.
+    const int perimeter = 2 * kButtonWidth + 2 * kButtonHeight - 4;
+    EXPECT_GT(image.count(FlatButton::kDefaultText), perimeter);
 }
 
 TEST_F(FlatButtonTest, ColourMessagesSetFaceFrameAndText) {

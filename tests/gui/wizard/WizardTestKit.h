@@ -33,7 +33,8 @@ public:
     void addSample(const std::string& name);
     // The languages, licences, help, logo and build date of the sample, and
     // install options with the given Defaults attributes.
-    void addWizardEntries(const std::string& defaultsAttributes);
+    void addWizardEntries(const std::string& defaultsAttributes,
+                          bool withDate = true);
 
     // Lays the package out and opens it; false when it does not open.
     bool open();
@@ -46,6 +47,10 @@ private:
     ByteStream stream_;
     std::unique_ptr<PackageArchive> archive_;
 };
+
+// A whole setup: the program image, the package and its trailer.
+std::vector<uint8_t> setupImage(const std::vector<uint8_t>& stub,
+                                const TestPackage& package);
 
 // The build date the test packages carry, as stored and as shown.
 constexpr char TestBuildDate[] = "Monday\r\n06.05.2024 14:30\n";

@@ -20,7 +20,8 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 uint32_t le32(const std::string& bytes, size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+    return uint32_t(uint8_t(bytes[at])) |
+           uint32_t(uint8_t(bytes[at + 1])) << 8 |
            uint32_t(uint8_t(bytes[at + 2])) << 16 |
            uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
@@ -49,9 +50,8 @@ std::string build(const PackageWriter& writer) {
 
 std::string setupOf(const std::string& stub, const std::string& package) {
     uint8_t trailer[TrailerSize];
-    PackageWriter::makeTrailer(
-        reinterpret_cast<const uint8_t*>(package.data()),
-        uint32_t(package.size()), trailer);
+    PackageWriter::makeTrailer(reinterpret_cast<const uint8_t*>(package.data()),
+                               uint32_t(package.size()), trailer);
     return stub + package +
            std::string(reinterpret_cast<char*>(trailer), TrailerSize);
 }
@@ -71,7 +71,8 @@ TEST(PackageWriterTest, LaysOutHeaderDirectoryAndData) {
     const uint32_t directory = (2 + 3 + 12) + (2 + 4 + 12) + (2 + 4 + 12);
     EXPECT_EQ(le32(package, 12), 48 + directory);
     EXPECT_EQ(le32(package, 16), 0u);
-    EXPECT_EQ(package.substr(20, 20), std::string("lyrenta-pack\0\0\0\0\0\0\0\0", 20));
+    EXPECT_EQ(package.substr(20, 20),
+              std::string("lyrenta-pack\0\0\0\0\0\0\0\0", 20));
     EXPECT_EQ(le32(package, 40), package.size());
     EXPECT_EQ(le32(package, 44), 3u);
     // The numbered record: flags, number, offset from dataStart, sizes.
@@ -85,7 +86,8 @@ TEST(PackageWriterTest, LaysOutHeaderDirectoryAndData) {
     std::string copy = package;
     ASSERT_TRUE(stream.attachMemory(reinterpret_cast<uint8_t*>(copy.data()),
                                     uint32_t(copy.size()), nullptr));
-    std::unique_ptr<PackageArchive> archive(PackageArchive::openArchive(stream));
+    std::unique_ptr<PackageArchive> archive(
+        PackageArchive::openArchive(stream));
     ASSERT_TRUE(archive);
     const std::string want[] = {"first", text, ""};
     for (uint32_t i = 0; i < 3; ++i) {
@@ -107,10 +109,20 @@ TEST(PackageWriterTest, LaysOutHeaderDirectoryAndData) {
 // extraction before the first file is written.
 TEST(CraftedPackageTest, ExtractRefusesNamesOutsideTheDirectory) {
     const char* hostile[] = {
-        "/../evil",      "/a/../../evil", "//evil",    "/C:/evil",
-        "/c:evil",       "/..\\evil",     "/a\\..\\..\\evil",
-        "/.. /evil",     "/../",          "/./evil",   "evil",
-        "/a/",           "/...",          "",
+        "/../evil",
+        "/a/../../evil",
+        "//evil",
+        "/C:/evil",
+        "/c:evil",
+        "/..\\evil",
+        "/a\\..\\..\\evil",
+        "/.. /evil",
+        "/../",
+        "/./evil",
+        "evil",
+        "/a/",
+        "/...",
+        "",
     };
     for (const char* name : hostile) {
         SCOPED_TRACE(name);
@@ -234,8 +246,8 @@ TEST(CraftedPackageTest, SetupDamageIsNamed) {
     const std::string stub = "MZ" + noiseBytes(2000, 5);
     const std::string good = setupOf(stub, package);
     const size_t trailerAt = good.size() - TrailerSize;
-    const std::string ok = "ok: 2 entries, " + std::to_string(package.size()) +
-                           " bytes\n";
+    const std::string ok =
+        "ok: 2 entries, " + std::to_string(package.size()) + " bytes\n";
 
     struct Case {
         const char* label;
@@ -294,8 +306,8 @@ TEST(CraftedPackageTest, WhereThePackageIs) {
     ASSERT_TRUE(inner.addNamed("/inner.txt", stored("inside")));
     PackageWriter outer("outer");
     ASSERT_TRUE(outer.addNamed("/first.txt", stored("one")));
-    ASSERT_TRUE(outer.addNamed("/setup.exe",
-                               stored(setupOf("MZ", build(inner)))));
+    ASSERT_TRUE(
+        outer.addNamed("/setup.exe", stored(setupOf("MZ", build(inner)))));
     const std::string bare = build(outer);
     scratch.write("bare.daf", bare);
     ToolRun list = runTool({"list", scratch.at("bare.daf")});
@@ -307,9 +319,9 @@ TEST(CraftedPackageTest, WhereThePackageIs) {
               "ok: 2 entries, " + std::to_string(bare.size()) + " bytes\n");
 
     scratch.write("empty-stub", "");
-    ToolRun built = runTool({"build", "--stub", scratch.at("empty-stub"),
-                             "--package", scratch.at("bare.daf"), "-o",
-                             scratch.at("nostub.exe")});
+    ToolRun built =
+        runTool({"build", "--stub", scratch.at("empty-stub"), "--package",
+                 scratch.at("bare.daf"), "-o", scratch.at("nostub.exe")});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_EQ(readBytes(scratch.at("nostub.exe")).size(),
               bare.size() + TrailerSize);

@@ -72,6 +72,17 @@ const RefusalCase refusalCases[] = {
     {"NameOf80Bytes",
      [](const ScratchDir& s) { file(s, "d/" + std::string(77, 'n')); },
      "longer than 79 bytes", "payload/d/nnn"},
+    {"MissingDirectory",
+     [](const ScratchDir& s) { fs::remove_all(s.path() / "payload"); },
+     "no such directory", "payload"},
+    {"DirectoryIsAFile",
+     [](const ScratchDir& s) {
+         fs::remove_all(s.path() / "payload");
+         s.write("payload", "a file");
+     },
+     "not a directory", "payload"},
+#ifndef _WIN32
+    // Names a Linux directory can hold but a package must not.
     {"CaseTwins",
      [](const ScratchDir& s) {
          file(s, "files/Readme.txt");
@@ -84,17 +95,6 @@ const RefusalCase refusalCases[] = {
          file(s, "files/A/b");
      },
      "differ only in letter case", "\"/files/a\""},
-    {"MissingDirectory",
-     [](const ScratchDir& s) { fs::remove_all(s.path() / "payload"); },
-     "no such directory", "payload"},
-    {"DirectoryIsAFile",
-     [](const ScratchDir& s) {
-         fs::remove_all(s.path() / "payload");
-         s.write("payload", "a file");
-     },
-     "not a directory", "payload"},
-#ifndef _WIN32
-    // Names a Linux directory can hold but a package must not.
     {"ByteAbove7E", [](const ScratchDir& s) { file(s, "caf\xc3\xa9.txt"); },
      "outside printable ASCII", "payload/caf\\xc3\\xa9.txt"},
     {"ControlByte", [](const ScratchDir& s) { file(s, "tab\there"); },
@@ -169,9 +169,9 @@ TEST_P(ManifestFaultTest, NamesTheLine) {
     scratch.write("payload/sub/c.txt", "c");
     scratch.write("outside.txt", "o");
     scratch.write("manifest", c.manifest);
-    ToolRun run = runTool({"pack", scratch.at("payload"), "-o",
-                           scratch.at("o.daf"), "--manifest",
-                           scratch.at("manifest")});
+    ToolRun run =
+        runTool({"pack", scratch.at("payload"), "-o", scratch.at("o.daf"),
+                 "--manifest", scratch.at("manifest")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(contains(run.err, "manifest:" + std::to_string(c.line) + ": "))
         << run.err;
@@ -206,9 +206,10 @@ TEST(PackUsage, BadCommandLinesExitWithTwo) {
     ScratchDir scratch;
     scratch.write("payload/a.txt", "a");
     scratch.write("stub.exe", "MZ");
-    ASSERT_EQ(runTool({"pack", scratch.at("payload"), "-o", scratch.at("p.daf")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runTool({"pack", scratch.at("payload"), "-o", scratch.at("p.daf")})
+            .exitCode,
+        0);
     const std::string dir = scratch.at("payload");
     const std::string stub = scratch.at("stub.exe");
     const std::string pkg = scratch.at("p.daf");
@@ -313,15 +314,20 @@ const ReadFaultCase readFaultCases[] = {
      [](const ScratchDir& s) { fs::create_directories(s.path() / "file"); },
      "is a directory"},
     {"Empty", [](const ScratchDir& s) { s.write("file", ""); }, "empty file"},
-    {"Garbage", [](const ScratchDir& s) { s.write("file", noiseBytes(5000, 1)); },
+    {"Garbage",
+     [](const ScratchDir& s) { s.write("file", noiseBytes(5000, 1)); },
      "no package"},
     {"DamagedMagic",
-     [](const ScratchDir& s) { s.write("file", std::string("DAF\0LISTREV3", 12) +
-                                                   std::string(60, '\0')); },
+     [](const ScratchDir& s) {
+         s.write("file",
+                 std::string("DAF\0LISTREV3", 12) + std::string(60, '\0'));
+     },
      "no package"},
     {"HeaderCut",
-     [](const ScratchDir& s) { s.write("file", std::string("DAF\0LISTREV2", 12) +
-                                                   std::string(20, '\0')); },
+     [](const ScratchDir& s) {
+         s.write("file",
+                 std::string("DAF\0LISTREV2", 12) + std::string(20, '\0'));
+     },
      "directory cannot be read"},
 #ifndef _WIN32
     {"Unreadable",

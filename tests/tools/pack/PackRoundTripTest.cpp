@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 uint32_t le32(const std::string& bytes, size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+    return uint32_t(uint8_t(bytes[at])) |
+           uint32_t(uint8_t(bytes[at + 1])) << 8 |
            uint32_t(uint8_t(bytes[at + 2])) << 16 |
            uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
@@ -72,10 +73,9 @@ TEST_P(RoundTripTest, EveryCommandGivesBackThePayload) {
     scratch.write("stub.exe", stub);
     const std::string file = scratch.at(setup ? "setup.exe" : "out.daf");
 
-    ToolRun made =
-        setup ? runTool({"build", "--stub", scratch.at("stub.exe"),
-                         scratch.at("payload"), "-o", file})
-              : runTool({"pack", scratch.at("payload"), "-o", file});
+    ToolRun made = setup ? runTool({"build", "--stub", scratch.at("stub.exe"),
+                                    scratch.at("payload"), "-o", file})
+                         : runTool({"pack", scratch.at("payload"), "-o", file});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(made.err, "") << "no progress output when stderr is no terminal";
     EXPECT_FALSE(hasPartialFiles(scratch.path()));
@@ -142,7 +142,7 @@ TEST_P(RoundTripTest, EveryCommandGivesBackThePayload) {
     ToolRun extracted = runTool({"extract", file, "-C", scratch.at("all")});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
     std::vector<std::pair<std::string, std::string>> want(payload.begin(),
-                                                         payload.end());
+                                                          payload.end());
     EXPECT_TRUE(treeContents(scratch.at("all")) == want);
 
     ToolRun some =
@@ -193,9 +193,9 @@ TEST_F(PackToolTest, BuildTakesAnExistingPackage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.package) + " with " + c.stub);
-        ToolRun run = runTool({"build", "--stub", scratch.at(c.stub),
-                               "--package", scratch.at(c.package), "-o",
-                               scratch.at("rebuilt.exe")});
+        ToolRun run =
+            runTool({"build", "--stub", scratch.at(c.stub), "--package",
+                     scratch.at(c.package), "-o", scratch.at("rebuilt.exe")});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(readBytes(scratch.at("rebuilt.exe")) ==
                     readBytes(scratch.at(c.expected)));
@@ -290,11 +290,9 @@ TEST_F(PackToolTest, ManifestGivesOrderStoredAndNumberedEntries) {
         unsigned flags;
         size_t unpacked;
     } want[] = {
-        {"/b.txt", 0, 0},         {"/a.txt", 0, 0},
-        {"/sub/c.txt", 0, 0},     {"/sub/d.txt", 0, 0},
-        {"/with space.txt", 0, 0}, {"/#hash.txt", 0, 0},
-        {"/log.txt", 0, 0},       {"#7", 3, blob.size()},
-        {"#0", 3, log.size()},
+        {"/b.txt", 0, 0},     {"/a.txt", 0, 0},          {"/sub/c.txt", 0, 0},
+        {"/sub/d.txt", 0, 0}, {"/with space.txt", 0, 0}, {"/#hash.txt", 0, 0},
+        {"/log.txt", 0, 0},   {"#7", 3, blob.size()},    {"#0", 3, log.size()},
     };
     std::vector<ListRow> rows = parseList(runTool({"list", out}).out);
     ASSERT_EQ(rows.size(), std::size(want));
@@ -305,9 +303,9 @@ TEST_F(PackToolTest, ManifestGivesOrderStoredAndNumberedEntries) {
         EXPECT_EQ(rows[i].unpackedSize, want[i].unpacked);
     }
     EXPECT_EQ(runTool({"cat", out, "/log.txt"}).out, log);
-    EXPECT_EQ(runTool({"verify", out}).out, "ok: 9 entries, " +
-                                                std::to_string(readBytes(out).size()) +
-                                                " bytes\n");
+    EXPECT_EQ(
+        runTool({"verify", out}).out,
+        "ok: 9 entries, " + std::to_string(readBytes(out).size()) + " bytes\n");
     // Numbered entries have no name to be written under.
     ASSERT_EQ(runTool({"extract", out, "-C", scratch.at("x")}).exitCode, 0);
     EXPECT_EQ(treeContents(scratch.at("x")).size(), 7u);
@@ -319,14 +317,16 @@ TEST_F(PackToolTest, SamplePayloadBuildsWithItsManifest) {
     const std::string source = std::getenv("LYRENTA_SOURCE_DIR");
     scratch.write("stub.exe", "MZ stub");
     const std::string setup = scratch.at("sample.exe");
-    ToolRun run = runTool({"build", "--stub", scratch.at("stub.exe"),
-                           source + "/sample", "-o", setup, "--manifest",
-                           source + "/sample/manifest"});
+    ToolRun run =
+        runTool({"build", "--stub", scratch.at("stub.exe"), source + "/sample",
+                 "-o", setup, "--manifest", source + "/sample/manifest"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(runTool({"verify", setup}).exitCode, 0);
     bool sawDate = false;
     for (const ListRow& row : parseList(runTool({"list", setup}).out)) {
-        EXPECT_NE(row.name, "/manifest");
+        EXPECT_TRUE(row.name == "/date" || row.name.rfind("/res/", 0) == 0 ||
+                    row.name.rfind("/files/", 0) == 0)
+            << row.name << " is not payload";
         if (row.name != "/date") continue;
         sawDate = true;
         EXPECT_EQ(row.flags, 0u);
@@ -338,13 +338,34 @@ TEST_F(PackToolTest, SamplePayloadBuildsWithItsManifest) {
               readBytes(source + "/sample/res/installoptions.xml"));
 }
 
+// An empty directory is a valid, empty package: nothing to extract is no
+// fault, but a prefix that matches nothing is.
+TEST_F(PackToolTest, EmptyPayload) {
+    fs::create_directories(scratch.path() / "payload");
+    const std::string out = scratch.at("e.daf");
+    ASSERT_EQ(runTool({"pack", scratch.at("payload"), "-o", out}).exitCode, 0);
+    EXPECT_EQ(readBytes(out).size(), PackageHeaderSizeV2);
+    ToolRun list = runTool({"list", out});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(runTool({"verify", out}).out, "ok: 0 entries, 48 bytes\n");
+    EXPECT_EQ(runTool({"extract", out, "-C", scratch.at("x")}).exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(scratch.at("x")));
+    ToolRun some = runTool({"extract", out, "-C", scratch.at("y"), "/files"});
+    EXPECT_EQ(some.exitCode, 1);
+    EXPECT_NE(some.err.find("no entry begins with \"/files\""),
+              std::string::npos)
+        << some.err;
+}
+
 // A successful pack replaces an existing output; leaves no temporary file.
 TEST_F(PackToolTest, OutputIsReplacedWhole) {
     scratch.write("payload/a.txt", "new");
     scratch.write("out.daf", "an older package");
-    ASSERT_EQ(runTool({"pack", scratch.at("payload"), "-o", scratch.at("out.daf")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runTool({"pack", scratch.at("payload"), "-o", scratch.at("out.daf")})
+            .exitCode,
+        0);
     EXPECT_EQ(runTool({"cat", scratch.at("out.daf"), "/a.txt"}).out, "new");
     EXPECT_FALSE(hasPartialFiles(scratch.path()));
 

@@ -105,13 +105,23 @@ std::string quoteArgument(const std::string& arg) {
             ++slashes;
             continue;
         }
-        if (c == '"') out.append(slashes * 2 + 1, '\\');
-        else out.append(slashes, '\\');
+        if (c == '"')
+            out.append(slashes * 2 + 1, '\\');
+        else
+            out.append(slashes, '\\');
         slashes = 0;
         out += c;
     }
     out.append(slashes * 2, '\\');
     return out + "\"";
+}
+
+std::string withoutCr(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
 }
 
 HANDLE inheritableFile(const std::string& path) {
@@ -126,10 +136,10 @@ HANDLE inheritableFile(const std::string& path) {
 ToolRun runTool(const std::vector<std::string>& args) {
 #ifdef _WIN32
     static unsigned serial = 0;
-    fs::path base = fs::temp_directory_path() /
-                    ("lyrenta-pack-run-" +
-                     std::to_string(GetCurrentProcessId()) + "-" +
-                     std::to_string(serial++));
+    fs::path base =
+        fs::temp_directory_path() /
+        ("lyrenta-pack-run-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(serial++));
     std::string outPath = base.string() + ".out";
     std::string errPath = base.string() + ".err";
     HANDLE out = inheritableFile(outPath);
@@ -145,8 +155,8 @@ ToolRun runTool(const std::vector<std::string>& args) {
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
     ToolRun run;
-    if (CreateProcessA(tool.c_str(), commandLine.data(), nullptr, nullptr,
-                       TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessA(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       0, nullptr, nullptr, &startup, &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -158,6 +168,7 @@ ToolRun runTool(const std::vector<std::string>& args) {
     CloseHandle(err);
     run.out = readBytes(outPath);
     run.err = readBytes(errPath);
+    if (args.empty() || args[0] != "cat") run.out = withoutCr(run.out);
     DeleteFileA(outPath.c_str());
     DeleteFileA(errPath.c_str());
     return run;
@@ -226,8 +237,8 @@ std::string noiseBytes(size_t count, uint32_t seed) {
 }
 
 std::string textBytes(size_t count, uint32_t seed) {
-    static const char* words[] = {"lyrenta ", "setup ", "player ", "skin ",
-                                  "package ", "entry\n"};
+    static const char* words[] = {"lyrenta ", "setup ",   "player ",
+                                  "skin ",    "package ", "entry\n"};
     std::string text;
     uint32_t state = seed + 7;
     while (text.size() < count) {

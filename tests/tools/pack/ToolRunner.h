@@ -13,7 +13,9 @@ struct ToolRun {
 };
 
 // Runs the tool under test with stdout and stderr captured in files (so
-// stderr is not a terminal), or with stderr on a pseudo-terminal.
+// stderr is not a terminal), or with stderr on a pseudo-terminal. On Windows
+// the tool ends its text lines in CR LF; they come back as LF, so that the
+// tests compare one text on both builds (cat's bytes stay as they are).
 ToolRun runTool(const std::vector<std::string>& args);
 #ifndef _WIN32
 ToolRun runToolWithTerminal(const std::vector<std::string>& args);

@@ -205,8 +205,8 @@ TEST_F(ByteStreamFile, CreationModesOfOpenFile) {
     EXPECT_TRUE(readFileBytes(path).empty());
 
     std::string created = scratch.file("created.bin");
-    ASSERT_TRUE(
-        s.openFile(created.c_str(), StreamRead | StreamWrite | StreamOpenAlways));
+    ASSERT_TRUE(s.openFile(created.c_str(),
+                           StreamRead | StreamWrite | StreamOpenAlways));
     uint8_t byte = 42;
     uint32_t done = 0;
     EXPECT_TRUE(s.write(&byte, 1, &done));

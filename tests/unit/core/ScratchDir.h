@@ -19,8 +19,8 @@ public:
     ScratchDir() {
         const ::testing::TestInfo* test =
             ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string leaf = std::string(test->test_suite_name()) + "." +
-                           test->name();
+        std::string leaf =
+            std::string(test->test_suite_name()) + "." + test->name();
         for (char& c : leaf)
             if (c == '/' || c == '\\') c = '_';
         path_ = root() / "lyrenta-scratch" / leaf;

@@ -69,7 +69,9 @@ TEST_F(CatalogLookupTest, AnswersByTheLookupRules) {
         // Item texts are verbatim: the tab, the declared entity's carriage
         // return and the file's own CRLF all belong to the text.
         {"k/lines", true, Text, "\tZeile\rzwei\r\n"},
-        {"k/umlaut", true, Text, "\xE4" "A&"},
+        {"k/umlaut", true, Text,
+         "\xE4"
+         "A&"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.useFallback ? " +fb" : " -fb"));
@@ -97,10 +99,12 @@ TEST_F(CatalogLookupTest, FailedSelectionKeepsTextsAndName) {
 }
 
 TEST_F(CatalogLookupTest, HelpAndLicenceFollowTheChosenLanguage) {
-    EXPECT_EQ("/files/help_de/01.htm", catalog_.helpPath(EntryHelpPageTemplate));
+    EXPECT_EQ("/files/help_de/01.htm",
+              catalog_.helpPath(EntryHelpPageTemplate));
     EXPECT_STREQ("/res/license_deutsch", catalog_.licenseEntryName());
     ASSERT_EQ(0, catalog_.selectLanguage("English"));
-    EXPECT_EQ("/files/help_en/01.htm", catalog_.helpPath(EntryHelpPageTemplate));
+    EXPECT_EQ("/files/help_en/01.htm",
+              catalog_.helpPath(EntryHelpPageTemplate));
     EXPECT_STREQ("/res/license_english", catalog_.licenseEntryName());
 }
 
@@ -147,8 +151,7 @@ TEST(CatalogHelpAndLicence, UseTheTranslationInUseOnly) {
         SCOPED_TRACE(c.name);
         TestPackage package(EntryList{
             {"/e.lng", languageFile("English", c.fallbackExtra)},
-             {"/x.lng",
-              languageFile("X", c.chosenExtra ? c.chosenExtra : "")}});
+            {"/x.lng", languageFile("X", c.chosenExtra ? c.chosenExtra : "")}});
         RecordingBoxes boxes;
         PackageLanguageCatalog catalog(package.archive(), boxes);
         if (c.chosenExtra != nullptr) {

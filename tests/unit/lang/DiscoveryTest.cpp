@@ -16,11 +16,15 @@ struct Repeat {
 
 class RecordingObserver : public LanguageDiscoveryObserver {
 public:
+    void languageFileRefused(const char* file, const char* text) override {
+        refused.push_back(std::string(file) + ": " + text);
+    }
     void languageRepeated(const char* file, const char* language,
                           const char* listedFile) override {
         repeats.push_back({file, language, listedFile});
     }
     std::vector<Repeat> repeats;
+    std::vector<std::string> refused;
 };
 
 std::vector<std::string> listed(const LanguageCatalog& catalog, bool files) {
@@ -47,7 +51,8 @@ TEST(DiscoveryTest, BrokenFilesShowOneBoxEachAndOthersStayOffered) {
     });
     ASSERT_TRUE(package.isOpen());
     RecordingBoxes boxes;
-    PackageLanguageCatalog catalog(package.archive(), boxes);
+    RecordingObserver observer;
+    PackageLanguageCatalog catalog(package.archive(), boxes, &observer);
 
     ASSERT_EQ(2u, boxes.boxes.size());
     EXPECT_EQ("Error loading language file '/files/system/broken.lng'",
@@ -62,6 +67,11 @@ TEST(DiscoveryTest, BrokenFilesShowOneBoxEachAndOthersStayOffered) {
         "Couldn't parse XML : XML code ends with an open tag, tag started on "
         "line 1 of file /files/system/OPEN.LNG",
         boxes.boxes[1].text);
+    EXPECT_EQ((std::vector<std::string>{
+                  "/files/system/broken.lng: " + boxes.boxes[0].text,
+                  "/files/system/OPEN.LNG: " + boxes.boxes[1].text}),
+              observer.refused);
+    EXPECT_TRUE(observer.repeats.empty());
 
     std::vector<std::string> names;
     EXPECT_EQ(3, catalog.languageNames(&names));
@@ -75,18 +85,16 @@ TEST(DiscoveryTest, BrokenFilesShowOneBoxEachAndOthersStayOffered) {
 // nothing.
 TEST(DiscoveryTest, EarlierFileWinsAndFilesMayHoldSeveralLanguages) {
     const std::string twoLanguages =
-        "<translation><language>Norsk</language>" +
-        item("k", "norsk") +
+        "<translation><language>Norsk</language>" + item("k", "norsk") +
         "</translation>\r\n<translation><language>Svenska</language>" +
         item("k", "svenska") + "</translation>";
     TestPackage package(EntryList{
         {"/a/deutsch.lng", languageFile("Deutsch", item("k", "first file"))},
         {"/b/nordic.lng", twoLanguages},
         {"/c/DEUTSCH.lng", languageFile("DEUTSCH", item("k", "second file"))},
-        {"/d/nameless.lng",
-         "<translation><language></language>" + item("k", "x") +
-             "</translation><translation>" + item("k", "y") +
-             "</translation>"},
+        {"/d/nameless.lng", "<translation><language></language>" +
+                                item("k", "x") + "</translation><translation>" +
+                                item("k", "y") + "</translation>"},
     });
     RecordingBoxes boxes;
     RecordingObserver observer;
@@ -115,9 +123,12 @@ TEST(DiscoveryTest, LanguageFileNamesEndInLng) {
         const char* name;
         bool isLanguage;
     } cases[] = {
-        {"/files/system/english.lng", true}, {"/x.LNG", true},
-        {".lng", true},                     {"/x.lng.txt", false},
-        {"/xlng", false},                   {"lng", false},
+        {"/files/system/english.lng", true},
+        {"/x.LNG", true},
+        {".lng", true},
+        {"/x.lng.txt", false},
+        {"/xlng", false},
+        {"lng", false},
         {"", false},
     };
     for (const Case& c : cases) {

@@ -59,8 +59,8 @@ public:
 // translation with `body` inside.
 inline std::string languageFile(const std::string& language,
                                 const std::string& body) {
-    return "<!ENTITY nl \"&#0d;\"!>\r\n<translation>\r\n<language>" +
-           language + "</language>\r\n" + body + "</translation>\r\n";
+    return "<!ENTITY nl \"&#0d;\"!>\r\n<translation>\r\n<language>" + language +
+           "</language>\r\n" + body + "</translation>\r\n";
 }
 
 inline std::string item(const std::string& key, const std::string& text) {

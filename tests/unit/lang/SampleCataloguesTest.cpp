@@ -21,14 +21,13 @@ namespace {
 
 std::string readSample(const std::string& relative) {
     const char* root = std::getenv("LYRENTA_SOURCE_DIR");
-    std::string path = std::string(root != nullptr ? root : ".") + "/sample/" +
-                       relative;
+    std::string path =
+        std::string(root != nullptr ? root : ".") + "/sample/" + relative;
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-const char* const Files[] = {"english", "deutsch", "dansk", "magyar",
-                             "srpski"};
+const char* const Files[] = {"english", "deutsch", "dansk", "magyar", "srpski"};
 const char* const Languages[] = {"English", "Deutsch", "Dansk", "Magyar",
                                  "Srpski"};
 
@@ -61,9 +60,9 @@ protected:
 TEST_F(SampleCataloguesTest, OfferFiveLanguagesWithoutBoxes) {
     std::vector<std::string> names;
     catalog_.languageNames(&names);
-    EXPECT_EQ(std::vector<std::string>(std::begin(Languages),
-                                       std::end(Languages)),
-              names);
+    EXPECT_EQ(
+        std::vector<std::string>(std::begin(Languages), std::end(Languages)),
+        names);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -106,19 +105,17 @@ TEST_F(SampleCataloguesTest, DefineEveryKeyButTheDocumentedGaps) {
 // The summary page only concatenates: headings come after an empty line,
 // detail lines begin with a tab, and every text ends with CRLF.
 TEST_F(SampleCataloguesTest, SummaryTextsCarryTheirLayout) {
-    const char* const headings[] = {KeyScreen6Installation,
-                                    KeyScreen6FileTypeRegistration,
-                                    KeyScreen6Shortcuts,
-                                    KeyScreen6CloseLyrenta,
-                                    KeyScreen6CloseQuickStart};
+    const char* const headings[] = {
+        KeyScreen6Installation, KeyScreen6FileTypeRegistration,
+        KeyScreen6Shortcuts, KeyScreen6CloseLyrenta, KeyScreen6CloseQuickStart};
     const char* const details[] = {
-        KeyScreen6InstallationDir,   KeyScreen6WmaSupport,
-        KeyScreen6RegisterMpeg,      KeyScreen6RegisterWav,
-        KeyScreen6RegisterOgg,       KeyScreen6RegisterMod,
-        KeyScreen6RegisterCda,       KeyScreen6AutoplayCds,
-        KeyScreen6RegisterWma,       KeyScreen6RegisterPls,
-        KeyScreen6RegisterSaf,       KeyScreen6ShortcutStartMenu,
-        KeyScreen6ShortcutDesktop,   KeyScreen6ShortcutQuickLaunch};
+        KeyScreen6InstallationDir, KeyScreen6WmaSupport,
+        KeyScreen6RegisterMpeg,    KeyScreen6RegisterWav,
+        KeyScreen6RegisterOgg,     KeyScreen6RegisterMod,
+        KeyScreen6RegisterCda,     KeyScreen6AutoplayCds,
+        KeyScreen6RegisterWma,     KeyScreen6RegisterPls,
+        KeyScreen6RegisterSaf,     KeyScreen6ShortcutStartMenu,
+        KeyScreen6ShortcutDesktop, KeyScreen6ShortcutQuickLaunch};
     auto endsInCrlf = [](const std::string& t) {
         return t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0 &&
                (t.size() < 3 || t[t.size() - 3] != '\r');
@@ -145,20 +142,25 @@ TEST_F(SampleCataloguesTest, SummaryTextsCarryTheirLayout) {
 
 TEST_F(SampleCataloguesTest, KeepTheirLanguagesSpecialCases) {
     ASSERT_EQ(0, catalog_.selectLanguage("Deutsch"));
-    EXPECT_STREQ("< Zur\xFC" "ck", catalog_.lookup(KeyMainPrev, true));
+    EXPECT_STREQ(
+        "< Zur\xFC"
+        "ck",
+        catalog_.lookup(KeyMainPrev, true));
     EXPECT_STRNE("", catalog_.lookup(KeyUrlHelp, false));
     // Messages break their lines with the declared entity: a CR alone.
     std::string quit = catalog_.lookup(KeyQuitQuery, false);
     EXPECT_NE(std::string::npos, quit.find('\r'));
     EXPECT_EQ(std::string::npos, quit.find('\n'));
-    EXPECT_EQ("/files/help_de/01.htm", catalog_.helpPath(EntryHelpPageTemplate));
+    EXPECT_EQ("/files/help_de/01.htm",
+              catalog_.helpPath(EntryHelpPageTemplate));
 
     ASSERT_EQ(0, catalog_.selectLanguage("Magyar"));
     EXPECT_EQ("/files/help/01.htm", catalog_.helpPath(EntryHelpPageTemplate));
     EXPECT_STREQ("/res/license_magyar", catalog_.licenseEntryName());
     ASSERT_EQ(0, catalog_.selectLanguage("Srpski"));
     EXPECT_STREQ(FallbackLicenseEntry, catalog_.licenseEntryName());
-    EXPECT_EQ("/files/help_en/01.htm", catalog_.helpPath(EntryHelpPageTemplate));
+    EXPECT_EQ("/files/help_en/01.htm",
+              catalog_.helpPath(EntryHelpPageTemplate));
 
     ASSERT_EQ(0, catalog_.selectLanguage("English"));
     EXPECT_STREQ("Next >", catalog_.lookup(KeyMainNext, true));
@@ -168,10 +170,10 @@ TEST_F(SampleCataloguesTest, KeepTheirLanguagesSpecialCases) {
 }
 
 TEST_F(SampleCataloguesTest, NamedLicencesAndHelpPagesAreCarried) {
-    for (const char* file : {"res/license_english", "res/license_deutsch",
-                             "res/license_dansk", "res/license_magyar",
-                             "files/help_en/01.htm", "files/help_de/01.htm",
-                             "files/images/doclogo.jpg"}) {
+    for (const char* file :
+         {"res/license_english", "res/license_deutsch", "res/license_dansk",
+          "res/license_magyar", "files/help_en/01.htm", "files/help_de/01.htm",
+          "files/images/doclogo.jpg"}) {
         std::string content = readSample(file);
         EXPECT_FALSE(content.empty()) << file;
     }

@@ -53,8 +53,8 @@ TEST(StartupSelectionTest, ChoosesTheStoredOfferedLanguageElseEnglish) {
          "en only"},
         {"no options document", true, nullptr, nullptr, "", "english",
          "english", "en only"},
-        {"stored, spelled otherwise", true, "deutsch", "", "deutsch",
-         "deutsch", "deutsch", "en only"},
+        {"stored, spelled otherwise", true, "deutsch", "", "deutsch", "deutsch",
+         "deutsch", "en only"},
         {"stored, not offered", true, "Klingon", "", "Klingon", "english",
          "english", "en only"},
         {"options' default", true, nullptr, "Dansk", "Dansk", "Dansk", "dansk",
@@ -68,10 +68,10 @@ TEST(StartupSelectionTest, ChoosesTheStoredOfferedLanguageElseEnglish) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EntryList files = {
-            {"/files/system/deutsch.lng", German},
-            {"/files/system/dansk.lng", Danish}};
-        if (c.withEnglish) files.push_back({"/files/system/english.lng", English});
+        EntryList files = {{"/files/system/deutsch.lng", German},
+                           {"/files/system/dansk.lng", Danish}};
+        if (c.withEnglish)
+            files.push_back({"/files/system/english.lng", English});
         TestPackage package(files);
         RecordingBoxes boxes;
         PackageLanguageCatalog catalog(package.archive(), boxes);

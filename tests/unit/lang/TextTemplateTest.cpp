@@ -30,14 +30,10 @@ TEST(TextTemplateTest, NamesWhatMakesATranslationUnsafe) {
         int arguments;
         bool sound;
     } cases[] = {
-        {"Installing File: %s", 1, true},
-        {"100%% of %s", 1, true},
-        {"no argument", 1, false},
-        {"%s then %s", 1, false},
-        {"%d of %s", 1, false},
-        {"% s", 1, false},
-        {"plain 50%% text", 0, true},
-        {"plain %s", 0, false},
+        {"Installing File: %s", 1, true}, {"100%% of %s", 1, true},
+        {"no argument", 1, false},        {"%s then %s", 1, false},
+        {"%d of %s", 1, false},           {"% s", 1, false},
+        {"plain 50%% text", 0, true},     {"plain %s", 0, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.sound, templateFault(c.text, c.arguments) == nullptr)

@@ -50,7 +50,8 @@ TEST_P(ConcurrentLoads, TwoThreadsGetEveryEntryIntact) {
     } else {
         stream.attachMemory(package.data(), uint32_t(package.size()), nullptr);
     }
-    std::unique_ptr<PackageArchive> archive(PackageArchive::openArchive(stream));
+    std::unique_ptr<PackageArchive> archive(
+        PackageArchive::openArchive(stream));
     ASSERT_TRUE(archive);
 
     const int rounds = fileMode() ? 300 : 1500;

@@ -22,8 +22,8 @@ TEST(Crc, MatchesTheBitwiseReferenceAtEveryLengthAndAlignment) {
     Bytes data = testpkg::noiseBytes(70000, 3);
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 70; ++n) lengths.push_back(n);
-    for (size_t n : {8191, 8192, 8193, 8207, 8208, 8223, 8224, 8225, 65535,
-                     69983})
+    for (size_t n :
+         {8191, 8192, 8193, 8207, 8208, 8223, 8224, 8225, 65535, 69983})
         lengths.push_back(n);
     for (size_t length : lengths) {
         for (size_t shift : {0, 1, 3, 7, 15}) {

@@ -81,8 +81,10 @@ TEST(EmbeddedPackage, SetupOpensItsOwnPackageOnce) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        std::string program = scratch.file("setup" + std::to_string(n) + ".exe");
-        std::string report = scratch.file("report" + std::to_string(n) + ".txt");
+        std::string program =
+            scratch.file("setup" + std::to_string(n) + ".exe");
+        std::string report =
+            scratch.file("report" + std::to_string(n) + ".txt");
         ++n;
         writeFileBytes(program, c.program);
         EXPECT_EQ(runProbe(program, report), c.report) << c.label;

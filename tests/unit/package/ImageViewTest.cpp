@@ -85,7 +85,11 @@ TEST(ImageViewOwn, MapsTheRunningProgramWhichCarriesNoPackage) {
 #ifdef _WIN32
     EXPECT_EQ(std::memcmp(view.viewBase(), "MZ", 2), 0);
 #else
-    EXPECT_EQ(std::memcmp(view.viewBase(), "\x7F" "ELF", 4), 0);
+    EXPECT_EQ(std::memcmp(view.viewBase(),
+                          "\x7F"
+                          "ELF",
+                          4),
+              0);
 #endif
     const uint8_t* package = nullptr;
     uint32_t length = 0;

@@ -20,8 +20,8 @@ struct Located {
 
 Located locate(const Bytes& file) {
     Located out{0};
-    out.code = locatePackageIn(file.data(), uint32_t(file.size()),
-                               &out.package, &out.length);
+    out.code = locatePackageIn(file.data(), uint32_t(file.size()), &out.package,
+                               &out.length);
     return out;
 }
 
@@ -64,8 +64,8 @@ TEST_F(LocatePackage, EverySingleByteChangeInsideThePackageIsCaught) {
 
 TEST_F(LocatePackage, ChangesOutsideThePackageBytes) {
     // The program image is not covered by the CRC.
-    for (size_t at : {size_t(0), size_t(1), image.size() / 2,
-                      image.size() - 1}) {
+    for (size_t at :
+         {size_t(0), size_t(1), image.size() / 2, image.size() - 1}) {
         Bytes changed = setup;
         changed[at] ^= 0xFF;
         EXPECT_EQ(locate(changed).code, ImageOk) << at;
@@ -89,9 +89,9 @@ TEST_F(LocatePackage, TrailerBehindAppendedBytesAndTheWindowBoundary) {
         size_t appended;
         int code;
     };
-    const Case cases[] = {{0, ImageOk},    {1, ImageOk},
-                          {100, ImageOk},  {4071, ImageOk},  // d = 4095
-                          {4072, ImageNoPackage},            // d = 4096
+    const Case cases[] = {{0, ImageOk},           {1, ImageOk},
+                          {100, ImageOk},         {4071, ImageOk},  // d = 4095
+                          {4072, ImageNoPackage},                   // d = 4096
                           {9000, ImageNoPackage}};
     for (const Case& c : cases) {
         Bytes file = testpkg::makeSetup(image, package, filler(c.appended));
@@ -139,6 +139,22 @@ TEST_F(LocatePackage, LengthThatDoesNotFitBeforeTheTrailer) {
     }
 }
 
+// A length one byte too long must not make the CRC run over the byte in
+// front of the buffer, even when that byte would make it match.
+TEST_F(LocatePackage, LengthOneTooLongDoesNotReadInFrontOfTheBytes) {
+    Bytes buffer = {0xA7};
+    buffer.insert(buffer.end(), setup.begin(), setup.end());
+    const uint32_t trailerAt = uint32_t(setup.size() - TrailerSize);
+    testpkg::poke32(buffer, 1 + trailerAt + 16, trailerAt + 1);
+    testpkg::poke32(buffer, 1 + trailerAt + 20,
+                    testpkg::referenceCrc(buffer.data(), trailerAt + 1));
+    const uint8_t* package = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(locatePackageIn(buffer.data() + 1, uint32_t(setup.size()),
+                              &package, &length),
+              ImageNoPackage);
+}
+
 TEST_F(LocatePackage, EmptyPackagePassesTheCrcAndFailsToOpen) {
     Bytes file = image;
     Bytes t = testpkg::trailer(0, 0xFFFFFFFFu);
@@ -147,8 +163,8 @@ TEST_F(LocatePackage, EmptyPackagePassesTheCrcAndFailsToOpen) {
     ASSERT_EQ(found.code, ImageOk);
     EXPECT_EQ(found.length, 0u);
     ByteStream stream;
-    ASSERT_TRUE(stream.attachMemory(const_cast<uint8_t*>(found.package), 0,
-                                    nullptr));
+    ASSERT_TRUE(
+        stream.attachMemory(const_cast<uint8_t*>(found.package), 0, nullptr));
     std::unique_ptr<PackageArchive> archive(
         PackageArchive::openArchive(stream));
     EXPECT_FALSE(archive);
@@ -178,48 +194,10 @@ TEST(LocatePackageSmall, TinyFilesAndTheFileSizeBound) {
 // A minimal PE header in front of the setup, with a certificate table as
 // a signing tool leaves it: behind everything else, at a file offset given
 // by the security data directory.
-namespace {
-
-constexpr uint32_t PeAt = 0x80;
-
-struct PeLayout {
-    uint16_t magic = 0x10B;
-    uint32_t directoryCount = 16;
-    int optionalSizeDelta = 0;  // SizeOfOptionalHeader against the standard
-};
-
-Bytes peHeaders(const PeLayout& layout) {
-    Bytes out(1024, 0);
-    out[0] = 'M';
-    out[1] = 'Z';
-    testpkg::poke32(out, 0x3C, PeAt);
-    out[PeAt] = 'P';
-    out[PeAt + 1] = 'E';
-    const uint32_t coff = PeAt + 4;
-    out[coff] = 0x4C;  // i386
-    out[coff + 1] = 0x01;
-    bool plus = layout.magic == 0x20B;
-    int optionalSize = (plus ? 240 : 224) + layout.optionalSizeDelta;
-    out[coff + 16] = uint8_t(optionalSize);
-    out[coff + 17] = uint8_t(optionalSize >> 8);
-    const uint32_t optional = coff + 20;
-    out[optional] = uint8_t(layout.magic);
-    out[optional + 1] = uint8_t(layout.magic >> 8);
-    testpkg::poke32(out, optional + (plus ? 108 : 92), layout.directoryCount);
-    return out;
-}
-
-uint32_t securityDirectoryAt(uint16_t magic) {
-    return PeAt + 24 + (magic == 0x20B ? 112 : 96) + 4 * 8;
-}
-
-void setSecurityDirectory(Bytes& file, uint16_t magic, uint32_t start,
-                          uint32_t size) {
-    testpkg::poke32(file, securityDirectoryAt(magic), start);
-    testpkg::poke32(file, securityDirectoryAt(magic) + 4, size);
-}
-
-}  // namespace
+using testpkg::PeAt;
+using testpkg::peHeaders;
+using testpkg::PeLayout;
+using testpkg::setSecurityDirectory;
 
 class LocateSignedImage : public ::testing::TestWithParam<uint16_t> {
 protected:
@@ -246,9 +224,7 @@ protected:
                              uint32_t(file.size() - tableStart));
         return file;
     }
-    Bytes forgedSetup() const {
-        return testpkg::makeSetup(filler(40), forged);
-    }
+    Bytes forgedSetup() const { return testpkg::makeSetup(filler(40), forged); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Pe, LocateSignedImage, ::testing::Values(0x10B, 0x20B),

@@ -7,9 +7,9 @@
 #include "tests/unit/package/TestPackages.h"
 
 using testpkg::Bytes;
-using testpkg::Entry;
 using testpkg::bytesOf;
 using testpkg::compressed;
+using testpkg::Entry;
 using testpkg::numbered;
 using testpkg::stored;
 
@@ -91,8 +91,8 @@ TEST_P(PackageVersions, LoadsGiveStoredAndInflatedBytesWithTheirSizes) {
 }
 
 TEST_P(PackageVersions, LoadsByIndexStopAtTheEntryCount) {
-    OpenPackage p(build({stored("/a", "first"), stored("/b", "second"),
-                         stored("/c", "last")}));
+    OpenPackage p(build(
+        {stored("/a", "first"), stored("/b", "second"), stored("/c", "last")}));
     ASSERT_TRUE(p.archive);
     EXPECT_EQ(p.loadAt(0), "first");
     EXPECT_EQ(p.loadAt(2), "last");
@@ -107,8 +107,7 @@ TEST_P(PackageVersions, DuplicateNamesLaterWinsForLoadsFirstForExtract) {
     ASSERT_TRUE(p.archive);
     EXPECT_EQ(p.load("/files/x.txt"), "two");
     std::string target = scratch.file("x.txt");
-    ASSERT_EQ(p.archive->extractEntryToFile(target.c_str(), "/files/x.txt"),
-              0);
+    ASSERT_EQ(p.archive->extractEntryToFile(target.c_str(), "/files/x.txt"), 0);
     EXPECT_EQ(text(readFileBytes(target)), "one");
 }
 
@@ -163,8 +162,7 @@ TEST_P(PackageVersions, ExtractTakesTheFirstLoadablePrefixMatch) {
         }
     }
     std::string unwritable = scratch.file("no-such-dir/out.bin");
-    EXPECT_EQ(p.archive->extractEntryToFile(unwritable.c_str(), "/files/"),
-              -1);
+    EXPECT_EQ(p.archive->extractEntryToFile(unwritable.c_str(), "/files/"), -1);
     EXPECT_EQ(p.archive->extractEntryToFile(target.c_str(), nullptr), -1);
 }
 
@@ -280,8 +278,8 @@ TEST_P(PackageVersions, PackageInsideALargerStreamKeepsItsOrigin) {
 TEST_P(PackageVersions, ArchiveOverAFileStream) {
     ScratchDir scratch;
     Bytes plain = testpkg::textBytes(20000, 8);
-    Bytes package = build({stored("/date", DateText),
-                           compressed("/files/big.txt", plain)});
+    Bytes package =
+        build({stored("/date", DateText), compressed("/files/big.txt", plain)});
     std::string path = scratch.file("setup.bin");
     writeFileBytes(path, testpkg::makeSetup(Bytes(333, 'M'), package));
     ByteStream file;

@@ -115,19 +115,18 @@ protected:
         std::string signedPath = scratch.file(name + ".exe");
         writeFileBytes(unsignedPath,
                        withPackage ? testpkg::makeSetup(stub, package) : stub);
-        std::string command = "osslsigncode sign -certs " + shellQuoted(signer) +
-                              " -key " + shellQuoted(key) +
-                              (unauthenticatedBlob ? " -addUnauthenticatedBlob"
-                                                   : "") +
-                              " -in " + shellQuoted(unsignedPath) + " -out " +
-                              shellQuoted(signedPath);
+        std::string command =
+            "osslsigncode sign -certs " + shellQuoted(signer) + " -key " +
+            shellQuoted(key) +
+            (unauthenticatedBlob ? " -addUnauthenticatedBlob" : "") + " -in " +
+            shellQuoted(unsignedPath) + " -out " + shellQuoted(signedPath);
         EXPECT_EQ(run(command), 0) << command;
         return signedPath;
     }
 
     bool signatureVerifies(const std::string& path) {
-        return run("osslsigncode verify -CAfile " + shellQuoted(certs) + " -in " +
-                   shellQuoted(path)) == 0;
+        return run("osslsigncode verify -CAfile " + shellQuoted(certs) +
+                   " -in " + shellQuoted(path)) == 0;
     }
 
     // Appends a whole forged setup (package and trailer) to the certificate
@@ -143,9 +142,9 @@ protected:
         uint32_t grown = table.size + uint32_t(forged.size());
         file.insert(file.end(), forged.begin(), forged.end());
         testpkg::poke32(file, table.directoryAt + 4, grown);
-        testpkg::poke32(file, table.start,
-                        testpkg::peek32(file, table.start) +
-                            uint32_t(forged.size()));
+        testpkg::poke32(
+            file, table.start,
+            testpkg::peek32(file, table.start) + uint32_t(forged.size()));
         writeFileBytes(path, file);
     }
 
@@ -169,9 +168,9 @@ TEST_F(SignedSetup, SignedSetupsOpen) {
     const size_t unsignedSize = stub.size() + package.size() + TrailerSize;
     int n = 0;
     for (const Case& c : cases) {
-        std::string path =
-            signedSetup("setup" + std::to_string(n++),
-                        c.largeSignature ? chain : certs, c.unauthenticatedBlob);
+        std::string path = signedSetup("setup" + std::to_string(n++),
+                                       c.largeSignature ? chain : certs,
+                                       c.unauthenticatedBlob);
         Bytes file = readFileBytes(path);
         CertificateTable table = certificateTableOf(file);
         // The signing tool put the table behind the trailer, at the end.
@@ -201,8 +200,8 @@ TEST_F(SignedSetup, UnauthenticatedBlobGrowsTheTableNotThePackage) {
 
 TEST_F(SignedSetup, ForgedPackageInsideTheCertificateTableIsNotTaken) {
     for (bool small : {true, false}) {
-        std::string path =
-            signedSetup(small ? "small" : "large", small ? certs : chain, false);
+        std::string path = signedSetup(small ? "small" : "large",
+                                       small ? certs : chain, false);
         forgeInsideTable(path);
         // The forgery does not break the signature: this is what an
         // attacker could ship.

@@ -225,10 +225,52 @@ inline Bytes makeSetup(const Bytes& image, const Bytes& package,
 // A small package that most tests can share.
 inline Bytes samplePackage() {
     return buildV2({stored("/date", "Mon Mar 22 11:05:17 2004\n"),
-                    compressed("/res/installoptions.xml",
-                               textBytes(3000, 1)),
+                    compressed("/res/installoptions.xml", textBytes(3000, 1)),
                     stored("/files/readme.txt", "read me"),
                     numbered(7, bytesOf("numbered"))});
+}
+
+// The headers of a PE image, 1024 bytes, just enough for the certificate
+// table lookup: DOS header, PE signature, COFF header and an optional header
+// whose security data directory (index 4) the caller fills in.
+constexpr uint32_t PeAt = 0x80;
+
+struct PeLayout {
+    uint16_t magic = 0x10B;  // 0x20B for PE32+
+    uint32_t directoryCount = 16;
+    int optionalSizeDelta = 0;  // SizeOfOptionalHeader against the standard
+};
+
+inline Bytes peHeaders(const PeLayout& layout) {
+    Bytes out(1024, 0);
+    out[0] = 'M';
+    out[1] = 'Z';
+    poke32(out, 0x3C, PeAt);
+    out[PeAt] = 'P';
+    out[PeAt + 1] = 'E';
+    const uint32_t coff = PeAt + 4;
+    out[coff] = 0x4C;  // i386
+    out[coff + 1] = 0x01;
+    bool plus = layout.magic == 0x20B;
+    int optionalSize = (plus ? 240 : 224) + layout.optionalSizeDelta;
+    out[coff + 16] = uint8_t(optionalSize);
+    out[coff + 17] = uint8_t(optionalSize >> 8);
+    const uint32_t optional = coff + 20;
+    out[optional] = uint8_t(layout.magic);
+    out[optional + 1] = uint8_t(layout.magic >> 8);
+    poke32(out, optional + (plus ? 108 : 92), layout.directoryCount);
+    return out;
+}
+
+inline uint32_t securityDirectoryAt(uint16_t magic) {
+    return PeAt + 24 + (magic == 0x20B ? 112 : 96) + 4 * 8;
+}
+
+// The security directory holds a file offset and a size.
+inline void setSecurityDirectory(Bytes& file, uint16_t magic, uint32_t start,
+                                 uint32_t size) {
+    poke32(file, securityDirectoryAt(magic), start);
+    poke32(file, securityDirectoryAt(magic) + 4, size);
 }
 
 }  // namespace testpkg

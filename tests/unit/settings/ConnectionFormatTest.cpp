@@ -47,9 +47,13 @@ ConnectionSettings defaults() {
 }  // namespace
 
 TEST(PasswordScramble, MatchesThePlayersFormat) {
-    const std::vector<std::string> passwords = {
-        "", "a", "secret", "Pa55w0rd", "\x7f\x80\xff", "p\xe4ssw\xf6rd",
-        std::string(1023, 'z')};
+    const std::vector<std::string> passwords = {"",
+                                                "a",
+                                                "secret",
+                                                "Pa55w0rd",
+                                                "\x7f\x80\xff",
+                                                "p\xe4ssw\xf6rd",
+                                                std::string(1023, 'z')};
     for (const std::string& plain : passwords) {
         SCOPED_TRACE(plain.size());
         std::string stored = scrambled(plain);
@@ -75,8 +79,7 @@ TEST(PasswordScramble, UnscrambleFlipsTheHighBitWhereTheSumStayedLow) {
         unsigned key = LYRENTA_SCRAMBLE_SEED;
         for (size_t i = 0; i < plain.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(plain[i]);
-            unsigned char expected =
-                ((key + c) & 0xFF) >= 0x80 ? c : c ^ 0x80;
+            unsigned char expected = ((key + c) & 0xFF) >= 0x80 ? c : c ^ 0x80;
             EXPECT_EQ(static_cast<unsigned char>(back[i]), expected)
                 << "character " << i;
             key = (((key + c) | 0x80) & 0x7F) ^ key;
@@ -105,9 +108,9 @@ TEST(StoredFlag, LeadingDecimalNumberDecides) {
         int32_t expected;
     };
     const std::vector<Case> cases = {
-        {"0", 0},   {"1", 1},     {"10", 1},  {"00", 0}, {"007", 1},
-        {"-1", 1},  {" 1", 1},    {"abc", 0}, {"", 0},   {"1abc", 1},
-        {"0x1", 0}, {std::string("0\0001", 3), 0},
+        {"0", 0},   {"1", 1},    {"10", 1},  {"00", 0},
+        {"007", 1}, {"-1", 1},   {" 1", 1},  {"abc", 0},
+        {"", 0},    {"1abc", 1}, {"0x1", 0}, {std::string("0\0001", 3), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseStoredFlag(c.stored.data(), c.stored.size()), c.expected)
@@ -142,9 +145,9 @@ TEST(StoredProxyAddress, SplitsAtTheFirstColon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.substr(0, 40));
         ConnectionSettings settings = defaults();
-        EXPECT_EQ(applyStoredProxyAddress(settings, c.stored.data(),
-                                          c.stored.size()),
-                  c.applied);
+        EXPECT_EQ(
+            applyStoredProxyAddress(settings, c.stored.data(), c.stored.size()),
+            c.applied);
         EXPECT_EQ(settings.WebProxyURL, c.host);
         EXPECT_EQ(settings.WebProxyPort, c.port);
     }

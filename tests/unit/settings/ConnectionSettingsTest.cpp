@@ -48,8 +48,8 @@ struct Stored {
 
 void store(const std::vector<Stored>& values) {
     for (const Stored& v : values)
-        ASSERT_TRUE(setStoredValue(HKEY_CURRENT_USER, v.key, v.name, v.type,
-                                   v.bytes))
+        ASSERT_TRUE(
+            setStoredValue(HKEY_CURRENT_USER, v.key, v.name, v.type, v.bytes))
             << v.name;
 }
 
@@ -147,8 +147,7 @@ TEST_F(ConnectionSettingsTest, LoadTakesWhatThePlayerStored) {
          {-1, 0, longText, 1, 0, longText, ""}},
         {"name and password of 1024 bytes are left out",
          {{Preferences, "WebProxyUserName", REG_SZ, longText + "n"},
-          {Preferences, "WebProxyPassword", REG_SZ,
-           std::string(1024, '\xc0')}},
+          {Preferences, "WebProxyPassword", REG_SZ, std::string(1024, '\xc0')}},
          Defaults},
         {"empty password",
          {{Preferences, "WebProxyPassword", REG_SZ, ""}},
@@ -182,28 +181,52 @@ TEST_F(ConnectionSettingsTest, SaveStoresExactlyThePlayersFormat) {
     const char* const older = "older";
     const std::vector<Case> cases = {
         {"proxy without authentication, port 0",
-         1, 1, "proxy.example", 0, 0, "bob", "pw",
+         1,
+         1,
+         "proxy.example",
+         0,
+         0,
+         "bob",
+         "pw",
          {{"UseWebProxy", "1"},
           {"WebProxyURL", "proxy.example:8080"},
           {"UseWebProxyAuth", "0"},
           {"WebProxyUserName", older},
           {"WebProxyPassword", older}}},
         {"proxy switched off keeps the older address",
-         2, 0, "proxy.example", 3128, 1, "bob", "pw",
+         2,
+         0,
+         "proxy.example",
+         3128,
+         1,
+         "bob",
+         "pw",
          {{"UseWebProxy", "0"},
           {"WebProxyURL", older},
           {"UseWebProxyAuth", older},
           {"WebProxyUserName", older},
           {"WebProxyPassword", older}}},
         {"proxy with authentication",
-         0, 1, "10.0.0.1", 3128, 1, "bob", "secret",
+         0,
+         1,
+         "10.0.0.1",
+         3128,
+         1,
+         "bob",
+         "secret",
          {{"UseWebProxy", "1"},
           {"WebProxyURL", "10.0.0.1:3128"},
           {"UseWebProxyAuth", "1"},
           {"WebProxyUserName", "bob"},
           {"WebProxyPassword", scrambledBytes("secret")}}},
         {"empty name and password are empty values",
-         0, 1, "", 1, 1, "", "",
+         0,
+         1,
+         "",
+         1,
+         1,
+         "",
+         "",
          {{"UseWebProxy", "1"},
           {"WebProxyURL", ":1"},
           {"UseWebProxyAuth", "1"},
@@ -245,16 +268,16 @@ TEST_F(ConnectionSettingsTest, SaveStoresExactlyThePlayersFormat) {
 
 TEST_F(ConnectionSettingsTest, UnchosenTypeIsStoredAsAllBitsSet) {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software");
-    ASSERT_TRUE(setStoredValue(HKEY_CURRENT_USER, "Software", "probe",
-                               REG_SZ, ""));
+    ASSERT_TRUE(
+        setStoredValue(HKEY_CURRENT_USER, "Software", "probe", REG_SZ, ""));
     ConnectionSettings settings = defaults();
     saveConnectionSettings(settings);
-    EXPECT_EQ(readStoredValue(HKEY_CURRENT_USER, Product, "ConnectionType")
-                  .bytes,
-              dword(0xFFFFFFFF));
-    EXPECT_EQ(readStoredValue(HKEY_CURRENT_USER, Preferences, "UseWebProxy")
-                  .bytes,
-              "0");
+    EXPECT_EQ(
+        readStoredValue(HKEY_CURRENT_USER, Product, "ConnectionType").bytes,
+        dword(0xFFFFFFFF));
+    EXPECT_EQ(
+        readStoredValue(HKEY_CURRENT_USER, Preferences, "UseWebProxy").bytes,
+        "0");
 }
 
 TEST_F(ConnectionSettingsTest, SaveWithoutSoftwareKeyWritesNothing) {
@@ -270,8 +293,12 @@ TEST_F(ConnectionSettingsTest, PasswordLoadedAndSavedKeepsItsExactBytes) {
     std::string everyByte;
     for (int b = 0x80; b <= 0xFF; ++b) everyByte += static_cast<char>(b);
     const std::vector<std::string> storedPasswords = {
-        scrambledBytes("secret"), scrambledBytes("Pa55w0rd"), "\x80",
-        "\xff\xfe\xfd", everyByte, std::string(1023, '\xa5')};
+        scrambledBytes("secret"),
+        scrambledBytes("Pa55w0rd"),
+        "\x80",
+        "\xff\xfe\xfd",
+        everyByte,
+        std::string(1023, '\xa5')};
     for (const std::string& password : storedPasswords) {
         SCOPED_TRACE(password.size());
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software");
@@ -285,8 +312,8 @@ TEST_F(ConnectionSettingsTest, PasswordLoadedAndSavedKeepsItsExactBytes) {
         loadConnectionSettings(settings);
         ASSERT_EQ(std::strlen(settings.WebProxyPassword), password.size());
         saveConnectionSettings(settings);
-        StoredValue after = readStoredValue(HKEY_CURRENT_USER, Preferences,
-                                            "WebProxyPassword");
+        StoredValue after =
+            readStoredValue(HKEY_CURRENT_USER, Preferences, "WebProxyPassword");
         EXPECT_TRUE(after.bytes == password) << "stored password changed";
         EXPECT_EQ(after.bytes.size(), password.size());
     }

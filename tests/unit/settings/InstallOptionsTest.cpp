@@ -23,8 +23,7 @@ std::string base() {
 }
 
 std::string defaultsWith(const std::string& attributes) {
-    return "<InstallOptions><Defaults " + attributes +
-           "/></InstallOptions>";
+    return "<InstallOptions><Defaults " + attributes + "/></InstallOptions>";
 }
 
 using Preferences = std::vector<std::pair<std::string, std::string>>;
@@ -72,8 +71,9 @@ TEST(InstallOptions, EveryOptionOn) {
     std::vector<InstallLink> links = options->installLinks("C:\\Menu");
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[1].path, "C:\\Menu\\Lyrenta Skins.url");
-    EXPECT_EQ(links[1].address,
-              base() + "redirect.php3?url=skins.lyrenta.example/gallery?sort=new");
+    EXPECT_EQ(
+        links[1].address,
+        base() + "redirect.php3?url=skins.lyrenta.example/gallery?sort=new");
     EXPECT_EQ(preferencesOf(*options, "C:\\Lyrenta"),
               (Preferences{{"CurrentSkin", "C:\\Lyrenta\\Nebula.lgf"},
                            {"WindowState", "2"},
@@ -84,7 +84,8 @@ TEST(InstallOptions, EveryOptionOn) {
 TEST(InstallOptions, SettingsBecomePreferencesAfterTheDefaults) {
     auto options = optionsFromFile(SettingsOptions);
     ASSERT_TRUE(options->hasDocument());
-    for (const char* name : Switches) EXPECT_FALSE(options->isYes(name)) << name;
+    for (const char* name : Switches)
+        EXPECT_FALSE(options->isYes(name)) << name;
     EXPECT_TRUE(options->installLinks("C:\\Menu").empty());
     // WindowState "10" is no single character and is not written.
     EXPECT_EQ(preferencesOf(*options, "C:\\Lyrenta\\"),
@@ -101,9 +102,15 @@ TEST(InstallOptions, OnlyYesInAnyCaseSwitchesOn) {
         bool on;
     };
     const std::vector<Case> cases = {
-        {"wma=\"yes\"", true},  {"wma=\"YES\"", true}, {"WMA=\"Yes\"", true},
-        {"wma=\"true\"", false}, {"wma=\"1\"", false}, {"wma=\"\"", false},
-        {"wma", false},          {"", false},          {"wma=\"yes \"", false},
+        {"wma=\"yes\"", true},
+        {"wma=\"YES\"", true},
+        {"WMA=\"Yes\"", true},
+        {"wma=\"true\"", false},
+        {"wma=\"1\"", false},
+        {"wma=\"\"", false},
+        {"wma", false},
+        {"", false},
+        {"wma=\"yes \"", false},
         {"wma=\"no\" wma=\"yes\"", false},  // the first attribute counts
     };
     for (const Case& c : cases) {
@@ -121,7 +128,8 @@ TEST(InstallOptions, WithoutDocumentEverythingIsOffAndEmpty) {
     const std::vector<Case> cases = {
         {"no bytes", ""},
         {"does not parse", "<InstallOptions><Defaults wma=\"yes\">"},
-        {"no InstallOptions element", "<Options><Defaults wma=\"yes\"/></Options>"},
+        {"no InstallOptions element",
+         "<Options><Defaults wma=\"yes\"/></Options>"},
         {"mismatched close tag",
          "<InstallOptions><Defaults wma=\"yes\"/></Install>"},
     };
@@ -154,12 +162,15 @@ TEST(InstallOptions, OneCharacterPreferencesAndSkinPath) {
         Preferences expected;
     };
     const std::vector<Case> cases = {
-        {"WindowState=\"2\" vis=\"0\"", "C:\\L",
+        {"WindowState=\"2\" vis=\"0\"",
+         "C:\\L",
          {{"WindowState", "2"}, {"VisNumber", "0"}, {"distrover", "Original"}}},
         {"WindowState=\"23\" vis=\"\"", "C:\\L", {{"distrover", "Original"}}},
-        {"skin=\"a.lgf\"", "C:\\L",
+        {"skin=\"a.lgf\"",
+         "C:\\L",
          {{"CurrentSkin", "C:\\L\\a.lgf"}, {"distrover", "Original"}}},
-        {"skin=\"a.lgf\"", "C:\\",
+        {"skin=\"a.lgf\"",
+         "C:\\",
          {{"CurrentSkin", "C:\\a.lgf"}, {"distrover", "Original"}}},
         {"skin=\"\"", "C:\\L", {{"distrover", "Original"}}},
     };
@@ -182,12 +193,14 @@ TEST(InstallOptions, LinksThatCannotBeWrittenAsMeantAreLeftOut) {
     const std::string fits(519 - dir.size() - 1, 'f');
     const std::string hrefFits(519 - base().size() - 18, 'h');
     const std::vector<Case> cases = {
-        {"with category", "filename=\"a.url\" href=\"x.example\" category=\"c\"",
+        {"with category",
+         "filename=\"a.url\" href=\"x.example\" category=\"c\"",
          dir + "\\a.url", "redirect.php3?category=c&url=x.example"},
         {"without category", "filename=\"a.url\" href=\"x.example\"",
          dir + "\\a.url", "redirect.php3?url=x.example"},
-        {"empty category", "filename=\"a.url\" href=\"x.example\" category=\"\"",
-         dir + "\\a.url", "redirect.php3?url=x.example"},
+        {"empty category",
+         "filename=\"a.url\" href=\"x.example\" category=\"\"", dir + "\\a.url",
+         "redirect.php3?url=x.example"},
         {"values as they stand",
          "filename=\"a b.url\" href=\"x.example/?q=a b&r=1\"",
          dir + "\\a b.url", "redirect.php3?url=x.example/?q=a b&r=1"},
@@ -260,15 +273,15 @@ TEST(InstallOptions, ReadFromThePackageEntry) {
         SCOPED_TRACE(c.name);
         PackageWriter writer("test");
         std::string other = "other";
-        writer.addNamed("/date", PackageWriter::storedData(
-                                     reinterpret_cast<const uint8_t*>(
-                                         other.data()),
-                                     other.size()));
+        writer.addNamed(
+            "/date",
+            PackageWriter::storedData(
+                reinterpret_cast<const uint8_t*>(other.data()), other.size()));
         if (c.entryName != nullptr) {
             PackedData data;
             if (c.compressed)
-                ASSERT_TRUE(PackageWriter::packData(bytes, document.size(), 9,
-                                                    &data));
+                ASSERT_TRUE(
+                    PackageWriter::packData(bytes, document.size(), 9, &data));
             else
                 data = PackageWriter::storedData(bytes, document.size());
             ASSERT_TRUE(writer.addNamed(c.entryName, std::move(data)));
@@ -276,9 +289,8 @@ TEST(InstallOptions, ReadFromThePackageEntry) {
         std::vector<uint8_t> package;
         ASSERT_TRUE(writer.build(&package));
         ByteStream stream;
-        ASSERT_TRUE(stream.attachMemory(package.data(),
-                                        static_cast<uint32_t>(package.size()),
-                                        nullptr));
+        ASSERT_TRUE(stream.attachMemory(
+            package.data(), static_cast<uint32_t>(package.size()), nullptr));
         std::unique_ptr<PackageArchive> archive(
             PackageArchive::openArchive(stream));
         ASSERT_NE(archive, nullptr);

@@ -79,10 +79,12 @@ TEST_F(InstallOptionsWriterTest, CreatesOneShortcutPerLink) {
     };
     const std::string base = InstallOptions::redirectBase();
     const std::vector<Case> cases = {
-        {"carried document", readSourceFile(CarriedOptions),
+        {"carried document",
+         readSourceFile(CarriedOptions),
          {{"Nuvex Music.url",
            base + "redirect.php3?category=nuvex&url=music.nuvex.example"}}},
-        {"every option on", readSourceFile(AllOnOptions),
+        {"every option on",
+         readSourceFile(AllOnOptions),
          {{"Nuvex Music.url",
            base + "redirect.php3?category=nuvex&url=music.nuvex.example"},
           {"Lyrenta Skins.url",
@@ -104,8 +106,7 @@ TEST_F(InstallOptionsWriterTest, CreatesOneShortcutPerLink) {
         options->createInstallLinks(directory.path().c_str(), notice());
 
         WIN32_FIND_DATAA found;
-        HANDLE search =
-            FindFirstFileA(directory.file("*.url").c_str(), &found);
+        HANDLE search = FindFirstFileA(directory.file("*.url").c_str(), &found);
         size_t count = 0;
         if (search != INVALID_HANDLE_VALUE) {
             do ++count;
@@ -128,20 +129,23 @@ TEST_F(InstallOptionsWriterTest, PreferencesAsStored) {
         std::vector<std::pair<const char*, const char*>> values;
     };
     const std::vector<Case> cases = {
-        {"every option on", AllOnOptions,
+        {"every option on",
+         AllOnOptions,
          {{"CurrentSkin", "C:\\Program Files\\Lyrenta\\Nebula.lgf"},
           {"WindowState", "2"},
           {"VisNumber", "3"},
           {"distrover", "Lyrenta Test Edition"},
           {"LoadPlaylist", "1"}}},
-        {"settings replace the worker's values", SettingsOptions,
+        {"settings replace the worker's values",
+         SettingsOptions,
          {{"CurrentSkin", "custom.lgf"},
           {"WindowState", "0"},  // the worker's: "10" is not written
           {"VisNumber", nullptr},
           {"distrover", "Settings Edition"},
           {"LoadPlaylist", "0"},
           {"EmptyValue", ""}}},
-        {"carried document", CarriedOptions,
+        {"carried document",
+         CarriedOptions,
          {{"distrover", "original"},
           {"CurrentSkin", nullptr},
           {"WindowState", "0"}}},
@@ -161,8 +165,8 @@ TEST_F(InstallOptionsWriterTest, PreferencesAsStored) {
                                         "C:\\Program Files\\Lyrenta");
         for (const auto& value : c.values) {
             SCOPED_TRACE(value.first);
-            StoredValue stored =
-                readStoredValue(HKEY_CURRENT_USER, PreferencesPath, value.first);
+            StoredValue stored = readStoredValue(HKEY_CURRENT_USER,
+                                                 PreferencesPath, value.first);
             EXPECT_EQ(stored.found, value.second != nullptr);
             if (value.second == nullptr) continue;
             EXPECT_EQ(stored.type, static_cast<DWORD>(REG_SZ));

@@ -20,9 +20,9 @@ std::string readSourceFile(const std::string& relativePath) {
 }
 
 std::unique_ptr<InstallOptions> optionsFromText(const std::string& text) {
-    return std::unique_ptr<InstallOptions>(new InstallOptions(
-        reinterpret_cast<const uint8_t*>(text.data()),
-        static_cast<uint32_t>(text.size())));
+    return std::unique_ptr<InstallOptions>(
+        new InstallOptions(reinterpret_cast<const uint8_t*>(text.data()),
+                           static_cast<uint32_t>(text.size())));
 }
 
 std::unique_ptr<InstallOptions> optionsFromFile(const char* relativePath) {

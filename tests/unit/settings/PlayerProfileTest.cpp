@@ -14,7 +14,8 @@
 namespace {
 
 constexpr char ProbeSection[] = "LyrentaTests Probe";
-constexpr char ProbePath[] = "Software\\Kestrelworks\\Lyrenta\\LyrentaTests Probe";
+constexpr char ProbePath[] =
+    "Software\\Kestrelworks\\Lyrenta\\LyrentaTests Probe";
 
 bool isEmptyKey(const char* path) {
     HKEY key;
@@ -22,8 +23,8 @@ bool isEmptyKey(const char* path) {
         ERROR_SUCCESS)
         return false;
     DWORD subkeys = 1, values = 1;
-    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr,
-                     nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                     &values, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
     return subkeys == 0 && values == 0;
 }
@@ -32,7 +33,8 @@ bool isEmptyKey(const char* path) {
 // removed, an earlier installation's key stays.
 void removeProbe() {
     RegDeleteKeyA(HKEY_CURRENT_USER, ProbePath);
-    if (isEmptyKey(RegKeyProduct)) RegDeleteKeyA(HKEY_CURRENT_USER, RegKeyProduct);
+    if (isEmptyKey(RegKeyProduct))
+        RegDeleteKeyA(HKEY_CURRENT_USER, RegKeyProduct);
     if (isEmptyKey("Software\\Kestrelworks"))
         RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Kestrelworks");
 }

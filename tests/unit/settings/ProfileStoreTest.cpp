@@ -20,9 +20,7 @@ constexpr char MirrorPath[] =
 class ProfileStoreTest : public WineSettingsTest {
 protected:
     std::string ini() const { return scratch().file("lyrenta.ini"); }
-    std::string upperIni() const {
-        return scratch().path() + "\\LYRENTA.INI";
-    }
+    std::string upperIni() const { return scratch().path() + "\\LYRENTA.INI"; }
     std::string otherIni() const { return scratch().file("other.ini"); }
 
     void writeIni(const std::string& file, const char* value) {
@@ -67,8 +65,8 @@ const std::vector<ReadCase>& readCases() {
          "C:\\FromIni", "D", 260, "bin", true, "bin"},
         {"ini value is copied into the registry", false, REG_SZ, "",
          "C:\\FromIni", "D", 260, "C:\\FromIni", true, withNul("C:\\FromIni")},
-        {"ini value equal to the default is not copied", false, REG_SZ, "",
-         "D", "D", 260, "D", false, ""},
+        {"ini value equal to the default is not copied", false, REG_SZ, "", "D",
+         "D", 260, "D", false, ""},
         {"ini value differing from the default in case is copied", false,
          REG_SZ, "", "d", "D", 260, "d", true, withNul("d")},
         {"missing ini key gives the default, not copied", false, REG_SZ, "",
@@ -76,8 +74,8 @@ const std::vector<ReadCase>& readCases() {
          "C:\\Program Files\\Lyrenta", false, ""},
         {"empty ini value is not copied", false, REG_SZ, "", "", "D", 260, "",
          false, ""},
-        {"ini value that fills the buffer is cut and not copied", false,
-         REG_SZ, "", "abcdefgh", "D", 8, "abcdefg", false, ""},
+        {"ini value that fills the buffer is cut and not copied", false, REG_SZ,
+         "", "abcdefgh", "D", 8, "abcdefg", false, ""},
         {"ini value one short of full is copied", false, REG_SZ, "", "abcdef",
          "D", 8, "abcdef", true, withNul("abcdef")},
         // Falls to the ini file, but the player's longer value stays.
@@ -106,9 +104,9 @@ TEST_F(ProfileStoreTest, ReadStringFollowsTheMirroringRules) {
         ProfileStore store(ini().c_str(), RegKeyProduct, false);
         ASSERT_TRUE(store.hasRegistryKey());
         std::vector<char> buffer(c.capacity + 8, 'X');
-        uint32_t count = store.readString(Section, Key, c.defaultText,
-                                          buffer.data(), c.capacity,
-                                          ini().c_str());
+        uint32_t count =
+            store.readString(Section, Key, c.defaultText, buffer.data(),
+                             c.capacity, ini().c_str());
         EXPECT_EQ(std::string(buffer.data()), c.expected);
         EXPECT_EQ(count, c.expected.size());
 
@@ -185,12 +183,12 @@ TEST_F(ProfileStoreTest, ReadOnlyStoreWithoutKeyUsesTheIniFileAlone) {
                                ini().c_str()),
               10u);
     EXPECT_STREQ(buffer, "C:\\FromIni");
-    EXPECT_TRUE(store.writeString(Section, "Language", "deutsch",
-                                  ini().c_str()));
+    EXPECT_TRUE(
+        store.writeString(Section, "Language", "deutsch", ini().c_str()));
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, RegKeyProduct));
     char language[32];
-    GetPrivateProfileStringA(Section, "Language", "", language,
-                             sizeof language, ini().c_str());
+    GetPrivateProfileStringA(Section, "Language", "", language, sizeof language,
+                             ini().c_str());
     EXPECT_STREQ(language, "deutsch");
 }
 

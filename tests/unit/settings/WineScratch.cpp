@@ -43,8 +43,8 @@ RegistryRedirect::RegistryRedirect(const std::string& name)
     : name_(plainName(name)) {
     // The real key must be open before the roots move, or it would be
     // created inside the redirected root itself.
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\LyrentaTests", 0,
-                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &testsKey_,
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\LyrentaTests", 0, nullptr,
+                        0, KEY_ALL_ACCESS, nullptr, &testsKey_,
                         nullptr) != ERROR_SUCCESS)
         return;
     RegDeleteTreeA(testsKey_, name_.c_str());  // left by a crashed run
@@ -159,9 +159,9 @@ bool setStoredValue(HKEY root, const char* path, const char* name, DWORD type,
     // A byte after the data that is not NUL, or the system would store a
     // NUL the test did not ask for.
     std::string data = bytes + '\x7f';
-    LONG result = RegSetValueExA(
-        key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
-        static_cast<DWORD>(bytes.size()));
+    LONG result = RegSetValueExA(key, name, 0, type,
+                                 reinterpret_cast<const BYTE*>(data.data()),
+                                 static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }

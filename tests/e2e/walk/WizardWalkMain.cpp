@@ -1,0 +1,26 @@
+// wizard_walk <setup.exe> <screenshot directory>: walks the setup's wizard
+// to the summary, saving a PNG of every page, then cancels it. Used by
+// `make run` when there is no display to show the wizard on.
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "tests/e2e/walk/WizardWalker.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: wizard_walk <setup.exe> <directory>\n");
+        return 2;
+    }
+    CreateDirectoryA(argv[2], nullptr);
+    WizardWalker walker(argv[2]);
+    const bool walked = walker.walk(argv[1]);
+    for (const std::string& shot : walker.screenshots())
+        std::printf("%s\n", shot.c_str());
+    if (!walked) {
+        std::fprintf(stderr, "wizard_walk: %s\n", walker.error().c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "tests/gui/wizard/WizardFixture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "lang/LanguageSelection.h"
+#include "res/ResourceIds.h"
+#include "ui/CommonControls.h"
+#include "ui/FlatButton.h"
+#include "ui/SetupContext.h"
+#include "ui/Startup.h"
+
+namespace {
+
+class StoredLanguage : public PreferenceReader {
+public:
+    explicit StoredLanguage(const char* name) : name_(name) {}
+    uint32_t readString(const char*, const char*, const char* defaultText,
+                        char* buffer, uint32_t capacity, const char*) override {
+        const char* text = *name_ != '\0' ? name_ : defaultText;
+        buffer[0] = '\0';
+        std::strncat(buffer, text, capacity - 1);
+        return uint32_t(std::strlen(buffer));
+    }
+
+private:
+    const char* name_;
+};
+
+LPARAM pointParam(int x, int y) {
+    return MAKELPARAM(x, y);
+}
+
+}  // namespace
+
+bool TestSetup::make(const std::string& defaultsAttributes, bool withDate) {
+    package.addWizardEntries(defaultsAttributes, withDate);
+    if (!package.open()) return false;
+    options.reset(new InstallOptions(*package.archive()));
+    catalog.reset(
+        new PackageLanguageCatalog(*package.archive(), discoveryBoxes));
+    return discoveryBoxes.boxes.empty();
+}
+
+void TestSetup::install() {
+    SetupContext& context = setupContext();
+    context.instance = GetModuleHandleA(nullptr);
+    context.package = package.archive();
+    context.options = options.get();
+    context.catalog = catalog.get();
+}
+
+TestSetup* WizardTest::setup_ = nullptr;
+
+void WizardTest::SetUpTestSuite() {
+    static bool classes = registerFlatButtonClass(GetModuleHandleA(nullptr)) &&
+                          initCommonControls();
+    ASSERT_TRUE(classes);
+    setup_ = new TestSetup;
+    ASSERT_TRUE(setup_->make("wma=\"yes\""));
+    std::vector<std::string> languages;
+    ASSERT_EQ(setup_->catalog->languageNames(&languages), 3)
+        << "the sample's language files (LYRENTA_SOURCE_DIR)";
+}
+
+void WizardTest::TearDownTestSuite() {
+    setupContext() = SetupContext();
+    delete setup_;
+    setup_ = nullptr;
+}
+
+void WizardTest::SetUp() {
+    shell_.reset(new FakeShell);
+    setup_->install();
+    skipFinalPage = false;
+    std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
+    std::strcpy(choices_.installDir, "C:\\Program Files\\Lyrenta");
+    choices_.fileTypeMask = DefaultFileTypeMask;
+    choices_.shortcutMask = DefaultShortcutMask;
+    choices_.runPlayer = true;
+    choices_.connection.WebProxyPort = DefaultProxyPort;
+    startWithStoredLanguage("English");
+}
+
+void WizardTest::TearDown() {
+    frame_.reset();
+    takeQuitMessage();
+    shell_.reset();
+    skipFinalPage = false;
+}
+
+void WizardTest::startWithStoredLanguage(const char* stored) {
+    StoredLanguage reader(stored);
+    selectStartupLanguage(*setupContext().catalog, "", reader);
+}
+
+HWND WizardTest::createFrame() {
+    frame_.reset(new WizardFrame(choices_));
+    HWND window = frame_->create(GetModuleHandleA(nullptr));
+    pump(10);
+    return window;
+}
+
+int WizardTest::pageOnShow() const {
+    int shown = -1;
+    for (int index = 0; index < WizardPageCount; ++index) {
+        if (!IsWindowVisible(page(index))) continue;
+        if (shown != -1) return -2;  // two pages at once
+        shown = index;
+    }
+    return shown;
+}
+
+bool WizardTest::click(int buttonId) {
+    HWND target = button(buttonId);
+    if (!IsWindowVisible(target) || !IsWindowEnabled(target)) return false;
+    SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, pointParam(4, 4));
+    SendMessageA(target, WM_LBUTTONUP, 0, pointParam(4, 4));
+    pump(5);
+    return true;
+}
+
+bool WizardTest::pickLanguage(const char* name) {
+    HWND list = pageItem(PageLanguage, IDC_LANGUAGE_LIST);
+    LRESULT index =
+        SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
+    if (index == LB_ERR) return false;
+    SendMessageA(list, LB_SETCURSEL, index, 0);
+    // What the list box tells its dialog after a click on the entry.
+    SendMessageA(page(PageLanguage), WM_COMMAND,
+                 MAKEWPARAM(IDC_LANGUAGE_LIST, LBN_SELCHANGE), LPARAM(list));
+    pump(5);
+    return true;
+}
+
+bool WizardTest::walkTo(int index) {
+    while (choices_.currentPage < index) {
+        if (choices_.currentPage == PageLicense &&
+            IsDlgButtonChecked(page(PageLicense), IDC_LICENSE_AGREE) !=
+                BST_CHECKED)
+            SendMessageA(pageItem(PageLicense, IDC_LICENSE_AGREE), BM_CLICK, 0,
+                         0);
+        const int before = choices_.currentPage;
+        if (!click(IDC_FRAME_NEXT) || choices_.currentPage == before)
+            return false;
+    }
+    return choices_.currentPage == index;
+}
+
+bool WizardTest::pump(DWORD timeoutMs, const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quitCode_ = int(message.wParam);
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (done && done()) return true;
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+bool WizardTest::takeQuitMessage() {
+    pump(0);
+    const bool quit = quitCode_ == 0;
+    quitCode_ = -1;
+    return quit;
+}
+
+std::string WizardTest::textOf(HWND window) {
+    int length = GetWindowTextLengthA(window);
+    std::vector<char> text(size_t(length) + 1, '\0');
+    GetWindowTextA(window, text.data(), length + 1);
+    return text.data();
+}

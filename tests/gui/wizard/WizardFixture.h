@@ -1,0 +1,77 @@
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "lang/PackageLanguageCatalog.h"
+#include "settings/InstallOptions.h"
+#include "tests/gui/wizard/WizardTestKit.h"
+#include "ui/InstallChoices.h"
+#include "ui/WizardFrame.h"
+
+// One package with its install options and catalogue, put in place as the
+// setup's own.
+struct TestSetup {
+    TestPackage package;
+    std::unique_ptr<InstallOptions> options;
+    std::unique_ptr<PackageLanguageCatalog> catalog;
+    RecordingBoxSink discoveryBoxes;
+
+    // The sample's wizard entries, without "/date" when asked.
+    bool make(const std::string& defaultsAttributes, bool withDate = true);
+    void install();
+};
+
+// The real frame and pages, created in this process from the resources
+// with a test record and catalogue; the shell is a FakeShell.
+class WizardTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // The start-up selection with `stored` as the player's stored language.
+    void startWithStoredLanguage(const char* stored);
+    // Creates and shows the frame on page 0.
+    HWND createFrame();
+
+    HWND frame() const { return frame_ ? frame_->window() : nullptr; }
+    HWND button(int id) const { return GetDlgItem(frame(), id); }
+    HWND page(int index) const { return choices_.pageWindows[index]; }
+    HWND pageItem(int index, int id) const {
+        return GetDlgItem(page(index), id);
+    }
+    // The one page on show, or -1.
+    int pageOnShow() const;
+
+    // Presses a flat button the way the mouse does; false (and nothing
+    // happens) when the button is hidden or disabled, since a person could
+    // not press it then.
+    bool click(int buttonId);
+    // Clicks the entry `name` in the language list.
+    bool pickLanguage(const char* name);
+    // Next until page `index` is on show (ticking the licence box on the
+    // way); false when the wizard stops earlier.
+    bool walkTo(int index);
+    // Runs this thread's messages as start-up's loop does, for `timeoutMs`
+    // or until `done` answers true; a quit message is noted, not obeyed.
+    bool pump(DWORD timeoutMs, const std::function<bool()>& done = {});
+    // Whether the quit message with exit code 0 came since the last call.
+    bool takeQuitMessage();
+
+    static std::string textOf(HWND window);
+    static bool enabled(HWND window) { return IsWindowEnabled(window); }
+    static bool visible(HWND window) { return IsWindowVisible(window); }
+
+    static TestSetup* setup_;
+    InstallChoices choices_;
+    std::unique_ptr<WizardFrame> frame_;
+    std::unique_ptr<FakeShell> shell_;
+    int quitCode_ = -1;
+};

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lang/Keys.h"
+#include "tests/unit/lang/LangTestSupport.h"
+#include "tools/pack/PackageLint.h"
+
+namespace {
+
+const char EnglishFile[] = "/files/system/english.lng";
+const char GermanFile[] = "/files/system/deutsch.lng";
+const char OptionsFile[] = "/res/installoptions.xml";
+
+// A language file that defines every installer key (templates with their
+// one %s) except those in `omit`, with `extra` items at the end.
+std::string completeFile(const std::string& language, const std::string& tag,
+                         const std::set<std::string>& omit = {},
+                         const std::string& extra = "") {
+    std::string body = "<help>help_" + tag + "</help><license>/res/license_" +
+                       tag + "</license>\r\n";
+    for (const CatalogueKey& key : catalogueKeys) {
+        if (key.shown == KeyShown::Optional || omit.count(key.key)) continue;
+        body += item(key.key, key.arguments ? "text of %s" : "text");
+    }
+    return languageFile(language, body + extra);
+}
+
+std::string options(const std::string& defaults) {
+    return "<InstallOptions name=\"test\"><Defaults language=\"\" " + defaults +
+           "/></InstallOptions>";
+}
+
+EntryList cleanPackage() {
+    return {
+        {OptionsFile, options("wma=\"yes\"")},
+        {"/res/license_en", "licence"},
+        {"/res/license_de", "Lizenz"},
+        {"/files/help_en/01.htm", "<html></html>"},
+        {"/files/help_de/01.htm", "<html></html>"},
+        {EnglishFile, completeFile("English", "en")},
+        {GermanFile, completeFile("Deutsch", "de")},
+    };
+}
+
+void replace(EntryList& entries, const std::string& name,
+             const std::string& content) {
+    for (auto& entry : entries) {
+        if (entry.first == name) entry.second = content;
+    }
+}
+
+void remove(EntryList& entries, const std::string& name) {
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(),
+                       [&](const auto& e) { return e.first == name; }),
+        entries.end());
+}
+
+struct Case {
+    const char* name;
+    std::function<void(EntryList&)> change;
+    std::vector<std::string> lines;
+    bool errors;
+};
+
+TEST(PackageLintTest, ReportsWhatTheSetupWouldShow) {
+    const std::string de = GermanFile;
+    const std::string en = EnglishFile;
+    const std::vector<Case> cases = {
+        {"clean", [](EntryList&) {}, {}, false},
+        {"English supplies a missing key",
+         [](EntryList& e) {
+             replace(e, GermanFile,
+                     completeFile("Deutsch", "de", {KeyScreen3Browse}));
+         },
+         {de + ": warning: Deutsch lacks \"installer/screen3/browse\": the "
+               "English text is shown"},
+         false},
+        {"neither language has a key",
+         [](EntryList& e) {
+             replace(e, GermanFile,
+                     completeFile("Deutsch", "de", {KeyScreen3Browse}));
+             replace(e, EnglishFile,
+                     completeFile("English", "en", {KeyScreen3Browse}));
+         },
+         {en + ": error: English lacks \"installer/screen3/browse\": the key "
+               "is shown in place of its text",
+          de + ": error: Deutsch lacks \"installer/screen3/browse\", and so "
+               "does English: the key is shown in place of its text"},
+         true},
+        {"a key of an option that is off",
+         [](EntryList& e) {
+             replace(e, EnglishFile,
+                     completeFile("English", "en", {KeyScreen7InstallingIt}));
+         },
+         {en + ": warning: English lacks "
+               "\"installer/screen7/installing_it\": it would be shown only "
+               "while the install option \"saf\" is on, which it is not"},
+         false},
+        {"a key of an option that is on",
+         [](EntryList& e) {
+             replace(e, OptionsFile, options("wma=\"yes\" saf=\"YES\""));
+             replace(e, EnglishFile,
+                     completeFile("English", "en", {KeyScreen4SafName}));
+         },
+         {en + ": error: English lacks "
+               "\"installer/screen4/settings/saf_name\": the key is shown in "
+               "place of its text"},
+         true},
+        {"the post-install status without and with the program",
+         [](EntryList& e) {
+             replace(e, EnglishFile,
+                     completeFile("English", "en",
+                                  {KeyScreen7InstallingInterTrust}));
+             replace(e, GermanFile,
+                     completeFile("Deutsch", "de",
+                                  {KeyScreen7InstallingInterTrust}));
+             e.push_back({"/postinstall", "MZ"});
+         },
+         {en + ": error: English lacks "
+               "\"installer/screen7/installing_intertrust\": the key is shown "
+               "in place of its text",
+          de + ": error: Deutsch lacks "
+               "\"installer/screen7/installing_intertrust\", and so does "
+               "English: the key is shown in place of its text"},
+         true},
+        {"a key defined twice and a template that printf would misread",
+         [](EntryList& e) {
+             replace(e, GermanFile,
+                     completeFile(
+                         "Deutsch", "de", {KeyScreen7InstallingFile},
+                         item("Installer/Main/Next", "again") +
+                             item(KeyScreen7InstallingFile, "%d Dateien: %s")));
+         },
+         {de + ": warning: Deutsch defines \"Installer/Main/Next\" more than "
+               "once: the first definition is used",
+          de + ": error: Deutsch's \"installer/screen7/installing_file\" holds "
+               "a '%' conversion other than %s: the installer fills in exactly "
+               "one %s"},
+         true},
+        {"a file that does not parse and a language offered twice",
+         [](EntryList& e) {
+             replace(e, GermanFile,
+                     "<translation><language>Deutsch</language>\r\n"
+                     "<item name=\"a\">x</itme></translation>");
+             e.push_back(
+                 {"/files/more/english.lng", completeFile("ENGLISH", "en")});
+         },
+         {de +
+              ": error: Couldn't parse XML : close tag has different name to "
+              "open tag, tag opened on line 2 of file " +
+              de,
+          "/files/more/english.lng: warning: defines the language "
+          "\"ENGLISH\", which " +
+              en + " defines already: this file's is never offered"},
+         true},
+        {"licence and help page not carried",
+         [](EntryList& e) {
+             remove(e, "/res/license_de");
+             remove(e, "/files/help_en/01.htm");
+             remove(e, "/files/help_de/01.htm");
+             // An online help address makes the help page unneeded.
+             replace(e, GermanFile,
+                     completeFile("Deutsch", "de", {},
+                                  item(KeyUrlHelp, "http://help.example/")));
+         },
+         {en + ": warning: English's help page \"/files/help_en/01.htm\" is "
+               "not in the package: Help opens a missing page",
+          de + ": warning: Deutsch's licence \"/res/license_de\" is not in "
+               "the package: the licence page stays empty"},
+         false},
+        {"no install options",
+         [](EntryList& e) { remove(e, OptionsFile); },
+         {std::string(OptionsFile) +
+          ": warning: missing: every install option is off"},
+         false},
+        {"install options that do not parse",
+         [](EntryList& e) { replace(e, OptionsFile, "<InstallOptions>"); },
+         {std::string(OptionsFile) +
+          ": warning: does not parse: Couldn't parse XML : open/close tags do "
+          "not have equal count, tag on line 1 of file "
+          "/res/installoptions.xml still open; every install option is off"},
+         false},
+        {"no English",
+         [](EntryList& e) { remove(e, EnglishFile); },
+         {"package: error: no language is named \"English\": a player whose "
+          "language the package does not offer sees keys in place of texts, "
+          "and every language shows keys for the texts it lacks"},
+         true},
+        {"no language at all",
+         [](EntryList& e) {
+             remove(e, EnglishFile);
+             remove(e, GermanFile);
+         },
+         {"package: error: no language file offers a language: every text "
+          "shows as its key"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryList entries = cleanPackage();
+        c.change(entries);
+        TestPackage package(entries);
+        ASSERT_TRUE(package.isOpen());
+        PackageLint lint(package.archive());
+        lint.run();
+        std::vector<std::string> lines;
+        for (const LintFinding& finding : lint.findings()) {
+            lines.push_back(formatFinding(finding));
+        }
+        EXPECT_EQ(c.lines, lines);
+        EXPECT_EQ(c.errors, lint.hasErrors());
+    }
+}
+
+}  // namespace

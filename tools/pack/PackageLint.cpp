@@ -1,0 +1,239 @@
+#include "tools/pack/PackageLint.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "core/ByteStream.h"
+#include "core/TextString.h"
+#include "lang/Keys.h"
+#include "lang/MessageBoxSink.h"
+#include "lang/PackageLanguageCatalog.h"
+#include "lang/TextTemplate.h"
+#include "package/PackageArchive.h"
+#include "settings/InstallOptions.h"
+#include "settings/InstallOptionsNames.h"
+#include "ui/WizardNames.h"
+#include "xml/ParseErrorText.h"
+#include "xml/XmlAttribute.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
+
+namespace {
+
+constexpr char PackageSubject[] = "package";
+
+std::string quote(const char* text) {
+    return std::string("\"") + (text != nullptr ? text : "") + "\"";
+}
+
+// The boxes are findings already (through the observer); nothing is shown.
+class SilentBoxes : public MessageBoxSink {
+public:
+    void showMessageBox(const char*, const char*) override {}
+};
+
+bool hasItem(const XmlElement* translation, const char* key) {
+    return translation != nullptr &&
+           translation->findChildWhere(LangElementItem, LangAttributeName, key,
+                                       0) != nullptr;
+}
+
+// Why a key both the language and English lack can never reach the user in
+// this package, or null when it can (then the key shows in place of a text).
+std::string unreachableBecause(const CatalogueKey& key,
+                               const InstallOptions& options,
+                               PackageArchive& archive) {
+    switch (key.shown) {
+    case KeyShown::WithOption:
+        if (options.isYes(key.condition)) return std::string();
+        return "it would be shown only while the install option " +
+               quote(key.condition) + " is on, which it is not";
+    case KeyShown::WithPostInstall:
+        if (archive.entryExists(EntryPostInstall)) return std::string();
+        return std::string("it would be shown only when the package carries ") +
+               quote(EntryPostInstall) + ", which it does not";
+    case KeyShown::Always:
+    case KeyShown::Optional: break;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string formatFinding(const LintFinding& finding) {
+    return finding.subject +
+           (finding.severity == LintFinding::Error ? ": error: "
+                                                   : ": warning: ") +
+           finding.message;
+}
+
+// Turns what discovery passes over into findings.
+class PackageLint::Discovery : public LanguageDiscoveryObserver {
+public:
+    explicit Discovery(PackageLint& lint) : lint_(lint) {}
+
+    void languageFileRefused(const char* fileName, const char* text) override {
+        lint_.add(LintFinding::Error, fileName, text);
+    }
+    void languageRepeated(const char* fileName, const char* language,
+                          const char* listedFileName) override {
+        lint_.add(LintFinding::Warning, fileName,
+                  "defines the language " + quote(language) + ", which " +
+                      listedFileName +
+                      " defines already: this file's is never offered");
+    }
+
+private:
+    PackageLint& lint_;
+};
+
+PackageLint::PackageLint(PackageArchive& archive) : archive_(archive) {}
+
+PackageLint::~PackageLint() = default;
+
+bool PackageLint::hasErrors() const {
+    for (const LintFinding& finding : findings_) {
+        if (finding.severity == LintFinding::Error) return true;
+    }
+    return false;
+}
+
+void PackageLint::add(LintFinding::Severity severity,
+                      const std::string& subject, const std::string& message) {
+    findings_.push_back({severity, subject, message});
+}
+
+void PackageLint::checkInstallOptions() {
+    if (!archive_.entryExists(InstallOptionsEntry)) {
+        add(LintFinding::Warning, InstallOptionsEntry,
+            "missing: every install option is off");
+        return;
+    }
+    InstallOptions options(archive_);
+    if (options.hasDocument()) return;
+    // The setup passes over a bad document silently; the tool says why.
+    uint32_t size = 0;
+    uint8_t* data = archive_.loadEntry(InstallOptionsEntry, &size);
+    std::string why = "cannot be read";
+    if (data != nullptr) {
+        ByteStream stream;
+        stream.attachMemory(data, size, nullptr);
+        XmlDocument document;
+        int32_t line = 0;
+        int32_t code = document.load(stream, &line);
+        why = code != 0
+                  ? "does not parse: " +
+                        parseErrorText(code, line, InstallOptionsEntry)
+                  : std::string("has no ") + OptionsElementRoot + " element";
+        PackageArchive::freeEntryData(data);
+    }
+    add(LintFinding::Warning, InstallOptionsEntry,
+        why + "; every install option is off");
+}
+
+void PackageLint::run() {
+    findings_.clear();
+    checkInstallOptions();
+    InstallOptions options(archive_);
+
+    SilentBoxes boxes;
+    Discovery discovery(*this);
+    PackageLanguageCatalog catalog(archive_, boxes, &discovery);
+    const StringPairList& languages = catalog.languages();
+    if (languages.count() == 0) {
+        add(LintFinding::Error, PackageSubject,
+            "no language file offers a language: every text shows as its key");
+        return;
+    }
+    if (catalog.selectFallbackLanguage(FallbackLanguageName) != 0) {
+        add(LintFinding::Error, PackageSubject,
+            "no language is named \"English\": a player whose language the "
+            "package does not offer sees keys in place of texts, and every "
+            "language shows keys for the texts it lacks");
+    }
+    const XmlElement* english = catalog.fallbackTranslation();
+
+    for (int i = 0; i < languages.count(); ++i) {
+        const std::string file = languages.pairAt(i)->first.c_str();
+        const std::string name = languages.pairAt(i)->second.c_str();
+        if (catalog.selectLanguage(name.c_str()) != 0) {
+            add(LintFinding::Error, file,
+                quote(name.c_str()) + " is offered but cannot be loaded");
+            continue;
+        }
+        const XmlElement* chosen = catalog.chosenTranslation();
+        bool isEnglish =
+            textEqualsIgnoreCase(name.c_str(), FallbackLanguageName);
+
+        // Keys defined twice, any key: the first definition wins.
+        std::map<std::string, int> seen;
+        for (int c = 0; c < chosen->childCount(); ++c) {
+            const XmlElement* child = chosen->childAt(c);
+            if (!textEqualsIgnoreCase(child->name(), LangElementItem)) continue;
+            const XmlAttribute* key = child->findAttribute(LangAttributeName);
+            if (key == nullptr || key->value.isNull()) continue;
+            std::string folded;
+            for (const char* p = key->value.c_str(); *p != '\0'; ++p) {
+                folded += char(asciiLower(static_cast<unsigned char>(*p)));
+            }
+            if (++seen[folded] == 2) {
+                add(LintFinding::Warning, file,
+                    name + " defines " + quote(key->value.c_str()) +
+                        " more than once: the first definition is used");
+            }
+        }
+
+        for (const CatalogueKey& key : catalogueKeys) {
+            if (key.shown == KeyShown::Optional) continue;
+            if (hasItem(chosen, key.key)) {
+                const char* fault =
+                    key.arguments > 0
+                        ? templateFault(catalog.lookup(key.key, false),
+                                        key.arguments)
+                        : nullptr;
+                if (fault != nullptr) {
+                    add(LintFinding::Error, file,
+                        name + "'s " + quote(key.key) + " " + fault +
+                            ": the installer fills in exactly one %s");
+                }
+                continue;
+            }
+            if (!isEnglish && hasItem(english, key.key)) {
+                add(LintFinding::Warning, file,
+                    name + " lacks " + quote(key.key) +
+                        ": the English text is shown");
+                continue;
+            }
+            std::string lack =
+                name + " lacks " + quote(key.key) +
+                (isEnglish || english == nullptr ? ""
+                                                 : ", and so does English");
+            std::string because = unreachableBecause(key, options, archive_);
+            if (!because.empty()) {
+                add(LintFinding::Warning, file, lack + ": " + because);
+            } else {
+                add(LintFinding::Error, file,
+                    lack + ": the key is shown in place of its text");
+            }
+        }
+
+        const char* license = catalog.licenseEntryName();
+        if (!archive_.entryExists(license)) {
+            add(LintFinding::Warning, file,
+                name + "'s licence " + quote(license) +
+                    " is not in the package: the licence page stays empty");
+        }
+        // Help opens the online address when there is one; only without it
+        // is the help page unpacked.
+        const char* url = catalog.lookup(KeyUrlHelp, true);
+        if (url == KeyUrlHelp || url == nullptr || url[0] == '\0') {
+            std::string page = catalog.helpPath(EntryHelpPageTemplate);
+            if (!archive_.entryExists(page.c_str())) {
+                add(LintFinding::Warning, file,
+                    name + "'s help page " + quote(page.c_str()) +
+                        " is not in the package: Help opens a missing page");
+            }
+        }
+    }
+}

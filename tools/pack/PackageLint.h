@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class PackageArchive;
+
+// One thing lint found. An error is what the setup would show the user as
+// an error box, or a key in place of a text in a situation the package's
+// install options allow; everything else is a warning.
+struct LintFinding {
+    enum Severity { Warning, Error };
+    Severity severity;
+    std::string subject;  // the entry it concerns, or "package"
+    std::string message;
+};
+
+// "SUBJECT: error: MESSAGE" or "SUBJECT: warning: MESSAGE".
+std::string formatFinding(const LintFinding& finding);
+
+// Reads a package the way the setup does (its install options, its language
+// catalogue with discovery, selection and lookup) and lists what a release
+// team should hear about before it ships: language files that do not parse,
+// languages offered twice, installer keys a language lacks or defines twice,
+// templates the installer cannot fill, licences and help pages that are
+// named but not carried, and an install options document that is missing or
+// does not parse.
+class PackageLint {
+public:
+    explicit PackageLint(PackageArchive& archive);
+    virtual ~PackageLint();
+    PackageLint(const PackageLint&) = delete;
+    PackageLint& operator=(const PackageLint&) = delete;
+
+    // Runs every check once; findings in the order of the package.
+    void run();
+
+    const std::vector<LintFinding>& findings() const { return findings_; }
+    bool hasErrors() const;
+
+private:
+    class Discovery;
+
+    void checkInstallOptions();
+    void add(LintFinding::Severity severity, const std::string& subject,
+             const std::string& message);
+
+    PackageArchive& archive_;
+    std::vector<LintFinding> findings_;
+};
