@@ -84,6 +84,7 @@ void WizardFrame::setTexts(HWND frame) {
 
 bool WizardFrame::onInit() {
     frameWindow = window();
+    setProgramIcon();
     placeSeparator();
     colourButtons();
     setTexts(window());
@@ -110,6 +111,17 @@ bool WizardFrame::createPages() {
         if (choices_.pageWindows[index] == nullptr) return false;
     }
     return true;
+}
+
+// The title bar and the task bar show the setup's own icon, not the
+// system's default window icon.
+void WizardFrame::setProgramIcon() {
+    HICON icon = LoadIconA(instance_, MAKEINTRESOURCEA(IDI_PROGRAM));
+    if (icon == nullptr) return;
+    SendMessageA(window(), WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(icon));
+    SendMessageA(window(), WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(icon));
 }
 
 void WizardFrame::placeSeparator() {

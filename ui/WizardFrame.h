@@ -43,6 +43,7 @@ protected:
 
 private:
     bool createPages();
+    void setProgramIcon();
     void placeSeparator();
     void colourButtons();
     void next();

@@ -1,7 +1,5 @@
 #include "xml/ScanText.h"
 
-#include <cstring>
-
 namespace xmlscan {
 
 namespace {
@@ -131,30 +129,36 @@ constexpr BuiltinEntity kBuiltinEntities[kBuiltinEntityCount] = {
     {"yuml", 4, char(255)},
 };
 
-constexpr int kShortestName = 2;
-constexpr int kNameLengths = 5;  // 2 to 6
-
-constexpr int groupOf(unsigned char letter, size_t length) {
-    return int(letter) * kNameLengths + int(length) - kShortestName;
+constexpr uint64_t keyOf(const char* name, size_t length) {
+    uint64_t key = 0;
+    for (size_t k = 0; k < length; ++k) {
+        key |= uint64_t(uint8_t(name[k])) << (8 * k);
+    }
+    return key;
 }
 
-// The table grouped by first letter and length, table order kept within a
-// group: group g holds order[first[g] .. first[g + 1]).
+constexpr int kSlotBits = 8;
+constexpr int kSlots = 1 << kSlotBits;
+
+constexpr int slotOf(uint64_t key) {
+    return int((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+}
+
+// An open-addressing table of the names (a key of 0 marks a free slot);
+// built at compile time. Names are unique, so the search order of the table
+// cannot change which entry a name finds.
 struct BuiltinIndex {
-    uint8_t first[128 * kNameLengths + 1];
-    uint8_t order[kBuiltinEntityCount];
-    constexpr BuiltinIndex() : first(), order() {
-        int next = 0;
-        for (int group = 0; group < 128 * kNameLengths; ++group) {
-            first[group] = uint8_t(next);
-            for (int e = 0; e < kBuiltinEntityCount; ++e) {
-                const BuiltinEntity& entity = kBuiltinEntities[e];
-                if (groupOf(uint8_t(entity.name[0]), entity.length) == group) {
-                    order[next++] = uint8_t(e);
-                }
-            }
+    uint64_t keys[kSlots];
+    uint8_t entries[kSlots];
+    constexpr BuiltinIndex() : keys(), entries() {
+        for (int e = 0; e < kBuiltinEntityCount; ++e) {
+            const BuiltinEntity& entity = kBuiltinEntities[e];
+            uint64_t key = keyOf(entity.name, entity.length);
+            int slot = slotOf(key);
+            while (keys[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+            keys[slot] = key;
+            entries[slot] = uint8_t(e);
         }
-        first[128 * kNameLengths] = uint8_t(next);
     }
 };
 
@@ -190,17 +194,12 @@ const uint8_t kCharClass[256] = {
 #undef ROW
 };
 
-const char* findBuiltinEntity(const char* name, size_t length) {
-    if (length < size_t(kShortestName) ||
-        length >= size_t(kShortestName + kNameLengths) ||
-        uint8_t(name[0]) >= 128) {
-        return nullptr;
-    }
-    int group = groupOf(uint8_t(name[0]), length);
-    for (int n = kBuiltinIndex.first[group]; n < kBuiltinIndex.first[group + 1];
-         ++n) {
-        const BuiltinEntity& entity = kBuiltinEntities[kBuiltinIndex.order[n]];
-        if (std::memcmp(entity.name, name, length) == 0) return &entity.value;
+const char* findBuiltinEntity(uint64_t nameKey) {
+    for (int slot = slotOf(nameKey); kBuiltinIndex.keys[slot] != 0;
+         slot = (slot + 1) & (kSlots - 1)) {
+        if (kBuiltinIndex.keys[slot] == nameKey) {
+            return &kBuiltinEntities[kBuiltinIndex.entries[slot]].value;
+        }
     }
     return nullptr;
 }

@@ -175,9 +175,10 @@ private:
 using Source16LE = Source16<false>;
 using Source16BE = Source16<true>;
 
-// The built-in entity named `name` (without the '&' and the ';'), compared
-// byte for byte: its one-byte value, or null when there is none.
-const char* findBuiltinEntity(const char* name, size_t length);
+// The built-in entity whose name (without the '&' and the ';') has these
+// bytes, the first in its lowest byte (names are 2 to 6 ASCII characters, so
+// the key tells every name apart): its one-byte value, or null.
+const char* findBuiltinEntity(uint64_t nameKey);
 
 inline int hexDigit(uint32_t c) {
     if (c >= '0' && c <= '9') return int(c - '0');
@@ -212,18 +213,18 @@ bool decodeReferenceAt(const Source& src, size_t* position, size_t end,
         *position = i;
         return true;
     }
-    // Built-in names have 2 to 6 ASCII letters and digits: read up to the
-    // ';' that must follow them.
-    char name[8];
+    // Built-in names have 2 to 6 ASCII characters: read up to the ';' that
+    // must follow them.
+    uint64_t key = 0;
     size_t length = 0;
     size_t i = amp + 1;
     for (; i < end && length < 7; ++i) {
         uint32_t c = src.at(i);
-        if (c == ';' || c >= 128) break;
-        name[length++] = char(c);
+        if (c == ';' || c == 0 || c >= 128) break;
+        key |= uint64_t(c) << (8 * length++);
     }
-    if (i < end && src.at(i) == ';') {
-        const char* value = findBuiltinEntity(name, length);
+    if (length >= 2 && length <= 6 && i < end && src.at(i) == ';') {
+        const char* value = findBuiltinEntity(key);
         if (value != nullptr) {
             result->text = value;
             result->length = 1;

@@ -79,11 +79,18 @@ const char ExtractDetails[] =
     "a dot or a space). Numbered entries are not extracted.\n";
 
 const char XmlDetails[] =
-    "Shows how the setup reads an XML document: FILE is a document on disk.\n";
+    "Shows how the setup reads an XML document: FILE is a document on disk,\n"
+    "loaded exactly as the setup loads its catalogues and options. Prints\n"
+    "the tree written back as markup and exits 0, or prints the text of the\n"
+    "setup's parse-error box (\"Couldn't parse XML : ...\") and exits 1.\n";
 
 const char LintDetails[] =
-    "Checks a payload's catalogues and install options: DIR is a payload\n"
-    "directory, FILE a setup or a package.\n";
+    "Checks a payload's catalogues and install options through the setup's\n"
+    "own reading code: DIR is a payload directory (packed in memory through\n"
+    "DIR/manifest when it exists, or --manifest FILE), FILE a setup or a\n"
+    "package. One line per finding, \"SUBJECT: error|warning: MESSAGE\".\n"
+    "Exit 1 when something would show the user an error box or a key in\n"
+    "place of a text; exit 0 with warnings only.\n";
 
 const ToolCommand Commands[] = {
     {"pack", packCommand,
@@ -102,7 +109,7 @@ const ToolCommand Commands[] = {
      "write the named entries below DIR", ExtractDetails},
     {"xml", xmlCommand, "xml FILE", "show how the setup reads an XML document",
      XmlDetails},
-    {"lint", lintCommand, "lint DIR|FILE",
+    {"lint", lintCommand, "lint DIR|FILE [--manifest FILE]",
      "check a payload's catalogues and options", LintDetails},
 };
 
