@@ -59,10 +59,12 @@ public:
         return true;
     }
 
-    // Appends a value-initialised element; null when out of memory.
+    // Appends a default-constructed element (for class types whose members
+    // all have initialisers; pointers are appended by value); null when out
+    // of memory.
     T* append() {
         if (!makeRoom()) return nullptr;
-        return new (&items_[count_++]) T();
+        return new (&items_[count_++]) T;
     }
     T* append(T&& value) {
         if (!makeRoom()) return nullptr;

@@ -4,7 +4,6 @@
 #include "xml/ScanText.h"
 #include "xml/XmlParser.h"
 
-
 using namespace xmlscan;
 
 bool decodeReference(const uint8_t* content, size_t* position, size_t end,
@@ -79,7 +78,7 @@ int32_t readEntityDeclaration(const char* text, StringPairList& entities) {
         ok = value.append(&c, 1);
     }
     if (!ok || !entities.append(nameStart, size_t(nameEnd - nameStart),
-                                value.c_str(), value.length())) {
+                                value.data(), value.length())) {
         return basicErrorCode(BasicOutOfMemory);
     }
     return 0;

@@ -41,7 +41,8 @@ inline uint32_t lowerUnit(uint32_t c) {
 // A growable byte buffer that remembers whether anything was appended, even
 // nothing: appending an empty piece still turns a null text into an empty
 // one. Kept and reused across elements, so steady-state parsing allocates
-// only the texts it stores.
+// only the texts it stores. Most texts are one piece of the content: such a
+// piece is only referred to (appendView) until a second one comes.
 class ByteBuffer {
 public:
     ByteBuffer() = default;
@@ -51,27 +52,45 @@ public:
         : data_(other.data_),
           length_(other.length_),
           capacity_(other.capacity_),
-          touched_(other.touched_) {
+          touched_(other.touched_),
+          view_(other.view_) {
         other.data_ = nullptr;
         other.length_ = other.capacity_ = 0;
+        other.view_ = nullptr;
     }
     ~ByteBuffer() { std::free(data_); }
 
     void reset() {
         length_ = 0;
         touched_ = false;
+        view_ = nullptr;
     }
     bool touched() const { return touched_; }
     size_t length() const { return length_; }
-    // NUL-terminated, never null.
+    // The bytes, not terminated; never null.
+    const char* data() const {
+        if (view_ != nullptr) return view_;
+        return data_ != nullptr ? data_ : "";
+    }
+    // The bytes NUL-terminated; null only when out of memory.
     const char* c_str() {
+        if (!materialize()) return nullptr;
         if (data_ == nullptr) return "";
         data_[length_] = 0;
         return data_;
     }
+    // Appends bytes that stay where they are until the buffer is reset.
+    bool appendView(const char* bytes, size_t count) {
+        if (touched_) return append(bytes, count);
+        touched_ = true;
+        view_ = bytes;
+        length_ = count;
+        return true;
+    }
     // Room for `extra` more bytes (plus a terminator); null when out of
     // memory. The caller writes them and calls commit.
     char* reserve(size_t extra) {
+        if (!materialize()) return nullptr;
         touched_ = true;
         size_t needed = length_ + extra + 1;
         if (needed > capacity_) {
@@ -94,10 +113,21 @@ public:
     }
 
 private:
+    // Copies a piece referred to into the buffer itself.
+    bool materialize() {
+        if (view_ == nullptr) return true;
+        const char* view = view_;
+        size_t count = length_;
+        view_ = nullptr;
+        length_ = 0;
+        return append(view, count);
+    }
+
     char* data_ = nullptr;
     size_t length_ = 0;
     size_t capacity_ = 0;
     bool touched_ = false;
+    const char* view_ = nullptr;
 };
 
 // Stored text is 8-bit. A unit of 1..255 becomes the byte of that value; a
@@ -113,7 +143,8 @@ public:
     // Most contents hold no NUL at all: one look over the whole content then
     // spares a search of every piece.
     Source8(const uint8_t* bytes, size_t length)
-        : p_(bytes), n_(length),
+        : p_(bytes),
+          n_(length),
           hasNul_(length != 0 && std::memchr(bytes, 0, length) != nullptr) {}
     size_t size() const { return n_; }
     uint32_t at(size_t i) const { return p_[i]; }
@@ -126,8 +157,8 @@ public:
                    : to - from;
     }
     bool appendPiece(ByteBuffer& out, size_t from, size_t to) const {
-        return out.append(reinterpret_cast<const char*>(p_ + from),
-                          pieceLength(from, to));
+        return out.appendView(reinterpret_cast<const char*>(p_ + from),
+                              pieceLength(from, to));
     }
 
 private:

@@ -152,9 +152,10 @@ struct WritingSink {
 
 }  // namespace
 
+// Memory running out leaves the copy incomplete; a copy has no way to say
+// so, and the documents themselves are copied through XmlDocument::assign.
 XmlElement::XmlElement(const XmlElement& other) {
     copyOwnFields(other);
-    openLine_ = other.openLine_;
     XmlTreeWalk::copyChildren(*this, other);
 }
 

@@ -136,9 +136,9 @@ private:
         if (text.touched()) {
             if (arena_ != nullptr && element.text_.isNull() &&
                 &element != &root_) {
-                ok = borrowCopy(element.text_, text.c_str(), text.length());
+                ok = borrowCopy(element.text_, text.data(), text.length());
             } else {
-                ok = element.text_.append(text.c_str(), text.length());
+                ok = element.text_.append(text.data(), text.length());
             }
         }
         text.reset();
@@ -166,9 +166,9 @@ private:
             work_.reset();
             if (!src_.appendPiece(work_, from, to)) return false;
             if (arena_ == nullptr) {
-                return target.assign(work_.c_str(), work_.length());
+                return target.assign(work_.data(), work_.length());
             }
-            return borrowCopy(target, work_.c_str(), work_.length());
+            return borrowCopy(target, work_.data(), work_.length());
         }
     }
 
@@ -187,7 +187,9 @@ private:
         } else {
             work_.reset();
             if (!src_.appendPiece(work_, from, to)) return false;
-            return textEqualsIgnoreCase(name.c_str(), work_.c_str());
+            const char* piece = work_.c_str();
+            return piece != nullptr &&
+                   textEqualsIgnoreCase(name.c_str(), piece);
         }
     }
 
@@ -220,6 +222,16 @@ private:
     // last character), so that the main loop looks at that one next.
     void skipWhileNot(uint8_t what) {
         size_t j = i_ + 1;
+        if constexpr (Source::kNarrow) {
+            // Four bytes per step through the class table.
+            const uint8_t* p = src_.bytes();
+            while (j + 4 <= n_ &&
+                   ((kCharClass[p[j]] | kCharClass[p[j + 1]] |
+                     kCharClass[p[j + 2]] | kCharClass[p[j + 3]]) &
+                    what) == 0) {
+                j += 4;
+            }
+        }
         while (j < n_ && !stops(at(j), what)) ++j;
         i_ = j - 1;
     }
@@ -430,10 +442,16 @@ private:
         while (nameTo > nameFrom && isWhitespace(at(nameTo - 1))) --nameTo;
         if (nameTo > nameFrom && at(nameTo - 1) == '"') --nameTo;
 
-        XmlAttribute attribute;
-        if (!storePiece(attribute.name, nameFrom, nameTo)) return outOfMemory();
         // A name that is empty, or that a NUL cuts to nothing, is no name.
-        if (attribute.name.length() == 0) {
+        // (A failed parse removes the whole tree, the new slot with it.)
+        XmlAttribute* attribute =
+            nameTo > nameFrom ? current_->attributes_.append() : nullptr;
+        if (nameTo > nameFrom && attribute == nullptr) return outOfMemory();
+        if (attribute != nullptr &&
+            !storePiece(attribute->name, nameFrom, nameTo)) {
+            return outOfMemory();
+        }
+        if (attribute == nullptr || attribute->name.length() == 0) {
             return fail(xmlParserErrorCode(XmlErrorAttributeWithoutName),
                         int32_t(line_));
         }
@@ -444,14 +462,11 @@ private:
             }
             if (valueFrom < valueTo && at(valueFrom) == '"') ++valueFrom;
             if (valueFrom < valueTo && at(valueTo - 1) == '"') --valueTo;
-            if (!storePiece(attribute.value, valueFrom, valueTo)) {
+            if (!storePiece(attribute->value, valueFrom, valueTo)) {
                 return outOfMemory();
             }
         }
-        attribute.line = int32_t(line_);
-        if (current_->attributes_.append(std::move(attribute)) == nullptr) {
-            return outOfMemory();
-        }
+        attribute->line = int32_t(line_);
         return true;
     }
 
@@ -526,7 +541,9 @@ private:
         }
         current_ = savedCurrent_;
         pending_ = &levels_[depth_];
-        int32_t code = readEntityDeclaration(scratchText_.c_str(), entities_);
+        const char* declaration = scratchText_.c_str();
+        if (declaration == nullptr) return outOfMemory();
+        int32_t code = readEntityDeclaration(declaration, entities_);
         if (code != 0) return fail(code, int32_t(line_));
         resumeText(i_ + 1);
         return true;

@@ -1,6 +1,6 @@
 // Parse throughput, building the full tree: this system's parser over a
 // catalogue of about 500 items, and pugixml over the same text (without the
-// entity declaration it cannot read). Prints both in MB/s and their ratio.
+// entity declaration it cannot read). Prints each in MB/s and the ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -38,8 +38,8 @@ void BM_LyrentaXmlDocument(benchmark::State& state) {
     for (auto _ : state) {
         XmlDocument document;
         int32_t code = document.load(stream, nullptr);
-        if (code != 0 || document.findChild("translation", 0)->childCount() !=
-                             kItems + 4) {
+        if (code != 0 ||
+            document.findChild("translation", 0)->childCount() != kItems + 4) {
             state.SkipWithError("parse failed");
             break;
         }
@@ -49,13 +49,17 @@ void BM_LyrentaXmlDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_LyrentaXmlDocument)->Repetitions(15)->ReportAggregatesOnly(true);
 
-void BM_Pugixml(benchmark::State& state) {
+// pugixml with its default options (escapes, CDATA, end-of-line
+// normalisation), building its whole tree, told the text's encoding: Latin-1
+// reads the 8-bit ANSI catalogues as they are meant (and converts them to
+// UTF-8 internally); auto-detection takes them for UTF-8, which this
+// generated text (all ASCII) happens to be.
+void pugixmlParse(benchmark::State& state, pugi::xml_encoding encoding) {
     const std::string& text = conformingCatalogue();
     for (auto _ : state) {
         pugi::xml_document document;
-        pugi::xml_parse_result result =
-            document.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                 pugi::encoding_latin1);
+        pugi::xml_parse_result result = document.load_buffer(
+            text.data(), text.size(), pugi::parse_default, encoding);
         if (!result ||
             std::distance(document.child("translation").begin(),
                           document.child("translation").end()) != kItems + 4) {
@@ -66,7 +70,16 @@ void BM_Pugixml(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_Pugixml)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_PugixmlLatin1(benchmark::State& state) {
+    pugixmlParse(state, pugi::encoding_latin1);
+}
+BENCHMARK(BM_PugixmlLatin1)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_PugixmlAuto(benchmark::State& state) {
+    pugixmlParse(state, pugi::encoding_auto);
+}
+BENCHMARK(BM_PugixmlAuto)->Repetitions(15)->ReportAggregatesOnly(true);
 
 // Remembers each benchmark's median throughput for the ratio at the end (the
 // median of several repetitions, as the machine may be busy).
@@ -104,11 +117,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     double ours = reporter.megabytesPerSecond["BM_LyrentaXmlDocument"];
-    double pugi = reporter.megabytesPerSecond["BM_Pugixml"];
+    double latin1 = reporter.megabytesPerSecond["BM_PugixmlLatin1"];
+    double automatic = reporter.megabytesPerSecond["BM_PugixmlAuto"];
     std::printf(
-        "catalogue: %d items, %zu bytes\n"
-        "lyrenta XmlDocument: %.1f MB/s, pugixml: %.1f MB/s, ratio %.2f "
-        "(goal >= 0.50)\n",
-        kItems, catalogue().size(), ours, pugi, pugi > 0 ? ours / pugi : 0.0);
+        "catalogue: %d items, %zu bytes, CRLF, entities, CDATA\n"
+        "lyrenta XmlDocument: %.1f MB/s\n"
+        "pugixml, Latin-1 (same content, same meaning): %.1f MB/s, ratio "
+        "%.2f (goal >= 0.50)\n"
+        "pugixml, auto-detected (read as UTF-8): %.1f MB/s, ratio %.2f\n",
+        kItems, catalogue().size(), ours, latin1,
+        latin1 > 0 ? ours / latin1 : 0.0, automatic,
+        automatic > 0 ? ours / automatic : 0.0);
     return 0;
 }

@@ -23,20 +23,18 @@ std::string makeCatalogue(int items) {
             out += "><![CDATA[<b>Willkommen</b> bei Lyrenta, Schritt " +
                    std::to_string(i) + " &amp; mehr]]></item>\r\n";
             break;
-        case 3:
-            out += "/>\r\n";
-            break;
+        case 3: out += "/>\r\n"; break;
         case 5:
-            out += ">\tZielverzeichnis:\r\n\t\tC:\\Programme\\Lyrenta&nl;"
-                   "\tVerkn&uuml;pfungen: Desktop, Startmen&uuml;\r\n</item>\r\n";
+            out +=
+                ">\tZielverzeichnis:\r\n\t\tC:\\Programme\\Lyrenta&nl;"
+                "\tVerkn&uuml;pfungen: Desktop, Startmen&uuml;\r\n</item>\r\n";
             break;
-        case 7:
-            out += "></item>\r\n";
-            break;
+        case 7: out += "></item>\r\n"; break;
         default:
-            out += ">Weiter &gt; oder &lt; zur&uuml;ck: Gr&uuml;&szlig;e "
-                   "f&uuml;r Text Nummer " +
-                   std::to_string(i) + ".&nl;Bitte w&auml;hlen.</item>\r\n";
+            out +=
+                ">Weiter &gt; oder &lt; zur&uuml;ck: Gr&uuml;&szlig;e "
+                "f&uuml;r Text Nummer " +
+                std::to_string(i) + ".&nl;Bitte w&auml;hlen.</item>\r\n";
             break;
         }
     }

@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         XmlDocument document;
         int32_t line = 0;
-        exercise(document, XmlParser::parse(document, bytes, uint32_t(size),
-                                            &line));
+        exercise(document,
+                 XmlParser::parse(document, bytes, uint32_t(size), &line));
     }
     {
         XmlDocument document;

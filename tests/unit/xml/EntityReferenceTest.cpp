@@ -39,35 +39,76 @@ struct ReferenceCase {
 
 const ReferenceCase kReferenceCases[] = {
     {"built-in", "&amp;", 0, 0, {}, true, "&", 4},
-    {"built-in needs its ; inside the content", "&amp;", 0, 4, {}, false, "",
+    {"built-in needs its ; inside the content",
+     "&amp;",
+     0,
+     4,
+     {},
+     false,
+     "",
      0},
     {"Latin-1 by exact case", "x&Auml;", 1, 0, {}, true, "\xC4", 6},
     {"no case folding", "&AUML;", 0, 0, {}, false, "", 0},
     {"hexadecimal", "&#41;", 0, 0, {}, true, "A", 4},
     {"upper and lower hex digits", "&#Ff;&#fF;", 5, 0, {}, true, "\xFF", 9},
     {"no decimal form", "&#65;", 0, 0, {}, true, "e", 4},
-    {"digits beyond the eighth push the first out", "&#100000041;", 0, 0, {},
-     true, "A", 11},
+    {"digits beyond the eighth push the first out",
+     "&#100000041;",
+     0,
+     0,
+     {},
+     true,
+     "A",
+     11},
     {"256 and above is none", "&#100;", 0, 0, {}, false, "", 0},
     {"&#; is the empty text", "&#;x", 0, 0, {}, true, "", 2},
     {"numeric needs four characters", "&#;", 0, 0, {}, false, "", 0},
     {"numeric needs its ;", "&#41", 0, 0, {}, false, "", 0},
     {"numeric cut by the end", "&#41;", 0, 4, {}, false, "", 0},
     {"non-hex digit", "&#4x;", 0, 0, {}, false, "", 0},
-    {"failed numeric tries nothing else", "&#4x;", 0, 0, {{"#4x", "no"}},
-     false, "", 0},
+    {"failed numeric tries nothing else",
+     "&#4x;",
+     0,
+     0,
+     {{"#4x", "no"}},
+     false,
+     "",
+     0},
     {"declared", "a&nl;b", 1, 0, {{"nl", "\r"}}, true, "\r", 4},
-    {"declared name with a space", "&x y;", 0, 0, {{"x y", "v"}}, true, "v",
-     4},
+    {"declared name with a space", "&x y;", 0, 0, {{"x y", "v"}}, true, "v", 4},
     {"declared needs its ;", "&nl", 0, 0, {{"nl", "\r"}}, false, "", 0},
-    {"declared needs the whole name", "&nlx;", 0, 0, {{"nl", "\r"}}, false,
-     "", 0},
-    {"built-in wins over declared", "&amp;", 0, 0, {{"amp", "zz"}}, true,
-     "&", 4},
-    {"first declaration wins", "&x;", 0, 0, {{"x", "1"}, {"x", "2"}}, true,
-     "1", 2},
-    {"declared short form of # when numeric cannot start", "&#;", 0, 0,
-     {{"#", "h"}}, true, "h", 2},
+    {"declared needs the whole name",
+     "&nlx;",
+     0,
+     0,
+     {{"nl", "\r"}},
+     false,
+     "",
+     0},
+    {"built-in wins over declared",
+     "&amp;",
+     0,
+     0,
+     {{"amp", "zz"}},
+     true,
+     "&",
+     4},
+    {"first declaration wins",
+     "&x;",
+     0,
+     0,
+     {{"x", "1"}, {"x", "2"}},
+     true,
+     "1",
+     2},
+    {"declared short form of # when numeric cannot start",
+     "&#;",
+     0,
+     0,
+     {{"#", "h"}},
+     true,
+     "h",
+     2},
 };
 
 class DecodesReference : public testing::TestWithParam<bool> {};
@@ -105,8 +146,7 @@ TEST_P(DecodesReference, AsTheRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, DecodesReference, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Wide"
-                                                           : "Narrow");
+                             return std::string(info.param ? "Wide" : "Narrow");
                          });
 
 TEST(DecodeReference16, UnitsAboveByteRangeMatchNothing) {
@@ -120,9 +160,9 @@ TEST(DecodeReference16, UnitsAboveByteRangeMatchNothing) {
 }
 
 TEST(DecodeReference, LatinNamesGiveTheirBytes) {
-    const char* names[] = {"nbsp", "iexcl", "frac34", "iquest", "Agrave",
-                           "AElig", "ETH",  "THORN",  "szlig",  "divide",
-                           "thorn", "yuml"};
+    const char* names[] = {"nbsp",   "iexcl",  "frac34", "iquest",
+                           "Agrave", "AElig",  "ETH",    "THORN",
+                           "szlig",  "divide", "thorn",  "yuml"};
     const int bytes[] = {160, 161, 190, 191, 192, 198,
                          208, 222, 223, 247, 254, 255};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
@@ -130,9 +170,9 @@ TEST(DecodeReference, LatinNamesGiveTheirBytes) {
         size_t position = 0;
         ReferenceText result;
         StringPairList none;
-        ASSERT_TRUE(decodeReference(
-            reinterpret_cast<const uint8_t*>(reference.data()), &position,
-            reference.size(), none, &result))
+        ASSERT_TRUE(
+            decodeReference(reinterpret_cast<const uint8_t*>(reference.data()),
+                            &position, reference.size(), none, &result))
             << names[i];
         EXPECT_EQ(uint8_t(result.text[0]), bytes[i]) << names[i];
     }

@@ -142,9 +142,9 @@ TEST_F(ErrorRegistryTest, NewModulesTakeTheNextBlockDownwards) {
         EXPECT_EQ(records[i].index, i);
     }
     EXPECT_EQ(registry->findMessageByText("TWO", nullptr), &records[1]);
-    EXPECT_EQ(registry->findMessageByText("two",
-                                          registry->findModuleByName("basic")),
-              nullptr);
+    EXPECT_EQ(
+        registry->findMessageByText("two", registry->findModuleByName("basic")),
+        nullptr);
     EXPECT_EQ(registry->findMessageByText("OUT OF MEMORY", nullptr)->code,
               -65537);
     EXPECT_EQ(registry->registerMessages(records, 0, "mine"), 0);

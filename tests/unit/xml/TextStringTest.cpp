@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/StringArena.h"
 #include "core/TextString.h"
 #include "xml/ParseErrorText.h"
 #include "xml/XmlDocument.h"
@@ -45,6 +46,37 @@ TEST(TextString, CountsStopAtNulAndBuffersAreExact) {
     EXPECT_TRUE(s.isNull());
 }
 
+TEST(TextString, BorrowedTextIsCopiedOnItsFirstChange) {
+    StringArena arena;
+    StringArena::Mark start = arena.mark();
+    char* stored = arena.copy("abc", 3);
+    TextString s;
+    s.borrow(stored, 3);
+    EXPECT_EQ(s.c_str(), stored);
+    EXPECT_FALSE(s.ownsBuffer());
+    EXPECT_EQ(s.capacity(), 0u);
+    ASSERT_TRUE(s.append("d", 1));
+    EXPECT_TRUE(s.ownsBuffer());
+    EXPECT_NE(s.c_str(), stored);
+    arena.rewind(start);  // the string no longer needs the arena
+    EXPECT_STREQ(s.c_str(), "abcd");
+    TextString moved(std::move(s));
+    EXPECT_STREQ(moved.c_str(), "abcd");
+    EXPECT_TRUE(s.isNull());
+}
+
+TEST(StringArena, RewindKeepsWhatCameBeforeTheMark) {
+    StringArena arena;
+    char* kept = arena.copy("kept", 4);
+    StringArena::Mark mark = arena.mark();
+    std::string big(100000, 'x');  // forces further blocks
+    for (int i = 0; i < 5; ++i) arena.copy(big.data(), big.size());
+    arena.rewind(mark);
+    EXPECT_STREQ(kept, "kept");
+    char* next = arena.copy("n", 1);
+    EXPECT_EQ(next, kept + 5);
+}
+
 TEST(TextEquality, NullAwareAndAsciiCaseInsensitive) {
     EXPECT_TRUE(textEqualsIgnoreCase(nullptr, nullptr));
     EXPECT_FALSE(textEqualsIgnoreCase(nullptr, ""));
@@ -63,9 +95,9 @@ TEST(ParseErrorText, FormatsTheRegistryMessageLikeTheCatalogueBox) {
               "tag opened on line 12 of file /files/system/english.lng");
     EXPECT_EQ(parseErrorText(-65537, 0, "x"),
               "Couldn't parse XML : out of memory");
-    EXPECT_EQ(parseErrorText(-1, 3, "x"), "Couldn't parse XML - unknown error.");
-    EXPECT_EQ(formatErrorMessage("%s:%d %% %x %s%", -4, "f"),
-              "f:-4 % %x f%");
+    EXPECT_EQ(parseErrorText(-1, 3, "x"),
+              "Couldn't parse XML - unknown error.");
+    EXPECT_EQ(formatErrorMessage("%s:%d %% %x %s%", -4, "f"), "f:-4 % %x f%");
     EXPECT_EQ(formatErrorMessage("%s", 0, nullptr), "");
 }
 

@@ -143,9 +143,9 @@ TEST(XmlDocumentLoad, WideCharactersAboveLatin1AreNarrowedSoundly) {
     // <a x="€">’中😀ļ</a>: the euro sign and the right quote have bytes in
     // the Windows code page; the rest become '?', a surrogate pair one '?'.
     // U+013C carries the byte of '<' in its low half and starts no tag.
-    const uint16_t text[] = {0xFEFF, '<', 'a', ' ', 'x', '=', '"', 0x20AC,
-                             '"',    '>', 0x2019, 0x4E2D, 0xD83D, 0xDE00,
-                             0x013C, '<', '/', 'a', '>'};
+    const uint16_t text[] = {0xFEFF, '<', 'a', ' ',    'x',    '=',    '"',
+                             0x20AC, '"', '>', 0x2019, 0x4E2D, 0xD83D, 0xDE00,
+                             0x013C, '<', '/', 'a',    '>'};
     std::vector<uint8_t> bytes;
     for (uint16_t unit : text) {
         bytes.push_back(uint8_t(unit));

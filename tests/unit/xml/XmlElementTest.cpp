@@ -55,32 +55,32 @@ TEST_F(CatalogueQueries, FindChildCountsOnlyMatchingNames) {
 }
 
 TEST_F(CatalogueQueries, FindChildWhereSkipsChildrenWithoutTheAttribute) {
-    const XmlElement* next = translation->findChildWhere(
-        "item", "name", "INSTALLER/MAIN/NEXT", 0);
+    const XmlElement* next =
+        translation->findChildWhere("item", "name", "INSTALLER/MAIN/NEXT", 0);
     ASSERT_NE(next, nullptr);
     EXPECT_STREQ(next->text(), "Next >");
-    EXPECT_STREQ(translation
-                     ->findChildWhere("item", "NAME", "installer/main/next", 1)
-                     ->text(),
-                 "second");
-    EXPECT_EQ(translation->findChildWhere("item", "name",
-                                          "installer/main/next", 2),
-              nullptr);
-    EXPECT_EQ(translation->findChildWhere("item", "name",
-                                          "installer/main/next", -1),
-              nullptr);
+    EXPECT_STREQ(
+        translation->findChildWhere("item", "NAME", "installer/main/next", 1)
+            ->text(),
+        "second");
+    EXPECT_EQ(
+        translation->findChildWhere("item", "name", "installer/main/next", 2),
+        nullptr);
+    EXPECT_EQ(
+        translation->findChildWhere("item", "name", "installer/main/next", -1),
+        nullptr);
     // A self-closing item is found and has null text.
-    const XmlElement* back = translation->findChildWhere(
-        "item", "name", "installer/main/back", 0);
+    const XmlElement* back =
+        translation->findChildWhere("item", "name", "installer/main/back", 0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->text(), nullptr);
     // A null value matches an attribute without "=".
     EXPECT_STREQ(
         translation->findChildWhere("item", "name", nullptr, 0)->text(),
         "null value");
-    EXPECT_EQ(translation->countChildrenWhere("item", "name",
-                                              "installer/main/next"),
-              2);
+    EXPECT_EQ(
+        translation->countChildrenWhere("item", "name", "installer/main/next"),
+        2);
     EXPECT_EQ(translation->countChildrenWhere("item", "name", nullptr), 1);
     EXPECT_EQ(translation->countChildrenWhere("item", "missing", nullptr), 0);
 }

@@ -81,7 +81,8 @@ std::vector<Width> allWidths() {
 
 std::vector<uint8_t> encode(const std::string& text, Width width) {
     std::vector<uint8_t> bytes;
-    if (width == Width::Narrow) return std::vector<uint8_t>(text.begin(), text.end());
+    if (width == Width::Narrow)
+        return std::vector<uint8_t>(text.begin(), text.end());
     bool big = width == Width::WideBigEndian;
     bytes.push_back(big ? 0xFE : 0xFF);
     bytes.push_back(big ? 0xFF : 0xFE);
