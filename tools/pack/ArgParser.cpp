@@ -2,26 +2,26 @@
 
 #include <cstring>
 
-ArgParser::ArgParser(std::vector<OptionSpec> specs)
-    : specs_(std::move(specs)) {}
+ArgParser::ArgParser(std::vector<OptionRule> rules)
+    : rules_(std::move(rules)) {}
 
 ArgParser::~ArgParser() = default;
 
-const OptionSpec* ArgParser::findShort(char letter) const {
-    for (const OptionSpec& spec : specs_)
-        if (spec.shortName && spec.shortName[1] == letter) return &spec;
+const OptionRule* ArgParser::findShort(char letter) const {
+    for (const OptionRule& rule : rules_)
+        if (rule.shortName && rule.shortName[1] == letter) return &rule;
     return nullptr;
 }
 
-const OptionSpec* ArgParser::findLong(const std::string& name) const {
-    for (const OptionSpec& spec : specs_)
-        if (name == spec.longName) return &spec;
+const OptionRule* ArgParser::findLong(const std::string& name) const {
+    for (const OptionRule& rule : rules_)
+        if (name == rule.longName) return &rule;
     return nullptr;
 }
 
-bool ArgParser::store(const OptionSpec& spec, const std::string& value) {
-    if (!values_.emplace(spec.longName, value).second) {
-        error_ = std::string("option ") + spec.longName + " given twice";
+bool ArgParser::store(const OptionRule& rule, const std::string& value) {
+    if (!values_.emplace(rule.longName, value).second) {
+        error_ = std::string("option ") + rule.longName + " given twice";
         return false;
     }
     return true;
@@ -43,41 +43,41 @@ bool ArgParser::parse(int argc, char** argv) {
             help_ = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionRule* rule = nullptr;
         std::string value;
         bool inlineValue = false;
         if (arg[1] == '-') {
             size_t equals = arg.find('=');
-            spec = findLong(arg.substr(0, equals));
-            if (spec && equals != std::string::npos) {
+            rule = findLong(arg.substr(0, equals));
+            if (rule && equals != std::string::npos) {
                 value = arg.substr(equals + 1);
                 inlineValue = true;
             }
         } else {
-            spec = findShort(arg[1]);
-            if (spec && arg.size() > 2) {
+            rule = findShort(arg[1]);
+            if (rule && arg.size() > 2) {
                 value = arg.substr(2);
                 inlineValue = true;
             }
         }
-        if (!spec) {
+        if (!rule) {
             error_ = "unknown option " + arg;
             return false;
         }
-        if (!spec->takesValue && inlineValue) {
+        if (!rule->takesValue && inlineValue) {
             error_ =
-                std::string("option ") + spec->longName + " takes no value";
+                std::string("option ") + rule->longName + " takes no value";
             return false;
         }
-        if (spec->takesValue && !inlineValue) {
+        if (rule->takesValue && !inlineValue) {
             if (i + 1 >= argc) {
                 error_ =
-                    std::string("option ") + spec->longName + " needs a value";
+                    std::string("option ") + rule->longName + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (!store(*spec, value)) return false;
+        if (!store(*rule, value)) return false;
     }
     return true;
 }

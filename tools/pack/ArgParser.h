@@ -5,7 +5,7 @@
 #include <vector>
 
 // One option a command accepts: "-o" / "--output", with or without a value.
-struct OptionSpec {
+struct OptionRule {
     const char* shortName;  // "-o", or null
     const char* longName;   // "--output"; the key for has() and value()
     bool takesValue;
@@ -16,7 +16,7 @@ struct OptionSpec {
 // "--help" are always understood.
 class ArgParser {
 public:
-    explicit ArgParser(std::vector<OptionSpec> specs);
+    explicit ArgParser(std::vector<OptionRule> rules);
     virtual ~ArgParser();
 
     // Parses argv[1] to argv[argc - 1] (argv[0] names the command). False
@@ -32,11 +32,11 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    const OptionSpec* findShort(char letter) const;
-    const OptionSpec* findLong(const std::string& name) const;
-    bool store(const OptionSpec& spec, const std::string& value);
+    const OptionRule* findShort(char letter) const;
+    const OptionRule* findLong(const std::string& name) const;
+    bool store(const OptionRule& rule, const std::string& value);
 
-    std::vector<OptionSpec> specs_;
+    std::vector<OptionRule> rules_;
     std::map<std::string, std::string> values_;
     std::vector<std::string> operands_;
     std::string error_;

@@ -16,11 +16,11 @@ constexpr char OptionPackage[] = "--package";
 }  // namespace
 
 int buildCommand(int argc, char** argv) {
-    std::vector<OptionSpec> specs = {{"-o", OptionOutput, true},
+    std::vector<OptionRule> rules = {{"-o", OptionOutput, true},
                                      {nullptr, OptionStub, true},
                                      {nullptr, OptionPackage, true}};
-    PackageBuilder::addOptionSpecs(&specs);
-    ArgParser args(specs);
+    PackageBuilder::addOptionRules(&rules);
+    ArgParser args(rules);
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     const std::string* stubPath = args.value(OptionStub);

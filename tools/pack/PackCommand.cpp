@@ -12,9 +12,9 @@ constexpr char Name[] = "pack";
 }  // namespace
 
 int packCommand(int argc, char** argv) {
-    std::vector<OptionSpec> specs = {{"-o", OptionOutput, true}};
-    PackageBuilder::addOptionSpecs(&specs);
-    ArgParser args(specs);
+    std::vector<OptionRule> rules = {{"-o", OptionOutput, true}};
+    PackageBuilder::addOptionRules(&rules);
+    ArgParser args(rules);
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     const std::vector<std::string>& operands = args.operands();

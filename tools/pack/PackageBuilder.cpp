@@ -11,10 +11,10 @@ constexpr unsigned long MaxJobs = 256;
 
 }  // namespace
 
-void PackageBuilder::addOptionSpecs(std::vector<OptionSpec>* specs) {
-    specs->push_back({nullptr, OptionLevel, true});
-    specs->push_back({nullptr, OptionManifest, true});
-    specs->push_back({"-j", OptionJobs, true});
+void PackageBuilder::addOptionRules(std::vector<OptionRule>* rules) {
+    rules->push_back({nullptr, OptionLevel, true});
+    rules->push_back({nullptr, OptionManifest, true});
+    rules->push_back({"-j", OptionJobs, true});
 }
 
 bool PackageBuilder::anyOptionGiven(const ArgParser& args) {

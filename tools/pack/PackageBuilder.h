@@ -20,7 +20,7 @@ struct PackOptions {
 class PackageBuilder {
 public:
     // The options --level, --manifest and --jobs, for an ArgParser.
-    static void addOptionSpecs(std::vector<OptionSpec>* specs);
+    static void addOptionRules(std::vector<OptionRule>* rules);
     // Whether the parsed command line gave any of them.
     static bool anyOptionGiven(const ArgParser& args);
     // False with the reason when a value is bad.
