@@ -7,6 +7,7 @@
 
 #include "core/ByteStream.h"
 #include "lang/Keys.h"
+#include "lang/TextTemplate.h"
 #include "package/PackageArchive.h"
 #include "xml/ParseErrorText.h"
 #include "xml/XmlDocument.h"
@@ -21,21 +22,6 @@ struct EntryBuffer {
         if (data != nullptr) PackageArchive::freeEntryData(data);
     }
 };
-
-// The caption's one %s is the entry name; nothing else of the caption is a
-// conversion.
-std::string parseErrorCaption(const char* entryName) {
-    std::string caption;
-    for (const char* p = LangParseErrorCaption; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            caption += entryName;
-            ++p;
-        } else {
-            caption += *p;
-        }
-    }
-    return caption;
-}
 
 }  // namespace
 
@@ -82,7 +68,9 @@ void PackageLanguageCatalog::discover(MessageBoxSink& boxes,
         int32_t code = scratch->load(stream, &line);
         if (code != 0) {
             std::string text = parseErrorText(code, line, name);
-            boxes.showMessageBox(parseErrorCaption(name).c_str(), text.c_str());
+            // The caption's one %s is the entry name, filled in as it stands.
+            std::string caption = fillTemplate(LangParseErrorCaption, name);
+            boxes.showMessageBox(caption.c_str(), text.c_str());
             if (observer != nullptr) {
                 observer->languageFileRefused(name, text.c_str());
             }

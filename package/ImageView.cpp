@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "package/Crc.h"
+#include "package/LittleEndian.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ constexpr uint32_t Pe32DirectoryCountField = 92;
 constexpr uint32_t Pe32PlusDirectoryCountField = 108;
 constexpr uint32_t SecurityDirectoryIndex = 4;
 constexpr uint32_t DataDirectorySize = 8;
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-           uint32_t(p[3]) << 24;
-}
-
-uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 
 // Where the trailer search has to end: the start of the certificate table of
 // a signed PE image, the end of the bytes for anything else. A signature is

@@ -8,6 +8,8 @@
 #include <new>
 
 #include "core/ByteStream.h"
+#include "core/TextString.h"
+#include "package/LittleEndian.h"
 
 namespace {
 
@@ -33,15 +35,6 @@ constexpr uint32_t MinEntrySizeV2 = 2 + 1 + 12;
 // refused before its output buffer is allocated.
 constexpr uint64_t MaxInflateRatio = 1032;
 constexpr uint64_t InflateSlack = 1024;
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-           uint32_t(p[3]) << 24;
-}
-
-uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 
 // Reads exactly `count` bytes, or fails. A memory stream answers in one
 // read; a file stream may need several.
@@ -90,15 +83,13 @@ uint8_t* allocateEntry(uint32_t size) {
     return static_cast<uint8_t*>(std::malloc(size != 0 ? size : 1));
 }
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 bool startsWithIgnoringCase(const std::string& name, const char* prefix) {
     size_t length = std::strlen(prefix);
     if (name.size() < length) return false;
     for (size_t i = 0; i < length; ++i)
-        if (lowerAscii(name[i]) != lowerAscii(prefix[i])) return false;
+        if (asciiLower(static_cast<unsigned char>(name[i])) !=
+            asciiLower(static_cast<unsigned char>(prefix[i])))
+            return false;
     return true;
 }
 

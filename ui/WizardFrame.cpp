@@ -92,9 +92,7 @@ bool WizardFrame::onInit() {
     pagesCreated_ = true;
 
     EnableWindow(item(IDC_FRAME_PREVIOUS), FALSE);
-    choices_.currentPage = PageLanguage;
-    SendMessageA(pageWindow(PageLanguage), WM_PAGE_ACTIVATE, 0, 0);
-    ShowWindow(pageWindow(PageLanguage), SW_SHOW);
+    showPage(PageLanguage);
     ShowWindow(window(), SW_SHOW);
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -1,5 +1,6 @@
 #include "tools/pack/CommandTable.h"
 
+#include "tools/pack/ArgParser.h"
 #include "tools/pack/BuildCommand.h"
 #include "tools/pack/CatCommand.h"
 #include "tools/pack/ExtractCommand.h"
@@ -162,4 +163,24 @@ int showCommandHelp(const char* name) {
     if (const ToolCommand* command = findCommand(name))
         printCommandHelp(stdout, *command);
     return ExitOk;
+}
+
+bool readFileOperand(const char* name, int argc, char** argv, std::string* path,
+                     int* status) {
+    ArgParser args({});
+    if (!args.parse(argc, argv)) {
+        *status = reportUsage(name, args.error());
+        return false;
+    }
+    if (args.helpAsked()) {
+        *status = showCommandHelp(name);
+        return false;
+    }
+    if (args.operands().size() != 1) {
+        *status = reportUsage(
+            name, args.operands().empty() ? "missing FILE" : "one FILE only");
+        return false;
+    }
+    *path = args.operands()[0];
+    return true;
 }

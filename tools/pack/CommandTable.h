@@ -22,3 +22,8 @@ void printUsage(std::FILE* out);
 void printCommandHelp(std::FILE* out, const ToolCommand& command);
 // printCommandHelp on stdout for the named command; ExitOk.
 int showCommandHelp(const char* name);
+// The command line of a command that takes one FILE and no options. False
+// when the command ends here, with *status what it returns: the help was
+// shown, or bad usage reported.
+bool readFileOperand(const char* name, int argc, char** argv, std::string* path,
+                     int* status);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "package/Crc.h"
+#include "package/LittleEndian.h"
 #include "package/PackageWriter.h"
 
 namespace fs = std::filesystem;
@@ -18,11 +19,6 @@ bool startsWithMagic(const uint8_t* base, uint32_t size) {
            std::memcmp(base, PackageMagicV1, PackageMagicSize) == 0;
 }
 
-uint32_t readU32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
-           uint32_t(at[3]) << 24;
-}
-
 // Words the fault after locatePackageIn has refused the file. The decision
 // is locatePackageIn's alone; this only looks again at the end of the file
 // to say which check failed.
@@ -32,8 +28,8 @@ std::string describeMissingPackage(const uint8_t* base, uint32_t size) {
     for (uint32_t d = TrailerSize; d < window; ++d) {
         const uint8_t* trailer = base + (size - d);
         if (std::memcmp(trailer, TrailerMagic, TrailerMagicSize) != 0) continue;
-        uint32_t length = readU32(trailer + TrailerMagicSize);
-        uint32_t stored = readU32(trailer + TrailerMagicSize + 4);
+        uint32_t length = le32(trailer + TrailerMagicSize);
+        uint32_t stored = le32(trailer + TrailerMagicSize + 4);
         uint32_t at = size - d;
         if (length > at)
             return "trailer gives a package length of " +
@@ -103,29 +99,24 @@ bool PackageFile::findPackage(std::string* fault) {
     const uint8_t* located = nullptr;
     uint32_t locatedLength = 0;
     bool hasTrailer = view_.locatePackage(&located, &locatedLength) == ImageOk;
-    if (startsWithMagic(base, size)) {
-        // A bare package; a valid trailer counts only when its package is
-        // this whole file (a setup without a program), not when it belongs
-        // to some setup stored as the last entry.
-        if (hasTrailer && located == base) {
-            kind_ = Setup;
-            package_ = located;
-            length_ = locatedLength;
-        } else {
-            kind_ = BarePackage;
-            package_ = base;
-            length_ = size;
-        }
+    bool bare = startsWithMagic(base, size);
+    // In a file that begins with a DAF magic, a valid trailer counts only
+    // when its package is this whole file (a setup without a program), not
+    // when it belongs to some setup stored as the last entry.
+    if (hasTrailer && (!bare || located == base)) {
+        kind_ = Setup;
+        package_ = located;
+        length_ = locatedLength;
         return true;
     }
-    if (!hasTrailer) {
-        *fault = describeMissingPackage(base, size);
-        return false;
+    if (bare) {
+        kind_ = BarePackage;
+        package_ = base;
+        length_ = size;
+        return true;
     }
-    kind_ = Setup;
-    package_ = located;
-    length_ = locatedLength;
-    return true;
+    *fault = describeMissingPackage(base, size);
+    return false;
 }
 
 bool PackageFile::open(const std::string& path, std::string* fault) {

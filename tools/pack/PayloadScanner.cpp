@@ -59,6 +59,13 @@ bool PayloadScanner::fail(const std::string& file, const std::string& what) {
     return false;
 }
 
+bool PayloadScanner::checkRoot() {
+    std::error_code ec;
+    if (fs::is_directory(root_, ec)) return true;
+    return fail(rootLabel_, fs::exists(root_, ec) ? "not a directory"
+                                                  : "no such directory");
+}
+
 bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
                           const std::string& label, bool stored,
                           std::vector<PayloadItem>* out) {
@@ -110,10 +117,7 @@ bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
 
 bool PayloadScanner::scanAll() {
     items_.clear();
-    std::error_code ec;
-    if (!fs::is_directory(root_, ec))
-        return fail(rootLabel_, fs::exists(root_, ec) ? "not a directory"
-                                                      : "no such directory");
+    if (!checkRoot()) return false;
     if (!walk(root_, "", rootLabel_, false, &items_)) return false;
     std::sort(items_.begin(), items_.end(), byName);
     return checkNames();
@@ -186,10 +190,7 @@ bool PayloadScanner::addLine(const std::string& manifestPath,
 
 bool PayloadScanner::scanManifest(const std::string& manifestPath) {
     items_.clear();
-    std::error_code ec;
-    if (!fs::is_directory(root_, ec))
-        return fail(rootLabel_, fs::exists(root_, ec) ? "not a directory"
-                                                      : "no such directory");
+    if (!checkRoot()) return false;
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readWholeFile(fs::path(manifestPath), &bytes, &why))

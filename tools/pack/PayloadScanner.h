@@ -42,6 +42,7 @@ private:
               const std::string& label, bool stored,
               std::vector<PayloadItem>* out);
     bool addLine(const std::string& manifestPath, const ManifestLine& line);
+    bool checkRoot();
     bool checkLinks(const std::string& path, const std::string& origin);
     bool checkNames();
     bool fail(const std::string& file, const std::string& what);

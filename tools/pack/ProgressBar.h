@@ -16,7 +16,6 @@ public:
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    bool enabled() const { return enabled_; }
     // Redraws when the shown figures change.
     void update(uint64_t done, uint64_t itemsDone);
     // Ends the line, so that what follows starts on a line of its own.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
 #include "tools/pack/PackageFile.h"
 #include "tools/pack/ProgressBar.h"
@@ -32,13 +31,9 @@ std::string loadFault(const PackageEntry& entry, uint32_t packageLength) {
 }  // namespace
 
 int verifyCommand(int argc, char** argv) {
-    ArgParser args({});
-    if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
-    if (args.helpAsked()) return showCommandHelp(Name);
-    if (args.operands().size() != 1)
-        return reportUsage(
-            Name, args.operands().empty() ? "missing FILE" : "one FILE only");
-    const std::string& path = args.operands()[0];
+    std::string path;
+    int status = ExitOk;
+    if (!readFileOperand(Name, argc, argv, &path, &status)) return status;
     // Opening checks the trailer and the CRC of a setup, then reads the
     // directory.
     PackageFile file;

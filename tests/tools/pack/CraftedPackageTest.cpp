@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 uint32_t le32(const std::string& bytes, size_t at) {
     return uint32_t(uint8_t(bytes[at])) |
            uint32_t(uint8_t(bytes[at + 1])) << 8 |

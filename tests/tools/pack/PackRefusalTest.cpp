@@ -13,10 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 int lineCount(const std::string& text) {
     int lines = 0;
     for (char c : text) lines += c == '\n';

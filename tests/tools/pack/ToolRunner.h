@@ -52,6 +52,11 @@ struct ListRow {
 };
 std::vector<ListRow> parseList(const std::string& out);
 
+// Whether a message holds the words a test looks for.
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 std::string readBytes(const std::filesystem::path& path);
 // Bytes that zlib cannot make smaller, the same on every run.
 std::string noiseBytes(size_t count, uint32_t seed);

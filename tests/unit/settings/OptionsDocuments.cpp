@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::string readSourceFile(const std::string& relativePath) {
-    const char* root = std::getenv("LYRENTA_SOURCE_DIR");
+std::string readWholeFile(const std::string& path) {
     std::string content;
-    if (root == nullptr) return content;
-    std::string path = std::string(root) + "/" + relativePath;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return content;
     char chunk[4096];
@@ -17,6 +14,12 @@ std::string readSourceFile(const std::string& relativePath) {
         content.append(chunk, got);
     std::fclose(file);
     return content;
+}
+
+std::string readSourceFile(const std::string& relativePath) {
+    const char* root = std::getenv("LYRENTA_SOURCE_DIR");
+    if (root == nullptr) return std::string();
+    return readWholeFile(std::string(root) + "/" + relativePath);
 }
 
 std::unique_ptr<InstallOptions> optionsFromText(const std::string& text) {

@@ -8,7 +8,9 @@
 
 #include "settings/InstallOptions.h"
 
-// The file's bytes below the source root, or empty when it cannot be read.
+// The file's bytes, or empty when it cannot be read.
+std::string readWholeFile(const std::string& path);
+// The same for a file below the source root.
 std::string readSourceFile(const std::string& relativePath);
 
 constexpr char CarriedOptions[] = "sample/res/installoptions.xml";

@@ -1,6 +1,5 @@
 #include "WineScratch.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -172,16 +171,4 @@ std::string withNul(const std::string& text) {
 
 bool fileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::string content;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return content;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        content.append(chunk, got);
-    std::fclose(file);
-    return content;
 }

@@ -74,4 +74,3 @@ bool setStoredValue(HKEY root, const char* path, const char* name, DWORD type,
 std::string withNul(const std::string& text);
 
 bool fileExists(const std::string& path);
-std::string readWholeFile(const std::string& path);

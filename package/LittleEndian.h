@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Package headers, directory records, the trailer and PE headers all store
+// their numbers little-endian, whatever the byte order of the reader.
+inline uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+inline uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+           uint32_t(p[3]) << 24;
+}
