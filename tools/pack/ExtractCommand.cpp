@@ -4,7 +4,7 @@
 
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
-#include "tools/pack/EntryName.h"
+#include "package/EntryName.h"
 #include "tools/pack/FileIO.h"
 #include "tools/pack/PackageFile.h"
 #include "tools/pack/ProgressBar.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "tools/pack/EntryName.h"
+#include "package/EntryName.h"
 #include "tools/pack/FileIO.h"
 #include "tools/pack/ToolMessages.h"
 

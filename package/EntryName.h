@@ -13,8 +13,10 @@ namespace entryname {
 const char* packFault(const std::string& name);
 // Why the name cannot be written below a directory, or null when it can: it
 // does not begin with "/", holds a backslash or a colon (a drive letter, an
-// NTFS stream), or has a segment that is empty, "." or "..", or ends in a dot
-// or a space (Windows drops those, so ".. " would climb out).
+// NTFS stream), a control character or one of < > " | ? *, or has a segment
+// that is empty, "." or "..", ends in a dot or a space (Windows drops those,
+// so ".. " would climb out), or is a device name (CON, NUL, COM1, ... with or
+// without an extension). The setup and lyrenta-pack share this one check.
 const char* pathFault(const std::string& name);
 // The name with ASCII letters in lower case: two names that agree here land
 // on the same file of a Windows disk.

@@ -1,0 +1,78 @@
+#include "package/EntryName.h"
+
+#include <cstring>
+
+#include "package/PackageWriter.h"
+
+namespace entryname {
+
+namespace {
+
+// Names Windows gives to devices in every folder: "CON" or "nul.txt" opens
+// the device, not a file.
+constexpr const char* ReservedDeviceNames[] = {
+    "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3",   "com4",
+    "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2",   "lpt3",
+    "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9", "conin$", "conout$",
+};
+
+// Characters that no Windows file name may hold.
+constexpr const char ForbiddenCharacters[] = "<>\"|?*";
+
+bool isReservedDeviceName(const std::string& segment) {
+    // The device wins with any extension: "nul.txt" is the device too, and
+    // so is "con " (trailing spaces are dropped, but those are refused
+    // elsewhere).
+    const std::string stem = foldCase(segment.substr(0, segment.find('.')));
+    for (const char* reserved : ReservedDeviceNames)
+        if (stem == reserved) return true;
+    return false;
+}
+
+}  // namespace
+
+const char* packFault(const std::string& name) {
+    if (name.size() > PackageMaxNameLength) return "name longer than 79 bytes";
+    for (unsigned char c : name)
+        if (c < 0x20 || c > 0x7e)
+            return "name holds a byte outside printable ASCII";
+    return pathFault(name);
+}
+
+const char* pathFault(const std::string& name) {
+    if (name.empty() || name[0] != '/') return "name does not begin with \"/\"";
+    if (name.find('\\') != std::string::npos) return "name holds a backslash";
+    if (name.find(':') != std::string::npos) return "name holds a colon";
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) return "name holds a control character";
+        if (std::strchr(ForbiddenCharacters, c) != nullptr)
+            return "name holds a character Windows refuses in file names "
+                   "(< > \" | ? *)";
+    }
+    size_t start = 1;
+    while (true) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string segment = name.substr(start, end - start);
+        if (segment.empty()) return "name has an empty segment";
+        if (segment == "." || segment == "..")
+            return "name has a \".\" or \"..\" segment";
+        char last = segment.back();
+        if (last == '.' || last == ' ')
+            return "name has a segment ending in a dot or a space";
+        if (isReservedDeviceName(segment))
+            return "name has a segment that Windows reserves for a device "
+                   "(CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$)";
+        if (end == name.size()) return nullptr;
+        start = end + 1;
+    }
+}
+
+std::string foldCase(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return folded;
+}
+
+}  // namespace entryname
