@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/ByteStream.h"
+#include "core/PathJoin.h"
 #include "core/TextString.h"
 #include "package/PackageArchive.h"
 #include "settings/InstallOptionsNames.h"
@@ -31,14 +32,6 @@ bool isPlainFileName(const char* name) {
 // read as meant, so it is not written and the worker's value stays.
 bool isOneCharacter(const char* value) {
     return value[0] != '\0' && value[1] == '\0';
-}
-
-// A directory, one backslash unless it already ends in one, then the name.
-std::string joinPath(const char* directory, const char* name) {
-    std::string path = directory;
-    if (path.empty() || path.back() != '\\') path += '\\';
-    path += name;
-    return path;
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
 #include "lang/PackageLanguageCatalog.h"
-#include "lang/PlayerProfileReader.h"
 #include "package/EmbeddedPackage.h"
 #include "package/PackageArchive.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
+#include "settings/PlayerProfileReader.h"
 #include "settings/ProfileStore.h"
 #include "settings/RegistryNames.h"
 #include "ui/CommonControls.h"
@@ -121,13 +121,14 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
     context.options = options;
     context.catalog = catalog;
 
-    PlayerProfileReader preferences;
+    ProfileStore& profile = playerProfile();
+    PlayerProfileReader preferences(profile);
     selectStartupLanguage(*catalog, options->defaultLanguage().c_str(),
                           preferences);
 
     // Owned here: the record outlives the frame, the pages and the worker.
     InstallChoices choices;
-    setChoiceDefaults(choices, *options, playerProfile);
+    setChoiceDefaults(choices, *options, profile);
 
     context.instance = instance;
     initCommonControls();
