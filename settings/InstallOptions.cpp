@@ -38,10 +38,8 @@ bool isOneCharacter(const char* value) {
 
 InstallOptions::InstallOptions(PackageArchive& archive) {
     uint32_t size = 0;
-    uint8_t* data = archive.loadEntry(InstallOptionsEntry, &size);
-    if (data == nullptr) return;
-    load(data, size);
-    PackageArchive::freeEntryData(data);
+    EntryData data(archive.loadEntry(InstallOptionsEntry, &size));
+    if (data) load(data.get(), size);
 }
 
 InstallOptions::InstallOptions(const uint8_t* data, uint32_t size) {
