@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/DebugTrace.h"
+#include "core/PathJoin.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
@@ -247,7 +248,7 @@ void WizardFrame::finish() {
 void WizardFrame::help() {
     // Only an address the catalogue really has counts: the key itself comes
     // back when neither language defines one.
-    const LanguageCatalog* catalog = setupContext().catalog;
+    const LanguageCatalog* catalog = context_.catalog;
     const char* address =
         catalog != nullptr ? catalog->lookup(KeyUrlHelp, true) : nullptr;
     if (address != nullptr && address != KeyUrlHelp && *address != '\0') {
@@ -255,9 +256,9 @@ void WizardFrame::help() {
                         SW_SHOWDEFAULT);
         return;
     }
-    std::string directory = makeHelpCopy();
+    std::string directory = makeHelpCopy(context_);
     if (directory.empty()) return;
-    const std::string page = directory + HelpPageFile;
+    const std::string page = joinPath(directory, HelpPageFile);
     shell().execute(window(), ShellVerbOpen, page.c_str(), nullptr, nullptr,
                     SW_SHOWDEFAULT);
     helpDirectory_ = directory;
