@@ -48,8 +48,9 @@ std::string withLastError(const char* what) {
            ")";
 }
 
-void showFrameFailure() {
-    shell().messageBox(nullptr, uiText(KeyErrorInit), uiText(KeyErrorFatal),
+void showFrameFailure(const SetupContext& context) {
+    shell().messageBox(nullptr, catalogText(context.catalog, KeyErrorInit),
+                       catalogText(context.catalog, KeyErrorFatal),
                        MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
@@ -157,7 +158,7 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     WizardFrame frame(choices, context);
     if (frame.create(instance) == nullptr) {
         debugTrace(withLastError("the wizard frame cannot be created"));
-        showFrameFailure();
+        showFrameFailure(context);
         return 0;
     }
     return runMessageLoop();

@@ -235,7 +235,8 @@ void WizardFrame::previous() {
 
 void WizardFrame::cancel() {
     int answer = shell().messageBox(
-        window(), uiText(KeyQuitQuery), uiText(KeyQuitQueryTitle),
+        window(), catalogText(context_.catalog, KeyQuitQuery),
+        catalogText(context_.catalog, KeyQuitQueryTitle),
         MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND);
     if (answer == IDYES) DestroyWindow(window());
 }
