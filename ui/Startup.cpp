@@ -72,6 +72,8 @@ void computeDefaultInstallDir(char* path, size_t capacity) {
                                   nullptr, HKEY_LOCAL_MACHINE,
                                   REG_SZ) == RegistryValueRead;
     }
+    // Not joinPath: the suffix carries its own backslash and is appended as
+    // it stands; the system's Program Files folder never ends in one.
     const std::string directory =
         found ? std::string(folder) + InstallDirSuffix : InstallDirFallback;
     path[0] = '\0';
