@@ -100,9 +100,8 @@ private:
         std::string target;
         bool tolerant = false;
         if (isSharedSystemLibrary(entry)) {
-            std::string system;
-            if (!installFolders().systemDirectory(&system)) return ExtractDone;
-            target = joinPath(system, SharedSystemLibraryName);
+            if (!installFolders().sharedSystemLibraryPath(&target))
+                return ExtractDone;
             if (isModuleVersionAtLeast(target.c_str(),
                                        SharedSystemLibraryMinimumLow,
                                        SharedSystemLibraryMinimumHigh)) {
