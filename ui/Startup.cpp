@@ -4,15 +4,16 @@
 #include <new>
 #include <string>
 
+#include "core/DebugTrace.h"
 #include "core/TextString.h"
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
 #include "lang/PackageLanguageCatalog.h"
-#include "lang/PlayerProfileReader.h"
 #include "package/EmbeddedPackage.h"
 #include "package/PackageArchive.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
+#include "settings/PlayerProfileReader.h"
 #include "settings/ProfileStore.h"
 #include "settings/RegistryNames.h"
 #include "ui/CommonControls.h"
@@ -39,6 +40,12 @@ bool containsIgnoringCase(const char* text, const char* pattern) {
         if (matched == patternLength) return true;
     }
     return patternLength == 0;
+}
+
+// The last error of the failed call, for the trace.
+std::string withLastError(const char* what) {
+    return std::string(what) + " (error " + std::to_string(GetLastError()) +
+           ")";
 }
 
 void showFrameFailure() {
@@ -105,36 +112,51 @@ int runMessageLoop() {
 
 int runStartup(HINSTANCE instance, const char* commandLine) {
     if (!openEmbeddedPackage()) {
+        // One box for every cause; the trace names the check that failed.
+        debugTrace(std::string("package refused: ") + embeddedPackageFault());
         shell().messageBox(nullptr, CorruptPackageText, CorruptPackageCaption,
                            MB_OK);
         return 0;
     }
-    PackageArchive& package = *embeddedArchive();
+    return runWizard(instance, commandLine, *embeddedArchive());
+}
+
+int runWizard(HINSTANCE instance, const char* commandLine,
+              PackageArchive& package) {
     skipFinalPage = decideSkipFinalPage(commandLine, package);
 
     // These live until the process ends; nothing is torn down at exit.
     auto* options = new (std::nothrow) InstallOptions(package);
     auto* catalog = new (std::nothrow) PackageLanguageCatalog(package);
-    if (options == nullptr || catalog == nullptr) return 0;
+    if (options == nullptr || catalog == nullptr) {
+        debugTrace("out of memory for the install options or the catalogue");
+        return 0;
+    }
     SetupContext& context = setupContext();
     context.package = &package;
     context.options = options;
     context.catalog = catalog;
 
-    PlayerProfileReader preferences;
+    ProfileStore& profile = playerProfile();
+    PlayerProfileReader preferences(profile);
     selectStartupLanguage(*catalog, options->defaultLanguage().c_str(),
                           preferences);
 
     // Owned here: the record outlives the frame, the pages and the worker.
     InstallChoices choices;
-    setChoiceDefaults(choices, *options, playerProfile);
+    setChoiceDefaults(choices, *options, profile);
 
     context.instance = instance;
     initCommonControls();
-    if (!registerFlatButtonClass(instance)) return 0;
+    if (!registerFlatButtonClass(instance)) {
+        // Ends without a box: no window class, no wizard.
+        debugTrace(withLastError("the flat button class cannot be registered"));
+        return 0;
+    }
 
-    WizardFrame frame(choices);
+    WizardFrame frame(choices, context);
     if (frame.create(instance) == nullptr) {
+        debugTrace(withLastError("the wizard frame cannot be created"));
         showFrameFailure();
         return 0;
     }

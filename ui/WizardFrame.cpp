@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <string>
 
+#include "core/DebugTrace.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
@@ -105,10 +107,19 @@ bool WizardFrame::onInit() {
 bool WizardFrame::createPages() {
     for (int index = 0; index < WizardPageCount; ++index) {
         pages_[index].reset(newPage(index, choices_, context_));
-        if (!pages_[index]) return false;
+        if (!pages_[index]) {
+            debugTrace("out of memory for page " + std::to_string(index));
+            return false;
+        }
         choices_.pageWindows[index] =
             pages_[index]->create(instance_, PageDialogs[index], window());
-        if (choices_.pageWindows[index] == nullptr) return false;
+        if (choices_.pageWindows[index] == nullptr) {
+            debugTrace("page " + std::to_string(index) + " (dialog " +
+                       std::to_string(PageDialogs[index]) +
+                       ") cannot be created (error " +
+                       std::to_string(GetLastError()) + ")");
+            return false;
+        }
     }
     return true;
 }

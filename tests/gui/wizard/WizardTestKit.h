@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ByteStream.h"
-#include "lang/MessageBoxSink.h"
+#include "core/MessageBoxSink.h"
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
 #include "ui/Shell.h"
