@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ByteStream.h"
+#include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
 #include "install/DirectoryHelpers.h"
@@ -53,9 +54,8 @@ bool askToOverwrite(const LanguageCatalog* catalog, const std::string& target) {
 // The user sees one box for a locked file, a folder in the way, a refused
 // access or a declined overwrite: the debugger hears which it was.
 void traceFailure(const char* what, const std::string& target, DWORD error) {
-    std::string line = std::string("LyrentaSetup extraction: ") + what + " " +
-                       target + " (error " + std::to_string(error) + ")\n";
-    OutputDebugStringA(line.c_str());
+    debugTrace(std::string("extraction: ") + what + " " + target + " (error " +
+               std::to_string(error) + ")");
 }
 
 enum class OpenOutcome { Opened, PassedOver, Failed };
