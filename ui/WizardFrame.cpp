@@ -7,12 +7,16 @@
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
+#include "ui/ConnectionPage.h"
 #include "ui/DeleteTree.h"
+#include "ui/DestinationPage.h"
+#include "ui/FileTypesPage.h"
 #include "ui/FinishingActions.h"
 #include "ui/HelpCopy.h"
 #include "ui/LanguagePage.h"
 #include "ui/LicensePage.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/SummaryPage.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/Startup.h"
@@ -46,6 +50,10 @@ DialogBase* newPage(int index, InstallChoices& choices) {
     case PageLanguage: return new (std::nothrow) LanguagePage();
     case PageWelcome: return new (std::nothrow) WelcomePage();
     case PageLicense: return new (std::nothrow) LicensePage();
+    case PageDestination: return new (std::nothrow) DestinationPage(choices);
+    case PageFileTypes: return new (std::nothrow) FileTypesPage(choices);
+    case PageConnection: return new (std::nothrow) ConnectionPage(choices);
+    case PageSummary: return new (std::nothrow) SummaryPage(choices);
     default: return new (std::nothrow) PlaceholderPage();
     }
 }
