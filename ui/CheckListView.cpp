@@ -17,7 +17,8 @@ constexpr UINT CheckedImage = 2;
 
 }  // namespace
 
-CheckListView::CheckListView(HWND list) : list_(list) {
+CheckListView::CheckListView(HWND list, const LanguageCatalog* catalog)
+    : list_(list), catalog_(catalog) {
     // Mask 0 replaces every extended style, whatever the template set.
     SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
@@ -43,8 +44,8 @@ int CheckListView::addRow(const char* text, LPARAM value) {
     row.lParam = value;
     int index = int(SendMessageA(list_, LVM_INSERTITEMA, 0, LPARAM(&row)));
     if (index == -1)
-        shell().messageBox(nullptr, uiText(KeyErrorListAdd),
-                           uiText(KeyInstallerCaption), MB_OK);
+        shell().messageBox(nullptr, catalogText(catalog_, KeyErrorListAdd),
+                           catalogText(catalog_, KeyInstallerCaption), MB_OK);
     return index;
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+class LanguageCatalog;
+
 // A one-column list view with a check box in front of every row, as the
 // destination and file types pages use it. It holds only the window handle
 // and does not own the window; the page that made it keeps it for the
@@ -10,7 +12,8 @@ class CheckListView {
 public:
     // Gives the list view exactly check boxes and full-row selection, and
     // one column (caption "Column1") as wide as the list's client area.
-    explicit CheckListView(HWND list);
+    // `catalog` gives the text of the box about a row that cannot be added.
+    CheckListView(HWND list, const LanguageCatalog* catalog);
     virtual ~CheckListView() = default;
     CheckListView(const CheckListView&) = delete;
     CheckListView& operator=(const CheckListView&) = delete;
@@ -31,4 +34,5 @@ public:
 
 private:
     HWND list_;
+    const LanguageCatalog* catalog_;
 };

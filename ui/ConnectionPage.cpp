@@ -50,19 +50,21 @@ const int AuthenticationItems[] = {
 
 }  // namespace
 
-ConnectionPage::ConnectionPage(InstallChoices& choices) : choices_(choices) {}
+ConnectionPage::ConnectionPage(InstallChoices& choices,
+                               const SetupContext& context)
+    : WizardPage(choices, context) {}
 
 bool ConnectionPage::onInit() {
     // Once, when the frame makes its pages: what the player stored is the
     // starting point, and later activations show what the user changed.
-    loadConnectionSettings(choices_.connection);
+    loadConnectionSettings(choices().connection);
     return true;
 }
 
 void ConnectionPage::onActivate() {
-    const ConnectionSettings& settings = choices_.connection;
-    for (const TextItem& text : PageTexts)
-        setItemText(text.id, uiText(text.key));
+    const ConnectionSettings& settings = choices().connection;
+    for (const TextItem& entry : PageTexts)
+        setItemText(entry.id, text(entry.key));
 
     CheckDlgButton(window(), IDC_CONNECTION_MODEM,
                    settings.ConnectionType == ConnectionModem);
@@ -121,7 +123,7 @@ void ConnectionPage::readText(int id, char* field, int size) const {
 }
 
 bool ConnectionPage::onLeave() {
-    ConnectionSettings& settings = choices_.connection;
+    ConnectionSettings& settings = choices().connection;
     // Leaving backwards before a type is chosen stores "no connection".
     if (ticked(IDC_CONNECTION_MODEM))
         settings.ConnectionType = ConnectionModem;

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "ui/DialogBase.h"
-#include "ui/InstallChoices.h"
+#include "ui/WizardPage.h"
 
 // Page 5 (dialog 106): how the computer reaches the internet and the web
 // proxy the player must use. The page moves the record's connection
 // settings between the record and its controls; the installation saves
 // them for the player. Next waits until a connection type is chosen.
-class ConnectionPage : public DialogBase {
+class ConnectionPage : public WizardPage {
 public:
-    explicit ConnectionPage(InstallChoices& choices);
+    ConnectionPage(InstallChoices& choices, const SetupContext& context);
     ~ConnectionPage() override = default;
 
 protected:
@@ -24,6 +23,4 @@ private:
     void applyEnablingRule(bool useProxy, bool useAuthentication);
     bool ticked(int id) const;
     void readText(int id, char* field, int size) const;
-
-    InstallChoices& choices_;
 };

@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
+#include "core/PathJoin.h"
 #include "install/DirectoryHelpers.h"
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
-#include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/WizardMessages.h"
 #include "ui/WizardNames.h"
@@ -30,7 +30,9 @@ constexpr int InstallDirLength = MAX_PATH - 1;
 
 }  // namespace
 
-DestinationPage::DestinationPage(InstallChoices& choices) : choices_(choices) {}
+DestinationPage::DestinationPage(InstallChoices& choices,
+                                 const SetupContext& context)
+    : WizardPage(choices, context) {}
 
 DestinationPage::~DestinationPage() = default;
 
@@ -43,25 +45,25 @@ bool DestinationPage::onInit() {
     // from the folder browser is refused on leaving instead of being cut
     // into a different folder.
     SendMessageA(item(IDC_DESTINATION_DIR), EM_LIMITTEXT, InstallDirLength, 0);
-    setItemText(IDC_DESTINATION_DIR, choices_.installDir);
-    shortcuts_.reset(new (std::nothrow)
-                         CheckListView(item(IDC_DESTINATION_SHORTCUTS)));
+    setItemText(IDC_DESTINATION_DIR, choices().installDir);
+    shortcuts_.reset(new (std::nothrow) CheckListView(
+        item(IDC_DESTINATION_SHORTCUTS), context().catalog));
     return true;
 }
 
 void DestinationPage::onActivate() {
-    setItemText(IDC_DESTINATION_DIR, choices_.installDir);
+    setItemText(IDC_DESTINATION_DIR, choices().installDir);
     if (shortcuts_) {
         shortcuts_->clearRows();
         for (size_t row = 0; row < std::size(ShortcutRows); ++row)
-            shortcuts_->addRow(uiText(ShortcutRows[row].textKey), LPARAM(row));
+            shortcuts_->addRow(text(ShortcutRows[row].textKey), LPARAM(row));
         for (size_t row = 0; row < std::size(ShortcutRows); ++row)
-            shortcuts_->setChecked(
-                int(row), (choices_.shortcutMask & ShortcutRows[row].bit) != 0);
+            shortcuts_->setChecked(int(row), (choices().shortcutMask &
+                                              ShortcutRows[row].bit) != 0);
     }
-    setItemText(IDC_DESTINATION_DIR_GROUP, uiText(KeyScreen3Part1));
-    setItemText(IDC_DESTINATION_SHORTCUT_GROUP, uiText(KeyScreen3Part2));
-    setItemText(IDC_DESTINATION_BROWSE, uiText(KeyScreen3Browse));
+    setItemText(IDC_DESTINATION_DIR_GROUP, text(KeyScreen3Part1));
+    setItemText(IDC_DESTINATION_SHORTCUT_GROUP, text(KeyScreen3Part2));
+    setItemText(IDC_DESTINATION_BROWSE, text(KeyScreen3Browse));
 }
 
 bool DestinationPage::onCommand(int id, int code, HWND control) {
@@ -74,12 +76,9 @@ bool DestinationPage::onCommand(int id, int code, HWND control) {
 // changes only when the page is left.
 void DestinationPage::browse() {
     char folder[MAX_PATH] = {};
-    if (!shell().browseForFolder(window(), uiText(KeyScreen3SelectDir), folder))
+    if (!shell().browseForFolder(window(), text(KeyScreen3SelectDir), folder))
         return;
-    std::string destination = folder;
-    if (destination.empty() || destination.back() != '\\') destination += '\\';
-    destination += InstallDirName;
-    setItemText(IDC_DESTINATION_DIR, destination.c_str());
+    setItemText(IDC_DESTINATION_DIR, joinPath(folder, InstallDirName).c_str());
 }
 
 bool DestinationPage::onLeave() {
@@ -91,7 +90,7 @@ bool DestinationPage::onLeave() {
     if (shortcuts_)
         for (size_t row = 0; row < std::size(ShortcutRows); ++row)
             if (shortcuts_->isChecked(int(row))) mask |= ShortcutRows[row].bit;
-    choices_.shortcutMask = mask;
+    choices().shortcutMask = mask;
     return true;
 }
 
@@ -103,17 +102,18 @@ bool DestinationPage::storeDestination() {
     // Cut to what the record holds, a longer path would name another
     // folder: it is refused, and installDir keeps its value.
     if (length > InstallDirLength) return false;
-    GetWindowTextA(edit, choices_.installDir, sizeof choices_.installDir);
-    if (directoryExists(choices_.installDir)) return true;
+    GetWindowTextA(edit, choices().installDir, sizeof choices().installDir);
+    if (directoryExists(choices().installDir)) return true;
     size_t firstCreated = 0;
-    const int created = createDirectoryPath(choices_.installDir, &firstCreated);
+    const int created =
+        createDirectoryPath(choices().installDir, &firstCreated);
     if (created == DirectoryPathCreated)
-        removeCreatedDirectories(choices_.installDir, firstCreated);
+        removeCreatedDirectories(choices().installDir, firstCreated);
     return created >= 0;
 }
 
 void DestinationPage::refuseDestination() {
-    shell().messageBox(nullptr, uiText(KeyScreen3NoMkdir),
-                       uiText(KeyInstallerCaption),
+    shell().messageBox(nullptr, text(KeyScreen3NoMkdir),
+                       text(KeyInstallerCaption),
                        MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }

@@ -3,16 +3,15 @@
 #include <memory>
 
 #include "ui/CheckListView.h"
-#include "ui/DialogBase.h"
-#include "ui/InstallChoices.h"
+#include "ui/WizardPage.h"
 
 // Page 3 (dialog 104): where the player goes and which shortcuts are made.
 // Leaving checks that the destination exists or can be created, without
 // leaving a new folder behind (the installation makes it), and writes
 // installDir and shortcutMask.
-class DestinationPage : public DialogBase {
+class DestinationPage : public WizardPage {
 public:
-    explicit DestinationPage(InstallChoices& choices);
+    DestinationPage(InstallChoices& choices, const SetupContext& context);
     ~DestinationPage() override;
 
 protected:
@@ -26,6 +25,5 @@ private:
     bool storeDestination();
     void refuseDestination();
 
-    InstallChoices& choices_;
     std::unique_ptr<CheckListView> shortcuts_;
 };

@@ -7,8 +7,8 @@
 
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
+#include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
-#include "ui/SetupContext.h"
 
 namespace {
 
@@ -33,16 +33,17 @@ const FileTypeRow FileTypeRows[] = {
     {KeyScreen4SafName, KeyScreen4SafDesc, FileTypeSaf, OptionsAttrSaf},
 };
 
-bool offered(const FileTypeRow& row) {
-    return row.option == nullptr || optionIsYes(row.option);
+bool offered(const FileTypeRow& row, const InstallOptions* options) {
+    return row.option == nullptr ||
+           (options != nullptr && options->isYes(row.option));
 }
 
 // The table row shown at list position `position`: rows that are not
 // offered are left out of the list, so the later rows move up.
-const FileTypeRow* rowAt(int position) {
+const FileTypeRow* rowAt(int position, const InstallOptions* options) {
     if (position < 0) return nullptr;
     for (const FileTypeRow& row : FileTypeRows) {
-        if (!offered(row)) continue;
+        if (!offered(row, options)) continue;
         if (position-- == 0) return &row;
     }
     return nullptr;
@@ -50,12 +51,15 @@ const FileTypeRow* rowAt(int position) {
 
 }  // namespace
 
-FileTypesPage::FileTypesPage(InstallChoices& choices) : choices_(choices) {}
+FileTypesPage::FileTypesPage(InstallChoices& choices,
+                             const SetupContext& context)
+    : WizardPage(choices, context) {}
 
 FileTypesPage::~FileTypesPage() = default;
 
 bool FileTypesPage::onInit() {
-    types_.reset(new (std::nothrow) CheckListView(item(IDC_FILETYPES_LIST)));
+    types_.reset(new (std::nothrow) CheckListView(item(IDC_FILETYPES_LIST),
+                                                  context().catalog));
     return true;
 }
 
@@ -64,16 +68,16 @@ void FileTypesPage::onActivate() {
         types_->clearRows();
         for (size_t index = 0; index < std::size(FileTypeRows); ++index) {
             const FileTypeRow& row = FileTypeRows[index];
-            if (!offered(row)) continue;
-            const int position = types_->addRow(uiText(row.nameKey), index);
+            if (!offered(row, context().options)) continue;
+            const int position = types_->addRow(text(row.nameKey), index);
             if (position >= 0)
                 types_->setChecked(position,
-                                   (choices_.fileTypeMask & row.bit) != 0);
+                                   (choices().fileTypeMask & row.bit) != 0);
         }
     }
-    setItemText(IDC_FILETYPES_INTRO, uiText(KeyScreen4Part1));
-    setItemText(IDC_FILETYPES_DESCRIPTION_GROUP, uiText(KeyScreen4Part2));
-    setItemText(IDC_FILETYPES_DESCRIPTION, uiText(KeyScreen4Description));
+    setItemText(IDC_FILETYPES_INTRO, text(KeyScreen4Part1));
+    setItemText(IDC_FILETYPES_DESCRIPTION_GROUP, text(KeyScreen4Part2));
+    setItemText(IDC_FILETYPES_DESCRIPTION, text(KeyScreen4Description));
 }
 
 bool FileTypesPage::onNotify(const NMHDR& header) {
@@ -85,10 +89,11 @@ bool FileTypesPage::onNotify(const NMHDR& header) {
 
 // The selected row's description, or the hint when no row is selected.
 void FileTypesPage::showDescription() {
-    const FileTypeRow* row = types_ ? rowAt(types_->selectedRow()) : nullptr;
+    const FileTypeRow* row =
+        types_ ? rowAt(types_->selectedRow(), context().options) : nullptr;
     setItemText(
         IDC_FILETYPES_DESCRIPTION,
-        uiText(row != nullptr ? row->descriptionKey : KeyScreen4Description));
+        text(row != nullptr ? row->descriptionKey : KeyScreen4Description));
 }
 
 bool FileTypesPage::onLeave() {
@@ -96,9 +101,9 @@ bool FileTypesPage::onLeave() {
     uint32_t mask = 0;
     int position = 0;
     for (const FileTypeRow& row : FileTypeRows) {
-        if (!offered(row)) continue;
+        if (!offered(row, context().options)) continue;
         if (types_->isChecked(position++)) mask |= row.bit;
     }
-    choices_.fileTypeMask = mask;
+    choices().fileTypeMask = mask;
     return true;
 }

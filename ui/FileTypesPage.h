@@ -3,16 +3,15 @@
 #include <memory>
 
 #include "ui/CheckListView.h"
-#include "ui/DialogBase.h"
-#include "ui/InstallChoices.h"
+#include "ui/WizardPage.h"
 
 // Page 4 (dialog 105): the file types the player becomes the default
 // program for, one row per fileTypeMask bit that the install options offer,
 // and a box that describes the selected row. Leaving replaces the whole
 // mask with the ticked rows.
-class FileTypesPage : public DialogBase {
+class FileTypesPage : public WizardPage {
 public:
-    explicit FileTypesPage(InstallChoices& choices);
+    FileTypesPage(InstallChoices& choices, const SetupContext& context);
     ~FileTypesPage() override;
 
 protected:
@@ -24,6 +23,5 @@ protected:
 private:
     void showDescription();
 
-    InstallChoices& choices_;
     std::unique_ptr<CheckListView> types_;
 };

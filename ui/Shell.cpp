@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "core/ComPtr.h"
+#include "core/MessageBoxes.h"
 
 Shell::~Shell() = default;
 
@@ -12,7 +13,7 @@ class SystemShell : public Shell {
 public:
     int messageBox(HWND owner, const char* text, const char* caption,
                    UINT type) override {
-        return MessageBoxA(owner, text, caption, type);
+        return messageBoxes().show(owner, text, caption, type);
     }
     bool execute(HWND owner, const char* verb, const char* file,
                  const char* parameters, const char* directory,

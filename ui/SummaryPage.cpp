@@ -4,8 +4,8 @@
 #include "lang/LanguageSelection.h"
 #include "lang/TextTemplate.h"
 #include "res/ResourceIds.h"
+#include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
-#include "ui/SetupContext.h"
 #include "ui/WizardMessages.h"
 
 namespace {
@@ -63,17 +63,22 @@ std::string composeSummary(
     return summary;
 }
 
-SummaryPage::SummaryPage(InstallChoices& choices) : choices_(choices) {}
+SummaryPage::SummaryPage(InstallChoices& choices, const SetupContext& context)
+    : WizardPage(choices, context) {}
 
 void SummaryPage::onActivate() {
-    setItemText(IDC_SUMMARY_INTRO, uiText(KeyScreen6Part1));
+    setItemText(IDC_SUMMARY_INTRO, text(KeyScreen6Part1));
     SummaryFacts facts;
     facts.language = languageChoice;
     facts.playerRunning = windowOfClassExists(PlayerWindowClass);
     facts.quickStartRunning = windowOfClassExists(QuickStartWindowClass);
-    facts.installDir = choices_.installDir;
-    facts.wmaSupport = optionIsYes(OptionsAttrWma);
-    facts.fileTypeMask = choices_.fileTypeMask;
-    facts.shortcutMask = choices_.shortcutMask;
-    setItemText(IDC_SUMMARY_TEXT, composeSummary(facts, uiText).c_str());
+    facts.installDir = choices().installDir;
+    facts.wmaSupport = context().options != nullptr &&
+                       context().options->isYes(OptionsAttrWma);
+    facts.fileTypeMask = choices().fileTypeMask;
+    facts.shortcutMask = choices().shortcutMask;
+    setItemText(IDC_SUMMARY_TEXT,
+                composeSummary(facts, [this](const char* key) {
+                    return text(key);
+                }).c_str());
 }

@@ -4,8 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/DialogBase.h"
-#include "ui/InstallChoices.h"
+#include "ui/WizardPage.h"
 
 // What the summary lists, gathered by the page when it is shown.
 struct SummaryFacts {
@@ -30,14 +29,11 @@ std::string composeSummary(
 // Page 6 (dialog 107): everything the installation is about to do, in one
 // read-only box, composed afresh on every activation. Next here starts the
 // installation. The page changes nothing.
-class SummaryPage : public DialogBase {
+class SummaryPage : public WizardPage {
 public:
-    explicit SummaryPage(InstallChoices& choices);
+    SummaryPage(InstallChoices& choices, const SetupContext& context);
     ~SummaryPage() override = default;
 
 protected:
     void onActivate() override;
-
-private:
-    InstallChoices& choices_;
 };
