@@ -38,3 +38,7 @@ constexpr char PortalLanguageArgument[] = "&language=%s";
 
 // The language page's entry for a stored language the package lacks.
 constexpr char UserInstalledLanguageFormat[] = "User-installed language (%s)";
+
+// The folder the player goes into below the one chosen in the folder
+// browser.
+constexpr char InstallDirName[] = "Lyrenta";

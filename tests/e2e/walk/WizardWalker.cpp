@@ -9,11 +9,16 @@ namespace {
 constexpr DWORD StartTimeoutMs = 30000;
 constexpr DWORD PageTimeoutMs = 5000;
 constexpr DWORD ExitTimeoutMs = 10000;
+// How long a page may take to paint before its screenshot is taken as is.
+constexpr DWORD PaintTimeoutMs = 3000;
 // The summary is the last page walked: Next on it would start the install.
 constexpr int SummaryPage = 6;
 constexpr int LanguagePage = 0;
 constexpr int LicensePage = 2;
+constexpr int DestinationPage = 3;
+constexpr int ConnectionPage = 5;
 constexpr char WalkLanguage[] = "English";
+constexpr char WalkDestination[] = "C:\\Program Files\\Lyrenta";
 
 const char* const PageNames[] = {
     "0-language",  "1-welcome",    "2-license", "3-destination",
@@ -76,6 +81,15 @@ void chooseLanguage(HWND page) {
                  LPARAM(list));
 }
 
+// The destination a user keeps: the one the setup proposes, inside the
+// prefix's Program Files, as long as it names a folder there.
+bool chooseDestination(HWND page) {
+    char destination[MAX_PATH] = {};
+    GetDlgItemTextA(page, IDC_DESTINATION_DIR, destination, MAX_PATH);
+    if (destination[0] != '\0') return true;
+    return SetDlgItemTextA(page, IDC_DESTINATION_DIR, WalkDestination) != 0;
+}
+
 }  // namespace
 
 WizardWalker::WizardWalker(std::string screenshotDirectory)
@@ -93,7 +107,10 @@ bool WizardWalker::fail(const std::string& what) {
 bool WizardWalker::saveScreenshot(HWND frame, int page) {
     const std::string path =
         directory_ + "\\wizard-" + PageNames[page] + ".png";
-    if (!saveWindowPng(frame, path.c_str())) return false;
+    // The setup paints on its own thread: a capture taken at a fixed moment
+    // after Next can show a page without some of its controls.
+    if (!saveSettledWindowPng(frame, path.c_str(), PaintTimeoutMs))
+        return false;
     shots_.push_back(path);
     return true;
 }
@@ -118,7 +135,11 @@ bool WizardWalker::walk(const std::string& setupPath) {
             SendDlgItemMessageA(page, IDC_LICENSE_AGREE, BM_GETCHECK, 0, 0) !=
                 BST_CHECKED)
             SendDlgItemMessageA(page, IDC_LICENSE_AGREE, BM_CLICK, 0, 0);
-        Sleep(50);
+        if (index == DestinationPage && !chooseDestination(page))
+            return fail("no destination on " + std::string(PageNames[index]));
+        // A first installation must pick a connection type before Next.
+        if (index == ConnectionPage && !IsWindowEnabled(next))
+            SendDlgItemMessageA(page, IDC_CONNECTION_NONE, BM_CLICK, 0, 0);
         if (!saveScreenshot(frame, index))
             return fail(std::string("no screenshot of ") + PageNames[index]);
         if (index == SummaryPage) break;

@@ -7,8 +7,11 @@
 
 // Walks a built setup's wizard from outside, as a person would: from the
 // language page (picking English when nothing is chosen) through the
-// licence (ticking the agreement) to the summary, pressing Next, with a PNG
-// of the frame on every page; then Cancel, and Yes to the quit question.
+// licence (ticking the agreement), the destination (the proposed folder),
+// the file types (the default ticks) and the connection ("no connection"
+// when nothing is stored) to the summary, pressing Next, with a PNG of the
+// frame on every page once it has painted; then Cancel, and Yes to the
+// quit question.
 class WizardWalker {
 public:
     explicit WizardWalker(std::string screenshotDirectory);

@@ -1,5 +1,7 @@
 #include "tests/gui/wizard/WizardFixture.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <vector>
 
@@ -71,6 +73,9 @@ void WizardTest::TearDownTestSuite() {
 
 void WizardTest::SetUp() {
     shell_.reset(new FakeShell);
+    // The connection page reads the player's stored settings.
+    user_.reset(new RedirectedRoot(HKEY_CURRENT_USER, "wizard-user"));
+    ASSERT_TRUE(user_->ok());
     setup_->install();
     skipFinalPage = false;
     std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
@@ -86,6 +91,7 @@ void WizardTest::TearDown() {
     frame_.reset();
     takeQuitMessage();
     shell_.reset();
+    user_.reset();
     skipFinalPage = false;
 }
 
@@ -140,6 +146,11 @@ bool WizardTest::walkTo(int index) {
                 BST_CHECKED)
             SendMessageA(pageItem(PageLicense, IDC_LICENSE_AGREE), BM_CLICK, 0,
                          0);
+        // No stored settings: the user must pick a connection type.
+        if (choices_.currentPage == PageConnection &&
+            !IsWindowEnabled(button(IDC_FRAME_NEXT)))
+            SendMessageA(pageItem(PageConnection, IDC_CONNECTION_NONE),
+                         BM_CLICK, 0, 0);
         const int before = choices_.currentPage;
         if (!click(IDC_FRAME_NEXT) || choices_.currentPage == before)
             return false;
@@ -178,4 +189,38 @@ std::string WizardTest::textOf(HWND window) {
     std::vector<char> text(size_t(length) + 1, '\0');
     GetWindowTextA(window, text.data(), length + 1);
     return text.data();
+}
+
+std::vector<std::string> WizardTest::checkListRows(HWND list) {
+    std::vector<std::string> rows;
+    const int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        char text[256] = {};
+        LVITEMA item = {};
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMTEXTA, row, LPARAM(&item));
+        const UINT state = UINT(
+            SendMessageA(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));
+        const bool ticked =
+            (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+        rows.push_back(std::string(ticked ? "[x] " : "[ ] ") + text);
+    }
+    return rows;
+}
+
+void WizardTest::tickRow(HWND list, int row, bool ticked) {
+    LVITEMA item = {};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
+    SendMessageA(list, LVM_SETITEMSTATE, row, LPARAM(&item));
+}
+
+void WizardTest::selectRow(HWND list, int row) {
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    // Row -1 addresses every row.
+    item.state = row >= 0 ? LVIS_SELECTED | LVIS_FOCUSED : 0;
+    SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item));
 }

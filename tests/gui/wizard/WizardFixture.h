@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lang/PackageLanguageCatalog.h"
 #include "settings/InstallOptions.h"
@@ -56,8 +57,9 @@ protected:
     bool click(int buttonId);
     // Clicks the entry `name` in the language list.
     bool pickLanguage(const char* name);
-    // Next until page `index` is on show (ticking the licence box on the
-    // way); false when the wizard stops earlier.
+    // Next until page `index` is on show (ticking the licence box and
+    // choosing "no connection" on the way); false when the wizard stops
+    // earlier.
     bool walkTo(int index);
     // Runs this thread's messages as start-up's loop does, for `timeoutMs`
     // or until `done` answers true; a quit message is noted, not obeyed.
@@ -66,6 +68,14 @@ protected:
     bool takeQuitMessage();
 
     static std::string textOf(HWND window);
+    // The rows of a check-box list view as the user sees them: "[x] text"
+    // for a ticked row, "[ ] text" for the others.
+    static std::vector<std::string> checkListRows(HWND list);
+    // Ticks or clears a row's box, as a click on it does.
+    static void tickRow(HWND list, int row, bool ticked);
+    // Selects one row, or with -1 clears the selection (a click into the
+    // list's empty area).
+    static void selectRow(HWND list, int row);
     static bool enabled(HWND window) { return IsWindowEnabled(window); }
     static bool visible(HWND window) { return IsWindowVisible(window); }
 
@@ -73,5 +83,7 @@ protected:
     InstallChoices choices_;
     std::unique_ptr<WizardFrame> frame_;
     std::unique_ptr<FakeShell> shell_;
+    // HKEY_CURRENT_USER, empty for each test.
+    std::unique_ptr<RedirectedRoot> user_;
     int quitCode_ = -1;
 };
