@@ -32,10 +32,11 @@ test: build
 run: build
 	scripts/run-sample
 
-bench: deps
+bench: build
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DLYRENTA_BENCH=ON -DLYRENTA_TESTS=OFF >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	scripts/run-benchmarks build/bench
+	scripts/bench-install
 
 fuzz: deps
 	cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLYRENTA_FUZZ=ON -DLYRENTA_TESTS=OFF >/dev/null
