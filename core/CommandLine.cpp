@@ -104,6 +104,13 @@ SetupSwitches parseSetupSwitches(const char* commandLine) {
             switches.language = argument.substr(6);
         else if (startsWithIgnoringCase(argument, "/LOG="))
             switches.logFile = argument.substr(5);
+        else if (startsWithIgnoringCase(argument, "/D=")) {
+            // The whole switch in quotes ("/D=C:\My Apps"), as a shell
+            // passes one argument with spaces: it is not the last one
+            // taken verbatim above, but it names the folder just as well.
+            switches.hasDestination = true;
+            switches.destination = argument.substr(3);
+        }
     }
     return switches;
 }

@@ -7,6 +7,7 @@
 
 #include "core/Handles.h"
 #include "core/PathJoin.h"
+#include "install/InstallLog.h"
 
 bool runCompanionInstaller(const char* installDir, const char* program,
                            const char* arguments) {
@@ -25,6 +26,7 @@ bool runCompanionInstaller(const char* installDir, const char* program,
                               FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
                               &startup, &started) != FALSE;
     if (ran) {
+        logInstallStep("program started: " + commandLine);
         KernelHandle process(started.hProcess);
         KernelHandle thread(started.hThread);
         WaitForSingleObject(process.get(), INFINITE);

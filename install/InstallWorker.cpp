@@ -1,5 +1,7 @@
 #include "install/InstallWorker.h"
 
+#include "install/InstallLog.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,10 @@ std::atomic<bool> workerRunning{false};
 std::mutex workerThreadLock;
 KernelHandle workerThread;
 
+void logStage(int number, const char* what) {
+    logInstallStep("stage " + std::to_string(number) + ": " + what);
+}
+
 bool optionIsYes(const InstallOptions* options, const char* name) {
     return options != nullptr && options->isYes(name);
 }
@@ -67,36 +73,51 @@ int InstallWorker::perform() {
     InstallChoices& choices = *environment_.choices;
     const char* installDir = choices.installDir;
 
+    logInstallStep("installing into " + std::string(installDir));
+    logStage(1, "closing the player");
     setStatus(KeyScreen7ShutdownLyrenta);
     int players = closeWindowsOfClass(PlayerWindowClass);
+    logStage(2, "closing the quick-start program");
     setStatus(KeyScreen7ShutdownQuickStart);
     int quickStarts = closeWindowsOfClass(QuickStartWindowClass);
+    logStage(3, "preparing");
     setStatus(KeyScreen7PrepareToInstall);
     if (players > 0 || quickStarts > 0) Sleep(SettleAfterCloseMs);
 
+    logStage(4, "extracting the files");
     int result = extract();
-    if (result != ExtractDone) return result;
+    if (result != ExtractDone) {
+        logInstallStep("extraction failed: the installation stops");
+        return result;
+    }
 
+    logStage(5, "writing the licence text");
     writeLicense();
+    logStage(6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
+    logStage(7, "creating the skins and vis folders");
     createDirectoryPath(joinPath(installDir, SkinsFolder).c_str(), nullptr);
     createDirectoryPath(joinPath(installDir, VisFolder).c_str(), nullptr);
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
+        logStage(8, "the Windows Media Audio runtime");
         setStatus(KeyScreen7InstallingWma);
         runCompanionInstaller(installDir, WmaRuntimeInstaller,
                               WmaRuntimeArguments);
     }
     if (optionIsYes(environment_.options, OptionsAttrSaf)) {
+        logStage(9, "the DRM component");
         setStatus(KeyScreen7InstallingIt);
         runCompanionInstaller(installDir, DrmComponentInstaller, nullptr);
     }
 
     const std::string player = joinPath(installDir, PlayerExecutable);
+    logStage(10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
                       environment_.catalog);
 
+    logStage(11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
     ShortcutChoices shortcuts;
     shortcuts.installDir = installDir;
@@ -106,11 +127,16 @@ int InstallWorker::perform() {
     shortcuts.options = environment_.options;
     createShortcuts(shortcuts);
 
+    logStage(12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
     registerInstallation(installDir, environment_.languageChoice,
                          environment_.options);
 
-    saveConnectionSettings(choices.connection);
+    if (environment_.saveConnection) {
+        logStage(13, "storing the connection settings");
+        saveConnectionSettings(choices.connection);
+    }
+    logStage(14, "installation complete");
     return ExtractDone;
 }
 

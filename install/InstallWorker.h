@@ -19,6 +19,10 @@ struct InstallEnvironment {
     PackageArchive* package = nullptr;
     const char* languageChoice = "";
     ExtractProgress progress = nullptr;  // the progress page's onFileProgress
+    // Stage 13 stores the connection page's settings for the player. An
+    // unattended installation has no such page and keeps what the player
+    // has stored.
+    bool saveConnection = true;
 };
 
 // The installation: closes a running player and its quick-start program,

@@ -4,8 +4,11 @@
 #include <new>
 #include <string>
 
+#include "core/CommandLine.h"
 #include "core/DebugTrace.h"
+#include "core/MessageBoxes.h"
 #include "core/TextString.h"
+#include "install/InstallLog.h"
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
 #include "lang/PackageLanguageCatalog.h"
@@ -23,6 +26,7 @@
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/StartupTexts.h"
+#include "ui/UnattendedInstall.h"
 #include "ui/WizardFrame.h"
 #include "ui/WizardNames.h"
 
@@ -113,19 +117,58 @@ int runMessageLoop() {
     return 0;
 }
 
-int runStartup(HINSTANCE instance, const char* commandLine) {
+namespace {
+
+int runSetup(HINSTANCE instance, const char* commandLine,
+             const SetupSwitches& switches) {
     if (!openEmbeddedPackage()) {
         // One box for every cause; the trace names the check that failed.
         debugTrace(std::string("package refused: ") + embeddedPackageFault());
+        if (switches.silent) {
+            logInstallStep(std::string("the setup's package is damaged (") +
+                           embeddedPackageFault() + "): exit code 2");
+            return UnattendedDamaged;
+        }
         shell().messageBox(nullptr, CorruptPackageText, CorruptPackageCaption,
                            MB_OK);
         return 0;
     }
-    return runWizard(instance, commandLine, *embeddedArchive());
+    logInstallStep("package verified");
+    return runWizard(instance, commandLine, *embeddedArchive(), switches);
+}
+
+}  // namespace
+
+int runStartup(HINSTANCE instance, const char* commandLine) {
+    const SetupSwitches switches = parseSetupSwitches(commandLine);
+    if (switches.showHelp) {
+        showSwitchesHelp();
+        return 0;
+    }
+    InstallLog log;
+    if (!switches.logFile.empty()) {
+        // An administrator who asked for a log and gets none would not know
+        // what happened: an unattended run stops before changing anything.
+        if (!log.open(switches.logFile.c_str()) && switches.silent)
+            return UnattendedFailed;
+        setInstallLog(&log);
+        logInstallStep(std::string("setup started: ") + commandLine);
+    }
+    UnattendedMessageBoxes unattendedBoxes;
+    LoggedMessageBoxes loggedBoxes(messageBoxes());
+    MessageBoxes* boxes = nullptr;
+    if (switches.silent)
+        boxes = &unattendedBoxes;
+    else if (log.isOpen())
+        boxes = &loggedBoxes;
+    ScopedMessageBoxes seam(boxes);
+    const int result = runSetup(instance, commandLine, switches);
+    setInstallLog(nullptr);
+    return result;
 }
 
 int runWizard(HINSTANCE instance, const char* commandLine,
-              PackageArchive& package) {
+              PackageArchive& package, const SetupSwitches& switches) {
     skipFinalPage = decideSkipFinalPage(commandLine, package);
 
     // These live until the process ends; nothing is torn down at exit.
@@ -144,10 +187,14 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     PlayerProfileReader preferences(profile);
     selectStartupLanguage(*catalog, options->defaultLanguage().c_str(),
                           preferences);
+    logInstallStep(std::string("language: ") + catalog->currentLanguageName());
 
     // Owned here: the record outlives the frame, the pages and the worker.
     InstallChoices choices;
     setChoiceDefaults(choices, *options, profile);
+    if (!applySetupSwitches(switches, choices, context) && switches.silent)
+        return UnattendedFailed;
+    if (switches.silent) return runUnattendedInstall(choices, context);
 
     context.instance = instance;
     initCommonControls();

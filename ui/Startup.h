@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "core/CommandLine.h"
+
 class InstallOptions;
 class PackageArchive;
 class ProfileStore;
@@ -15,15 +17,19 @@ extern bool skipFinalPage;
 // The setup's start-up on the main thread: verifies and opens the package,
 // makes the install options and the catalogue, chooses the language, fills
 // the choices record with its defaults, creates the wizard frame and runs
-// the message loop until the frame ends the program. Returns the exit code,
-// which is always 0.
+// the message loop until the frame ends the program. With "/S" it installs
+// without any window instead (ui/UnattendedInstall.h); "/D=", "/LANG=",
+// "/LOG=" and "/?" apply to both. Returns the exit code: always 0 for the
+// wizard, an UnattendedExitCode with "/S".
 int runStartup(HINSTANCE instance, const char* commandLine);
 
 // Start-up once the package is open, over `package` (which outlives the
 // process's wizard): every step after the package check, the failure boxes
-// and traces included. Tests run it over a package of their own.
+// and traces included; with `switches.silent` the unattended installation
+// in place of the wizard. Tests run it over a package of their own.
 int runWizard(HINSTANCE instance, const char* commandLine,
-              PackageArchive& package);
+              PackageArchive& package,
+              const SetupSwitches& switches = SetupSwitches());
 
 // The steps of start-up that decide something, for tests.
 

@@ -64,6 +64,9 @@ TEST(CommandLineTest, ReadsTheUnattendedSwitches) {
         {"/LOG=x/D=y /S", true, false, false, "", "", "x/D=y"},
         {"\"/LOG=a /D=b\" /S", true, false, false, "", "", "a /D=b"},
         {"/D=", false, false, true, "", "", ""},
+        // The whole switch quoted, as a shell passes one argument.
+        {"/S \"/D=C:\\a b\\Lyrenta\"", true, false, true, "C:\\a b\\Lyrenta",
+         "", ""},
     };
     for (const SwitchCase& c : cases) {
         const SetupSwitches s = parseSetupSwitches(c.text);

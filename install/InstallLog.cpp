@@ -1,0 +1,55 @@
+#include "install/InstallLog.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+std::atomic<InstallLog*> processLog{nullptr};
+// The worker and the main thread may both write (a message box shown on
+// either): whole lines, never interleaved.
+std::mutex logLock;
+
+std::string timeStamp() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u ",
+                  now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                  now.wSecond, now.wMilliseconds);
+    return text;
+}
+
+}  // namespace
+
+bool InstallLog::open(const char* path) {
+    file_.reset(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return isOpen();
+}
+
+void InstallLog::write(const std::string& text) {
+    if (!isOpen()) return;
+    std::string line = timeStamp();
+    for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
+    line += "\r\n";
+    std::lock_guard<std::mutex> guard(logLock);
+    DWORD written = 0;
+    WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()),
+              &written, nullptr);
+}
+
+InstallLog* installLog() {
+    return processLog;
+}
+
+void setInstallLog(InstallLog* log) {
+    processLog = log;
+}
+
+void logInstallStep(const std::string& text) {
+    if (InstallLog* log = processLog) log->write(text);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "core/Handles.h"
+
+// The plain-text log of an installation ("/LOG=FILE"): one line per stage,
+// file written, folder created, registry value written, link created,
+// program started and message shown, each behind the local time. Every
+// line is written to the file as it happens (no buffering in the process),
+// so the log of an interrupted installation shows how far it got. Nothing
+// secret is ever given to it: the connection password is not logged.
+class InstallLog {
+public:
+    InstallLog() = default;
+    InstallLog(const InstallLog&) = delete;
+    InstallLog& operator=(const InstallLog&) = delete;
+
+    // Creates the file (replacing one that exists); false when it cannot.
+    bool open(const char* path);
+    bool isOpen() const { return static_cast<bool>(file_); }
+    // One line: the time, a space, `text` with its line breaks turned into
+    // spaces, then CRLF. Does nothing when the log is not open.
+    void write(const std::string& text);
+
+private:
+    KernelHandle file_;
+};
+
+// The log of this process's installation, or null (the wizard keeps none
+// unless "/LOG=" asks for one). Set by start-up before the worker runs.
+InstallLog* installLog();
+void setInstallLog(InstallLog* log);
+// Writes `text` to the process's log when there is one.
+void logInstallStep(const std::string& text);

@@ -1,0 +1,120 @@
+#include "ui/UnattendedInstall.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/MessageBoxes.h"
+#include "install/InstallLog.h"
+#include "install/InstallWorker.h"
+#include "lang/LanguageCatalog.h"
+#include "lang/LanguageSelection.h"
+#include "settings/InstallOptions.h"
+#include "settings/InstallOptionsNames.h"
+#include "ui/InstallChoices.h"
+#include "ui/SetupContext.h"
+
+namespace {
+
+constexpr char SwitchesCaption[] = "Lyrenta Setup";
+constexpr char SwitchesText[] =
+    "Lyrenta Setup installs the Lyrenta media player.\n\n"
+    "/S\tinstall without showing any window\n"
+    "/D=DIR\tthe installation folder; the last switch, may contain spaces\n"
+    "/LANG=NAME\tthe installation language (as on the language page)\n"
+    "/LOG=FILE\twrite a log of what the installation does\n"
+    "/skipfinal\tend on the progress page, without the finish page\n"
+    "/?\tthis list\n\n"
+    "Exit codes with /S: 0 installed, 1 failed (see the log), 2 the setup "
+    "is damaged, 3010 installed but a restart is needed.";
+
+bool isQuestion(UINT type) {
+    return (type & MB_TYPEMASK) == MB_YESNO ||
+           (type & MB_TYPEMASK) == MB_YESNOCANCEL;
+}
+
+std::string boxLine(const char* text, const char* caption) {
+    return std::string("message: ") + (caption ? caption : "") + ": " +
+           (text ? text : "");
+}
+
+}  // namespace
+
+int UnattendedMessageBoxes::show(HWND owner, const char* text,
+                                 const char* caption, UINT type) {
+    const bool question = isQuestion(type);
+    logInstallStep(boxLine(text, caption) + (question ? " (answered No)" : ""));
+    return question ? IDNO : IDOK;
+}
+
+ScopedMessageBoxes::ScopedMessageBoxes(MessageBoxes* replacement)
+    : replaced_(replacement != nullptr) {
+    if (replaced_) previous_ = setMessageBoxes(replacement);
+}
+
+ScopedMessageBoxes::~ScopedMessageBoxes() {
+    if (replaced_) setMessageBoxes(previous_);
+}
+
+int LoggedMessageBoxes::show(HWND owner, const char* text, const char* caption,
+                             UINT type) {
+    logInstallStep(boxLine(text, caption));
+    const int answer = shown_.show(owner, text, caption, type);
+    if (isQuestion(type))
+        logInstallStep(answer == IDYES ? "answered Yes" : "answered No");
+    return answer;
+}
+
+bool applySetupSwitches(const SetupSwitches& switches, InstallChoices& choices,
+                        const SetupContext& context) {
+    if (!switches.language.empty() && context.catalog != nullptr) {
+        // As the language page does: the choice is kept even when the
+        // package cannot load it, and the texts then stay as they were.
+        setLanguageChoice(switches.language.c_str());
+        if (context.catalog->selectLanguage(languageChoice) != 0)
+            logInstallStep("language " + switches.language +
+                           " is not in the package: the texts stay in " +
+                           context.catalog->currentLanguageName());
+    }
+    if (!switches.hasDestination) return true;
+    if (switches.destination.empty() ||
+        switches.destination.size() >= sizeof choices.installDir) {
+        logInstallStep("the destination \"" + switches.destination +
+                       "\" is empty or longer than " +
+                       std::to_string(sizeof choices.installDir - 1) +
+                       " characters");
+        return false;
+    }
+    std::memcpy(choices.installDir, switches.destination.c_str(),
+                switches.destination.size() + 1);
+    return true;
+}
+
+int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
+    InstallEnvironment environment;
+    environment.choices = &choices;
+    environment.options = context.options;
+    environment.catalog = context.catalog;
+    environment.package = context.package;
+    environment.languageChoice = languageChoice;
+    environment.saveConnection = false;
+    // Run on this thread: nothing else needs it while the stages run.
+    InstallWorker worker(environment);
+    if (worker.run() != 0) {
+        logInstallStep("result: failed (exit code 1)");
+        return UnattendedFailed;
+    }
+    if (context.options != nullptr &&
+        context.options->isYes(OptionsAttrReboot)) {
+        logInstallStep(
+            "result: installed; a restart is needed (exit code "
+            "3010)");
+        return UnattendedRestartNeeded;
+    }
+    logInstallStep("result: installed (exit code 0)");
+    return UnattendedInstalled;
+}
+
+void showSwitchesHelp() {
+    messageBoxes().show(nullptr, SwitchesText, SwitchesCaption,
+                        MB_OK | MB_ICONINFORMATION);
+}
