@@ -187,7 +187,10 @@ void InstallWorker::writeLicense() const {
         joinPath(environment_.choices->installDir, LicenseFile);
     if (!file.openFile(path.c_str(), StreamFlagsExtract)) return;
     uint32_t written = 0;
-    file.write(data.get(), size, &written);
+    if (file.write(data.get(), size, &written) && written == size &&
+        installLogging())
+        logInstallStep("file written: " + path + " (" + std::to_string(size) +
+                       " bytes)");
 }
 
 void InstallWorker::report(int extractionResult) const {

@@ -13,6 +13,7 @@
 #include "install/DirectoryHelpers.h"
 #include "install/FileHelpers.h"
 #include "install/InstallFolders.h"
+#include "install/InstallLog.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
@@ -120,6 +121,8 @@ private:
                                        SharedSystemLibraryMinimumHigh)) {
                 // A copy as new or newer stays; it gains one more user.
                 addSharedDllReference(target.c_str());
+                if (installLogging())
+                    logInstallStep("file kept (as new or newer): " + target);
                 return ExtractDone;
             }
             tolerant = true;
@@ -164,6 +167,9 @@ private:
             if (part == 1 && tolerant) addSharedDllReference(target.c_str());
             report(target, part == 0 ? 50 : 100);
         }
+        if (installLogging())
+            logInstallStep("file written: " + target + " (" +
+                           std::to_string(size) + " bytes)");
         return ExtractDone;
     }
 

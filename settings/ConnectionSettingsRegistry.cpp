@@ -70,8 +70,9 @@ LONG storePassword(const RegistryKey& preferences,
     std::memcpy(scrambled, settings.WebProxyPassword, length);
     scrambled[length] = '\0';
     scramblePassword(scrambled);
-    LONG result =
-        storeText(preferences, RegValueWebProxyPassword, scrambled, length);
+    // The install log hears that the password was written, never what.
+    LONG result = preferences.setSecretStringBytes(RegValueWebProxyPassword,
+                                                   scrambled, length);
     SecureZeroMemory(scrambled, sizeof scrambled);
     return result;
 }

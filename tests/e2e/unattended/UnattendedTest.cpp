@@ -1,0 +1,496 @@
+// Unattended installations of the sample product ("/S") with the real
+// setup under Wine, each case in a Wine prefix of its own: what lands on
+// disk, in the registry and in the shell folders, the exit codes, the log
+// and that no window ever shows.
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/RegistryKey.h"
+#include "package/ImageView.h"
+#include "tests/e2e/startup/ChildProcess.h"
+#include "tests/gui/wizard/WizardTestKit.h"
+
+namespace {
+
+// With spaces and unquoted after "/D=", as release teams write it.
+constexpr char InstallDir[] = "C:\\lyrenta-e2e\\Lyrenta Player";
+constexpr char LogPath[] = "C:\\lyrenta-e2e-logs\\setup.log";
+constexpr char ProductKey[] = "Software\\Kestrelworks\\Lyrenta";
+constexpr char PrefsKey[] =
+    "Software\\Kestrelworks\\Lyrenta\\General Preferences 0.80";
+constexpr char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char UninstallKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15";
+// The player's stored proxy password, as the test leaves it before the
+// installation: it must stay as it is and never reach the log.
+constexpr char StoredPassword[] = "Qx7-stored-secret";
+
+std::string installed(const std::string& relative) {
+    return std::string(InstallDir) + "\\" + relative;
+}
+
+std::string payloadPath() {
+    const char* payload = std::getenv("LYRENTA_SAMPLE_PAYLOAD");
+    return payload != nullptr ? windowsPath(payload) : std::string();
+}
+
+std::string setupPath() {
+    const char* setup = std::getenv("LYRENTA_UNATTENDED_SETUP");
+    return setup != nullptr ? windowsPath(setup) : std::string();
+}
+
+std::string withNul(const std::string& text) {
+    return text + std::string(1, '\0');
+}
+
+// The stored bytes of a value, or "<missing>".
+std::string registryBytes(HKEY root, const char* key, const char* value,
+                          DWORD* type = nullptr) {
+    RegistryKey open;
+    if (open.open(root, key) != ERROR_SUCCESS) return "<missing>";
+    std::string bytes;
+    if (open.queryBytes(value, &bytes, type) != ERROR_SUCCESS)
+        return "<missing>";
+    return bytes;
+}
+
+bool writeRegistryBytes(HKEY root, const char* key, const char* name,
+                        DWORD type, const std::string& bytes) {
+    RegistryKey open;
+    if (open.create(root, key) != ERROR_SUCCESS) return false;
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    // The player stores these texts without a NUL.
+    return (type == REG_SZ ? open.setStringBytes(name, bytes.data(), size)
+                           : open.setValue(name, type, bytes.data(), size)) ==
+           ERROR_SUCCESS;
+}
+
+// Every file below `directory`, as paths relative to it with "\".
+void listFiles(const std::string& directory, const std::string& relative,
+               std::vector<std::string>* files) {
+    WIN32_FIND_DATAA found;
+    const std::string base =
+        relative.empty() ? directory : directory + "\\" + relative;
+    HANDLE search = FindFirstFileA((base + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path =
+            relative.empty() ? name : relative + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            listFiles(directory, path, files);
+        else
+            files->push_back(path);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+struct Link {
+    std::string target;
+    std::string description;
+};
+
+// A shell link as the shell reads it; empty target when it does not load.
+Link readLink(const std::string& path) {
+    Link link;
+    IShellLinkA* shellLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IShellLinkA,
+                                reinterpret_cast<void**>(&shellLink))))
+        return link;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile,
+                                            reinterpret_cast<void**>(&file)))) {
+        std::wstring wide(path.begin(), path.end());
+        if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
+            char text[MAX_PATH] = {};
+            if (SUCCEEDED(shellLink->GetPath(text, MAX_PATH, nullptr, 0)))
+                link.target = text;
+            char description[1024] = {};
+            if (SUCCEEDED(
+                    shellLink->GetDescription(description, sizeof description)))
+                link.description = description;
+        }
+        file->Release();
+    }
+    shellLink->Release();
+    return link;
+}
+
+std::string shellFolder(int csidl) {
+    char path[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        result.push_back(line);
+    }
+    return result;
+}
+
+// The log's lines without their time stamps; a line without a well-formed
+// stamp ("2026-12-22 08:23:30.163 ") is kept whole, so that it fails every
+// comparison.
+std::vector<std::string> logEntries(const std::string& text) {
+    std::vector<std::string> entries;
+    for (const std::string& line : lines(text)) {
+        const std::string pattern = "dddd-dd-dd dd:dd:dd.ddd ";
+        bool stamped = line.size() > pattern.size();
+        for (size_t i = 0; stamped && i < pattern.size(); ++i)
+            stamped = pattern[i] == 'd' ? (line[i] >= '0' && line[i] <= '9')
+                                        : line[i] == pattern[i];
+        entries.push_back(stamped ? line.substr(pattern.size())
+                                  : "unstamped: " + line);
+    }
+    return entries;
+}
+
+bool contains(const std::vector<std::string>& entries,
+              const std::string& entry) {
+    for (const std::string& line : entries)
+        if (line == entry) return true;
+    return false;
+}
+
+// The setup started with a command line of its own: the visible top-level
+// windows it ever showed are counted while it runs.
+class SetupRun {
+public:
+    ~SetupRun() {
+        if (info_.hProcess == nullptr) return;
+        if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(info_.hProcess, 1);
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+    }
+
+    bool start(const std::string& exe, const std::string& arguments) {
+        std::string line = "\"" + exe + "\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        return CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+                              nullptr, nullptr, &startup, &info_) != FALSE;
+    }
+
+    // Waits for the end, looking for windows meanwhile; false on timeout.
+    bool finish(DWORD timeoutMs, DWORD* exitCode) {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            lookForWindows();
+            if (WaitForSingleObject(info_.hProcess, 2) == WAIT_OBJECT_0) break;
+            if (GetTickCount() - start > timeoutMs) return false;
+        }
+        return GetExitCodeProcess(info_.hProcess, exitCode) != FALSE;
+    }
+
+    void kill() {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, 10000);
+    }
+    bool running() const {
+        return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+    }
+    int windowsSeen() const { return windowsSeen_; }
+
+private:
+    static BOOL CALLBACK countVisible(HWND window, LPARAM param) {
+        auto* self = reinterpret_cast<SetupRun*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == self->info_.dwProcessId && IsWindowVisible(window))
+            ++self->windowsSeen_;
+        return TRUE;
+    }
+    void lookForWindows() {
+        EnumWindows(countVisible, reinterpret_cast<LPARAM>(this));
+    }
+
+    PROCESS_INFORMATION info_ = {};
+    int windowsSeen_ = 0;
+};
+
+class UnattendedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        ASSERT_FALSE(payloadPath().empty()) << "LYRENTA_SAMPLE_PAYLOAD";
+        ASSERT_TRUE(fileExists(setupPath())) << setupPath();
+        CreateDirectoryA("C:\\lyrenta-e2e-logs", nullptr);
+        DeleteFileA(LogPath);
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    // Runs the setup to its end; the exit code, or -1 when it did not end.
+    int runSetup(const std::string& arguments,
+                 const std::string& exe = std::string()) {
+        SetupRun setup;
+        if (!setup.start(exe.empty() ? setupPath() : exe, arguments)) {
+            ADD_FAILURE() << "the setup does not start";
+            return -1;
+        }
+        DWORD code = 0;
+        if (!setup.finish(120000, &code)) {
+            ADD_FAILURE() << "the setup did not end";
+            return -1;
+        }
+        windowsSeen_ = setup.windowsSeen();
+        return static_cast<int>(code);
+    }
+
+    std::vector<std::string> log() const {
+        return logEntries(readWholeFile(LogPath));
+    }
+
+    int windowsSeen_ = 0;
+};
+
+TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
+    // The player's connection settings from an earlier installation.
+    ASSERT_TRUE(writeRegistryBytes(HKEY_CURRENT_USER, ProductKey,
+                                   "ConnectionType", REG_DWORD,
+                                   std::string("\2\0\0\0", 4)));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } stored[] = {{"UseWebProxy", "1"},
+                  {"WebProxyURL", "proxy.example:8080"},
+                  {"UseWebProxyAuth", "1"},
+                  {"WebProxyUserName", "operator"},
+                  {"WebProxyPassword", StoredPassword}};
+    for (const auto& value : stored)
+        ASSERT_TRUE(writeRegistryBytes(HKEY_CURRENT_USER, PrefsKey, value.name,
+                                       REG_SZ, value.bytes));
+
+    EXPECT_EQ(runSetup(std::string("/S /LOG=") + LogPath + " /D=" + InstallDir),
+              0);
+    EXPECT_EQ(windowsSeen_, 0);
+
+    // Every payload file with its bytes, the licence in the start-up
+    // language, the player's empty folders.
+    const std::string payload = payloadPath() + "\\files";
+    std::vector<std::string> files;
+    listFiles(payload, "", &files);
+    ASSERT_GE(files.size(), 5u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(readWholeFile(installed(file)),
+                  readWholeFile(payload + "\\" + file));
+    }
+    EXPECT_EQ(readWholeFile(installed("license.txt")),
+              readWholeFile(payloadPath() + "\\res\\license_english"));
+    EXPECT_TRUE(directoryExists(installed("skins")));
+    EXPECT_TRUE(directoryExists(installed("vis")));
+
+    // The wizard's keys with its defaults; the stored connection settings
+    // as they were.
+    const struct {
+        HKEY root;
+        const char* key;
+        const char* name;
+        std::string bytes;
+    } values[] = {
+        {HKEY_CURRENT_USER, PrefsKey, "LyrentaPath", withNul(InstallDir)},
+        {HKEY_CURRENT_USER, PrefsKey, "WindowState", "2"},
+        {HKEY_CURRENT_USER, PrefsKey, "WAONumBuffers", withNul("9")},
+        {HKEY_CURRENT_USER, PrefsKey, "LoadPlaylist", withNul("1")},
+        {HKEY_CURRENT_USER, PrefsKey, "distrover", withNul("original")},
+        {HKEY_CURRENT_USER, RunKey, "LyrentaQuickStart",
+         "\"" + installed("lystart.exe") + "\" -nostick"},
+        {HKEY_LOCAL_MACHINE, UninstallKey, "DisplayName", "Lyrenta"},
+        {HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString",
+         "\"" + installed("uninstall.exe") + "\""},
+        {HKEY_CLASSES_ROOT, ".mp3", "", "Lyrenta.File"},
+        {HKEY_CLASSES_ROOT, ".m3u", "", "Lyrenta.PlayList"},
+        {HKEY_CLASSES_ROOT, ".lgf", "", "Lyrenta.Skin"},
+        {HKEY_CLASSES_ROOT, "Lyrenta.File\\shell\\Open\\command", "",
+         "\"" + installed("Lyrenta.exe") + "\" \"%1\""},
+        {HKEY_CURRENT_USER, ProductKey, "ConnectionType",
+         std::string("\2\0\0\0", 4)},
+        {HKEY_CURRENT_USER, PrefsKey, "UseWebProxy", "1"},
+        {HKEY_CURRENT_USER, PrefsKey, "WebProxyURL", "proxy.example:8080"},
+        {HKEY_CURRENT_USER, PrefsKey, "WebProxyPassword", StoredPassword},
+    };
+    for (const auto& value : values) {
+        SCOPED_TRACE(std::string(value.key) + " " + value.name);
+        EXPECT_EQ(registryBytes(value.root, value.key, value.name),
+                  value.bytes);
+    }
+
+    // The default links: the program group and the desktop.
+    const std::string group =
+        shellFolder(CSIDL_STARTMENU) + "\\Programs\\Lyrenta";
+    const struct {
+        std::string link;
+        const char* target;
+        const char* description;
+    } links[] = {
+        {group + "\\Lyrenta.lnk", "Lyrenta.exe", "Start Lyrenta"},
+        {group + "\\Lyrenta License.lnk", "license.txt", "Lyrenta License"},
+        {group + "\\Uninstall Lyrenta.lnk", "uninstall.exe",
+         "Uninstall Lyrenta"},
+        {shellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Start Lyrenta.lnk",
+         "Lyrenta.exe", "Start Lyrenta"},
+    };
+    for (const auto& expected : links) {
+        SCOPED_TRACE(expected.link);
+        const Link link = readLink(expected.link);
+        EXPECT_EQ(link.target, installed(expected.target));
+        EXPECT_EQ(link.description, expected.description);
+    }
+    EXPECT_TRUE(fileExists(group + "\\Nuvex Music.url"));
+
+    // The log: every line stamped; each stage, folder, file, value and link.
+    const std::vector<std::string> entries = log();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front(), std::string("setup started: /S /LOG=") +
+                                   LogPath + " /D=" + InstallDir);
+    EXPECT_EQ(entries.back(), "result: installed (exit code 0)");
+    for (const std::string& entry : entries)
+        EXPECT_EQ(entry.find("unstamped: "), std::string::npos) << entry;
+    EXPECT_TRUE(contains(entries, "stage 4: extracting the files"));
+    EXPECT_TRUE(contains(entries, "stage 12: configuring the registry"));
+    EXPECT_TRUE(contains(entries, "folder created: C:\\lyrenta-e2e"));
+    EXPECT_TRUE(contains(
+        entries, std::string("folder created: ") + InstallDir + "\\system"));
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(contains(
+            entries,
+            "file written: " + installed(file) + " (" +
+                std::to_string(readWholeFile(payload + "\\" + file).size()) +
+                " bytes)"));
+    }
+    EXPECT_TRUE(
+        contains(entries, "registry value written: HKEY_CURRENT_USER\\" +
+                              std::string(PrefsKey) + "\\LyrentaPath = \"" +
+                              InstallDir + "\""));
+    EXPECT_TRUE(contains(entries, "link created: " + group +
+                                      "\\Lyrenta.lnk -> " +
+                                      installed("Lyrenta.exe")));
+    // Nothing of the connection: it is neither written nor shown.
+    const std::string text = readWholeFile(LogPath);
+    EXPECT_EQ(text.find(StoredPassword), std::string::npos);
+    EXPECT_EQ(text.find("WebProxy"), std::string::npos);
+}
+
+TEST_F(UnattendedTest, InterruptedInstallationLogShowsHowFarItGot) {
+    SetupRun setup;
+    ASSERT_TRUE(setup.start(
+        setupPath(), std::string("/S /LOG=") + LogPath + " /D=" + InstallDir));
+    // Stopped as soon as the log tells of the first link: the files are
+    // written by then, the registry not yet.
+    const DWORD start = GetTickCount();
+    bool linkLogged = false;
+    while (!linkLogged && setup.running() && GetTickCount() - start < 60000) {
+        for (const std::string& entry : log())
+            if (entry.rfind("link created: ", 0) == 0) linkLogged = true;
+        if (!linkLogged) Sleep(1);
+    }
+    ASSERT_TRUE(linkLogged) << "the log told of no link while the setup ran";
+    ASSERT_TRUE(setup.running()) << "the setup ended before it was stopped";
+    setup.kill();
+
+    const std::vector<std::string> entries = log();
+    EXPECT_TRUE(contains(entries, "stage 11: creating the shortcuts"));
+    int filesLogged = 0;
+    for (const std::string& entry : entries) {
+        EXPECT_EQ(entry.rfind("result: ", 0), std::string::npos) << entry;
+        EXPECT_EQ(entry.rfind("stage 14", 0), std::string::npos) << entry;
+        // Each file the log names was there whole when its line was written.
+        const std::string prefix = "file written: ";
+        if (entry.rfind(prefix, 0) != 0) continue;
+        ++filesLogged;
+        const size_t sizeAt = entry.rfind(" (");
+        const std::string path =
+            entry.substr(prefix.size(), sizeAt - prefix.size());
+        EXPECT_EQ(
+            entry.substr(sizeAt),
+            " (" + std::to_string(readWholeFile(path).size()) + " bytes)");
+    }
+    EXPECT_GE(filesLogged, 5);
+}
+
+TEST_F(UnattendedTest, DamagedSetupExitsTwoAndShowsNothing) {
+    // One byte of the package changed: the setup's check finds it.
+    std::ifstream in(setupPath(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), TrailerMagicSize + 16);
+    bytes[bytes.size() - TrailerMagicSize - 8 - 3] ^= 0x01;
+    const std::string damaged = "C:\\lyrenta-e2e-logs\\damaged setup.exe";
+    {
+        std::ofstream out(damaged, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), bytes.size());
+        ASSERT_TRUE(out.good());
+    }
+
+    EXPECT_EQ(runSetup(std::string("/S /LOG=") + LogPath + " /D=" + InstallDir,
+                       damaged),
+              2);
+    EXPECT_EQ(windowsSeen_, 0);
+    EXPECT_FALSE(directoryExists(InstallDir));
+    const std::vector<std::string> entries = log();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().rfind("the setup's package is damaged", 0), 0u)
+        << entries.back();
+    DeleteFileA(damaged.c_str());
+}
+
+// Run as a user whom the read-only attribute binds (scripts/wine-fresh-prefix
+// --as-nobody): root would overwrite the file without being asked.
+TEST_F(UnattendedTest, ReadOnlyInstalledFileFailsWithOneAndTheLogNamesIt) {
+    const std::string arguments =
+        std::string("/S /LOG=") + LogPath + " /D=" + InstallDir;
+    ASSERT_EQ(runSetup(arguments), 0);
+    const std::string readme = installed("readme.txt");
+    ASSERT_TRUE(SetFileAttributesA(readme.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE probe = CreateFileA(readme.c_str(), GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE)
+        << "the read-only file opens for writing: Wine runs as root";
+    const std::string before = readWholeFile(readme);
+
+    EXPECT_EQ(runSetup(arguments), 1);
+    EXPECT_EQ(windowsSeen_, 0);
+    // The wizard's question, answered No without being shown, and the
+    // failure, both naming the file.
+    const std::vector<std::string> entries = log();
+    EXPECT_TRUE(contains(entries,
+                         "message: Lyrenta Installer: Error writing "
+                         "to the file '" +
+                             readme +
+                             "' : this file is read-only. Do you "
+                             "want to overwrite it anyway? (answered "
+                             "No)"));
+    bool failureNamesIt = false;
+    for (const std::string& entry : entries)
+        if (entry.rfind("message: Error creating file: ", 0) == 0 &&
+            entry.find(readme) != std::string::npos)
+            failureNamesIt = true;
+    EXPECT_TRUE(failureNamesIt);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back(), "result: failed (exit code 1)");
+    EXPECT_EQ(readWholeFile(readme), before);
+    EXPECT_NE(GetFileAttributesA(readme.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+}  // namespace
