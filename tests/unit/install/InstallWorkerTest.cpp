@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/Handles.h"
+#include "install/InstallLog.h"
 #include "settings/InstallOptions.h"
 #include "tests/unit/install/InstallTestKit.h"
 #include "ui/WizardMessages.h"
@@ -235,6 +236,74 @@ TEST_F(InstallWorkerTest, FailedExtractionShowsItsBoxAndStopsTheRun) {
     EXPECT_EQ("readme", readFileBytes(held));
     EXPECT_EQ((std::vector<LPARAM>{1, 0}), page.reports());
     EXPECT_EQ(1u, boxes().boxes.size());
+}
+
+// The wizard's installation with "/LOG=": what it wrote, the values it
+// replaced, and the proxy password only as a write that happened.
+TEST_F(InstallWorkerTest, LogNamesTheWritesAndTheReplacedValuesButNoPassword) {
+    package.add("/files/readme.htm", "readme");
+    ASSERT_TRUE(package.open());
+    ASSERT_TRUE(setStoredValue(HKEY_CURRENT_USER, Preferences, "LyrentaPath",
+                               REG_SZ, withNul("C:\\Older")));
+    ASSERT_TRUE(setStoredValue(HKEY_CURRENT_USER, Preferences,
+                               "WebProxyPassword", REG_SZ, "older-secret"));
+    choices.connection.UseWebProxy = 1;
+    choices.connection.UseWebProxyAuth = 1;
+    std::strcpy(choices.connection.WebProxyURL, "proxy.example");
+    std::strcpy(choices.connection.WebProxyUserName, "operator");
+    std::strcpy(choices.connection.WebProxyPassword, "Pw-now-9");
+
+    const std::string logPath = path("setup.log");
+    InstallLog log;
+    ASSERT_TRUE(log.open(logPath.c_str()));
+    setInstallLog(&log);
+    const int result = InstallWorker(environment()).run();
+    setInstallLog(nullptr);
+    ASSERT_EQ(0, result);
+
+    std::vector<std::string> entries;
+    const std::string text = readFileBytes(logPath);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find("\r\n", start);
+        ASSERT_NE(std::string::npos, end) << "a line without its CRLF";
+        // "2026-12-22 08:23:30.163 " before each.
+        ASSERT_GT(end - start, 24u);
+        EXPECT_EQ(' ', text[start + 23]);
+        entries.push_back(text.substr(start + 24, end - start - 24));
+        start = end + 2;
+    }
+    auto logged = [&](const std::string& entry) {
+        for (const std::string& line : entries)
+            if (line == entry) return true;
+        return false;
+    };
+    const std::string prefs =
+        std::string("registry value written: HKEY_CURRENT_USER\\") +
+        Preferences + "\\";
+    EXPECT_TRUE(logged("folder created: " + installDir));
+    EXPECT_TRUE(
+        logged("file written: " + installDir + "\\readme.htm (6 bytes)"));
+    EXPECT_TRUE(logged(prefs + "LyrentaPath = \"" + installDir +
+                       "\" (was \"C:\\Older\")"));
+    EXPECT_TRUE(
+        logged("registry value written: HKEY_CLASSES_ROOT\\.mp3\\(default) = "
+               "\"Lyrenta.File\""));
+    EXPECT_TRUE(
+        logged("registry value written: HKEY_CURRENT_USER\\"
+               "Software\\Kestrelworks\\Lyrenta\\ConnectionType = 1"));
+    EXPECT_TRUE(logged(prefs + "WebProxyUserName = \"operator\""));
+    EXPECT_TRUE(logged(prefs + "WebProxyPassword = (not logged)"));
+    EXPECT_TRUE(logged("link created: " + folders().desktop +
+                       "\\Start Lyrenta.lnk -> " + installDir +
+                       "\\Lyrenta.exe"));
+    EXPECT_EQ(std::string::npos, text.find("Pw-now-9"));
+    EXPECT_EQ(std::string::npos, text.find("older-secret"));
+    // Nor in the scrambled form the registry holds.
+    const StoredValue stored =
+        readStoredValue(HKEY_CURRENT_USER, Preferences, "WebProxyPassword");
+    ASSERT_FALSE(stored.bytes.empty());
+    EXPECT_NE("Pw-now-9", stored.bytes);
+    EXPECT_EQ(std::string::npos, text.find(stored.bytes));
 }
 
 TEST_F(InstallWorkerTest, CompanionInstallerRunsQuotedAndIsDeleted) {
