@@ -36,12 +36,19 @@ void replaceSlashes(std::string* path) {
     std::replace(path->begin(), path->end(), '/', '\\');
 }
 
-void createParentFolder(const std::string& target) {
+// Makes the folder of `target` unless it is `*lastFolder`, the folder the
+// previous file went to: the files of one folder cost one check, not one
+// each (each costs a call to the file system, slow under Wine). Only the
+// folders matter: a folder that cannot be made shows as the open of the
+// file failing.
+void createParentFolder(const std::string& target, std::string* lastFolder) {
     size_t cut = target.rfind('\\');
     if (cut == std::string::npos) return;
-    // Only the folders matter: a folder that cannot be made shows as the
-    // open of the file failing.
-    createDirectoryPath(target.substr(0, cut).c_str(), nullptr);
+    if (target.compare(0, cut, *lastFolder) == 0 && lastFolder->size() == cut)
+        return;
+    lastFolder->assign(target, 0, cut);
+    if (createDirectoryPath(lastFolder->c_str(), nullptr) < 0)
+        lastFolder->clear();
 }
 
 bool askToOverwrite(const LanguageCatalog* catalog, const std::string& target) {
@@ -136,7 +143,7 @@ private:
                 joinPath(directory, entry.name.substr(PayloadPrefixLength));
         }
         replaceSlashes(&target);
-        createParentFolder(target);
+        createParentFolder(target, &lastFolder_);
         report(target, 0);
 
         uint32_t size = 0;
@@ -151,11 +158,12 @@ private:
             *failedTarget = target;
             return ExtractCreateFailed;
         }
-        // Two halves, so that the file's bar moves to 50 and then to 100.
-        const uint32_t half = size / 2;
+        // Two halves, so that the file's bar moves to 50 and then to 100;
+        // without a bar to move, one write.
+        const uint32_t half = progress_ != nullptr ? size / 2 : 0;
         const uint32_t parts[2] = {half, size - half};
         const uint8_t* next = data.get();
-        for (int part = 0; part < 2; ++part) {
+        for (int part = progress_ != nullptr ? 0 : 1; part < 2; ++part) {
             uint32_t written = 0;
             bool ok = file.write(next, parts[part], &written);
             if (!tolerant && (!ok || written != parts[part])) {
@@ -178,6 +186,7 @@ private:
     ExtractProgress progress_;
     int fileCount_ = 0;
     int fileIndex_ = 0;
+    std::string lastFolder_;
 };
 
 void copyFailedPath(const std::string& target, char* buffer, size_t size) {

@@ -4,9 +4,11 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/ComPtr.h"
+#include "core/Handles.h"
 #include "core/MessageBoxSink.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
@@ -41,6 +43,52 @@ void showLinkError(const LanguageCatalog* catalog, const char* key) {
                         installText(catalog, KeyErrorMiscTitle), MB_OK);
 }
 
+// The link's bytes, as the shell link object lays them out, written to
+// the file by us. Saving through the object's file interface would do the
+// same, but under Wine every such save also starts the desktop's menu
+// builder and waits for it: about 25 ms a link, 280 ms for the first, most
+// of the whole stage. The shell is told of the new file as that save would.
+HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath) {
+    // A path longer than the shell takes is refused, not cut: a cut path
+    // would name another file.
+    if (std::strlen(linkPath) >= MAX_PATH)
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    ComPtr<IPersistStream> persist;
+    HRESULT result =
+        link->QueryInterface(IID_IPersistStream, persist.putVoid());
+    if (FAILED(result)) return result;
+    ComPtr<IStream> stream;
+    result = CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+    if (FAILED(result)) return result;
+    result = persist->Save(stream.get(), TRUE);
+    if (FAILED(result)) return result;
+    STATSTG stat = {};
+    result = stream->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(result)) return result;
+    HGLOBAL memory = nullptr;
+    result = GetHGlobalFromStream(stream.get(), &memory);
+    if (FAILED(result)) return result;
+    const DWORD size = static_cast<DWORD>(stat.cbSize.QuadPart);
+    KernelHandle file(CreateFileA(linkPath, GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file) return HRESULT_FROM_WIN32(GetLastError());
+    const void* bytes = GlobalLock(memory);
+    if (bytes == nullptr) return HRESULT_FROM_WIN32(GetLastError());
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file.get(), bytes, size, &written, nullptr);
+    const DWORD error = GetLastError();
+    GlobalUnlock(memory);
+    if (!wrote || written != size) {
+        file.reset();
+        DeleteFileA(linkPath);
+        return HRESULT_FROM_WIN32(wrote ? ERROR_WRITE_FAULT : error);
+    }
+    file.reset();
+    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, linkPath, nullptr);
+    return S_OK;
+}
+
 HRESULT saveShortcut(const char* target, const char* linkPath,
                      const char* description, const LanguageCatalog* catalog) {
     ComPtr<IShellLinkA> link;
@@ -48,18 +96,10 @@ HRESULT saveShortcut(const char* target, const char* linkPath,
         CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IShellLinkA, link.putVoid());
     if (FAILED(result)) return result;
-    ComPtr<IPersistFile> file;
-    result = link->QueryInterface(IID_IPersistFile, file.putVoid());
-    if (FAILED(result)) return result;
     if (FAILED(link->SetPath(target))) showLinkError(catalog, KeyErrorSetPath);
     if (FAILED(link->SetDescription(description)))
         showLinkError(catalog, KeyErrorSetDesc);
-    // A path longer than the shell takes is refused, not cut: a cut path
-    // would name another file.
-    WCHAR widePath[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, MAX_PATH) == 0)
-        return HRESULT_FROM_WIN32(GetLastError());
-    return file->Save(widePath, TRUE);
+    return writeLinkFile(link.get(), linkPath);
 }
 
 struct LinkRow {
@@ -87,6 +127,9 @@ public:
     }
 
     void run() {
+        // One apartment for every link of the stage: one per link would
+        // start and end COM, and load the shell's libraries, each time.
+        ComApartment apartment;
         if (choices_.shortcutMask & ShortcutStartMenu) programGroup();
         if (choices_.shortcutMask & ShortcutDesktop) desktop();
         if (choices_.shortcutMask & ShortcutQuickLaunch) quickLaunch();

@@ -46,9 +46,11 @@ std::string payloadPath() {
     return payload != nullptr ? windowsPath(payload) : std::string();
 }
 
-std::string setupPath() {
-    const char* setup = std::getenv("LYRENTA_UNATTENDED_SETUP");
-    return setup != nullptr ? windowsPath(setup) : std::string();
+// The sample's setup, or the one whose companion installer takes a minute.
+std::string setupPath(const char* name = "LyrentaSetup-sample.exe") {
+    const char* setups = std::getenv("LYRENTA_SETUPS");
+    return setups != nullptr ? windowsPath(setups) + "\\" + name
+                             : std::string(name);
 }
 
 std::string withNul(const std::string& text) {
@@ -394,27 +396,31 @@ TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
 
 TEST_F(UnattendedTest, InterruptedInstallationLogShowsHowFarItGot) {
     SetupRun setup;
-    ASSERT_TRUE(setup.start(
-        setupPath(), std::string("/S /LOG=") + LogPath + " /D=" + InstallDir));
-    // Stopped as soon as the log tells of the first link: the files are
-    // written by then, the registry not yet.
+    ASSERT_TRUE(
+        setup.start(setupPath("LyrentaSetup-companion.exe"),
+                    std::string("/S /LOG=") + LogPath + " /D=" + InstallDir));
+    // The setup waits for its companion installer: it is stopped there, the
+    // files written by then, the registry not yet.
+    const std::string companion =
+        "program started: \"" + installed("temp\\wmaudioredist.exe") + "\"";
     const DWORD start = GetTickCount();
-    bool linkLogged = false;
-    while (!linkLogged && setup.running() && GetTickCount() - start < 60000) {
+    bool started = false;
+    while (!started && setup.running() && GetTickCount() - start < 60000) {
         for (const std::string& entry : log())
-            if (entry.rfind("link created: ", 0) == 0) linkLogged = true;
-        if (!linkLogged) Sleep(1);
+            if (entry.rfind(companion, 0) == 0) started = true;
+        if (!started) Sleep(10);
     }
-    ASSERT_TRUE(linkLogged) << "the log told of no link while the setup ran";
+    ASSERT_TRUE(started) << "the log told of no companion while the setup ran";
     ASSERT_TRUE(setup.running()) << "the setup ended before it was stopped";
     setup.kill();
 
     const std::vector<std::string> entries = log();
-    EXPECT_TRUE(contains(entries, "stage 11: creating the shortcuts"));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().rfind(companion, 0), 0u) << entries.back();
+    EXPECT_TRUE(contains(entries, "stage 4: extracting the files"));
     int filesLogged = 0;
     for (const std::string& entry : entries) {
-        EXPECT_EQ(entry.rfind("result: ", 0), std::string::npos) << entry;
-        EXPECT_EQ(entry.rfind("stage 14", 0), std::string::npos) << entry;
+        EXPECT_EQ(entry.rfind("stage 10", 0), std::string::npos) << entry;
         // Each file the log names was there whole when its line was written.
         const std::string prefix = "file written: ";
         if (entry.rfind(prefix, 0) != 0) continue;
