@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
 #include "install/DirectoryHelpers.h"
+#include "install/EntryPrefetch.h"
 #include "install/FileHelpers.h"
 #include "install/InstallFolders.h"
 #include "install/InstallLog.h"
@@ -22,6 +24,18 @@
 #include "package/PackageArchive.h"
 
 namespace {
+
+// Bytes the entries loaded ahead may hold beyond one largest entry.
+constexpr uint64_t PrefetchSlack = 4u << 20;
+constexpr unsigned MaxPrefetchHelpers = 3;
+
+unsigned prefetchHelpers() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const unsigned others =
+        system.dwNumberOfProcessors > 1 ? system.dwNumberOfProcessors - 1 : 0;
+    return std::min(others, MaxPrefetchHelpers);
+}
 
 bool isPayload(const PackageEntry& entry) {
     return !entry.isNumbered() &&
@@ -98,16 +112,32 @@ public:
     int run(const std::string& directory, std::string* failedTarget) {
         const PackageDirectory* listing = package_.directory();
         if (listing == nullptr) return ExtractDone;
-        fileCount_ = static_cast<int>(std::count_if(
-            listing->entries.begin(), listing->entries.end(), isPayload));
+        std::vector<uint32_t> order;
+        uint64_t largest = 0;
         for (size_t i = 0; i < listing->entries.size(); ++i) {
+            if (!isPayload(listing->entries[i])) continue;
+            order.push_back(static_cast<uint32_t>(i));
             const PackageEntry& entry = listing->entries[i];
-            if (!isPayload(entry)) continue;
-            int result = extractEntry(static_cast<uint32_t>(i), entry,
-                                      directory, failedTarget);
-            if (result != ExtractDone) return result;
+            largest = std::max<uint64_t>(largest, entry.isCompressed()
+                                                      ? entry.unpackedSize
+                                                      : entry.storedSize);
         }
-        return ExtractDone;
+        fileCount_ = static_cast<int>(order.size());
+        // Inflating is most of the time of large payloads: the next entries
+        // inflate on other processors while this thread writes in order.
+        // Loaded ahead they hold at most one largest entry and a few MB
+        // more, so that the peak stays near two largest entries.
+        EntryPrefetch prefetch(package_, order, largest + PrefetchSlack,
+                               prefetchHelpers());
+        prefetch_ = &prefetch;
+        int result = ExtractDone;
+        for (size_t position = 0; position < order.size(); ++position) {
+            result = extractEntry(position, listing->entries[order[position]],
+                                  directory, failedTarget);
+            if (result != ExtractDone) break;
+        }
+        prefetch_ = nullptr;
+        return result;
     }
 
 private:
@@ -116,7 +146,7 @@ private:
             progress_(target.c_str(), percent, fileIndex_, fileCount_);
     }
 
-    int extractEntry(uint32_t index, const PackageEntry& entry,
+    int extractEntry(size_t position, const PackageEntry& entry,
                      const std::string& directory, std::string* failedTarget) {
         std::string target;
         bool tolerant = false;
@@ -147,7 +177,7 @@ private:
         report(target, 0);
 
         uint32_t size = 0;
-        EntryData data(package_.loadEntryAt(index, &size));
+        EntryData data(prefetch_->take(position, &size));
         if (!data) return ExtractDone;
 
         ByteStream file;
@@ -184,6 +214,7 @@ private:
     PackageArchive& package_;
     const LanguageCatalog* catalog_;
     ExtractProgress progress_;
+    EntryPrefetch* prefetch_ = nullptr;
     int fileCount_ = 0;
     int fileIndex_ = 0;
     std::string lastFolder_;

@@ -1,0 +1,145 @@
+#include "install/EntryPrefetch.h"
+
+#include <utility>
+
+#include "package/PackageArchive.h"
+
+namespace {
+
+constexpr SIZE_T HelperStack = 256 * 1024;
+
+uint64_t loadCost(const PackageEntry& entry) {
+    return uint64_t(entry.storedSize) +
+           (entry.isCompressed() ? entry.unpackedSize : 0);
+}
+
+}  // namespace
+
+EntryPrefetch::EntryPrefetch(PackageArchive& package,
+                             std::vector<uint32_t> order, uint64_t budget,
+                             unsigned helpers)
+    : package_(package),
+      order_(std::move(order)),
+      slots_(order_.size()),
+      budget_(budget) {
+    const PackageDirectory* directory = package_.directory();
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (directory != nullptr && order_[i] < directory->entries.size())
+            slots_[i].cost = loadCost(directory->entries[order_[i]]);
+    for (unsigned i = 0; i < helpers && order_.size() > 1; ++i) {
+        // Inflating needs little stack: a small one keeps the commit low.
+        KernelHandle thread(
+            CreateThread(nullptr, HelperStack, helperThread, this,
+                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+        // Fewer helpers only load less ahead.
+        if (!thread) break;
+        threads_.push_back(std::move(thread));
+    }
+}
+
+EntryPrefetch::~EntryPrefetch() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (KernelHandle& thread : threads_)
+        WaitForSingleObject(thread.get(), INFINITE);
+    for (Slot& slot : slots_)
+        if (slot.state == State::Ready)
+            PackageArchive::freeEntryData(slot.data);
+}
+
+DWORD WINAPI EntryPrefetch::helperThread(void* self) {
+    static_cast<EntryPrefetch*>(self)->help();
+    return 0;
+}
+
+// A helper loads the next position nobody has claimed when its bytes fit
+// the budget; one that never fits is left to take().
+bool EntryPrefetch::claimable(size_t position) const {
+    const Slot& slot = slots_[position];
+    return slot.state == State::Waiting && slot.cost <= budget_ &&
+           reserved_ + slot.cost <= budget_;
+}
+
+void EntryPrefetch::help() {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+        // Positions take() has passed, or claimed itself, are skipped.
+        while (next_ < slots_.size() &&
+               (next_ < cursor_ || slots_[next_].state != State::Waiting ||
+                slots_[next_].cost > budget_))
+            ++next_;
+        if (stopping_ || next_ >= slots_.size()) return;
+        if (!claimable(next_)) {
+            changed_.wait(guard);
+            continue;
+        }
+        const size_t position = next_++;
+        Slot& slot = slots_[position];
+        slot.state = State::Loading;
+        reserved_ += slot.cost;
+        guard.unlock();
+        uint32_t size = 0;
+        uint8_t* data = package_.loadEntryAt(order_[position], &size);
+        guard.lock();
+        reserved_ -= slot.cost;
+        if (position < cursor_) {
+            // Passed over while it loaded.
+            PackageArchive::freeEntryData(data);
+            slot.state = State::Taken;
+        } else {
+            slot.data = data;
+            slot.size = size;
+            slot.cost = data != nullptr ? size : 0;
+            reserved_ += slot.cost;
+            slot.state = State::Ready;
+        }
+        changed_.notify_all();
+    }
+}
+
+void EntryPrefetch::dropBefore(size_t position) {
+    for (size_t i = cursor_; i < position && i < slots_.size(); ++i) {
+        Slot& slot = slots_[i];
+        if (slot.state == State::Ready) {
+            PackageArchive::freeEntryData(slot.data);
+            reserved_ -= slot.cost;
+            slot.state = State::Taken;
+        } else if (slot.state == State::Waiting) {
+            slot.state = State::Taken;
+        }
+        // A slot still loading is freed by its helper (position < cursor_).
+    }
+}
+
+uint8_t* EntryPrefetch::take(size_t position, uint32_t* size) {
+    if (position >= slots_.size()) return nullptr;
+    std::unique_lock<std::mutex> guard(lock_);
+    if (position < cursor_) return nullptr;
+    dropBefore(position);
+    // While take() waits for it, the position is the cursor: a helper
+    // keeps what it loads there.
+    cursor_ = position;
+    Slot& slot = slots_[position];
+    if (slot.state == State::Waiting) {
+        // Nobody has started it: loaded here, as without helpers.
+        slot.state = State::Taken;
+        cursor_ = position + 1;
+        guard.unlock();
+        changed_.notify_all();
+        return package_.loadEntryAt(order_[position], size);
+    }
+    changed_.wait(guard, [&] { return slot.state != State::Loading; });
+    cursor_ = position + 1;
+    if (slot.state != State::Ready) return nullptr;
+    uint8_t* data = std::exchange(slot.data, nullptr);
+    reserved_ -= slot.cost;
+    slot.state = State::Taken;
+    if (size != nullptr) *size = slot.size;
+    guard.unlock();
+    // The bytes it held may let a helper start the next one.
+    changed_.notify_all();
+    return data;
+}
