@@ -1,5 +1,6 @@
 #include "install/EntryPrefetch.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "package/PackageArchive.h"
@@ -17,16 +18,28 @@ uint64_t loadCost(const PackageEntry& entry) {
 
 EntryPrefetch::EntryPrefetch(PackageArchive& package,
                              std::vector<uint32_t> order, uint64_t budget,
-                             unsigned helpers)
+                             uint64_t aheadFrom, unsigned helpers)
     : package_(package),
       order_(std::move(order)),
       slots_(order_.size()),
       budget_(budget) {
     const PackageDirectory* directory = package_.directory();
-    for (size_t i = 0; i < order_.size(); ++i)
-        if (directory != nullptr && order_[i] < directory->entries.size())
-            slots_[i].cost = loadCost(directory->entries[order_[i]]);
-    for (unsigned i = 0; i < helpers && order_.size() > 1; ++i) {
+    size_t worthIt = 0;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        Slot& slot = slots_[i];
+        // Never loaded ahead unless it fits the budget and is large enough.
+        slot.cost = UINT64_MAX;
+        if (directory == nullptr || order_[i] >= directory->entries.size())
+            continue;
+        const PackageEntry& entry = directory->entries[order_[i]];
+        const uint64_t unpacked =
+            entry.isCompressed() ? entry.unpackedSize : entry.storedSize;
+        if (unpacked < aheadFrom || loadCost(entry) > budget_) continue;
+        slot.cost = loadCost(entry);
+        ++worthIt;
+    }
+    if (worthIt < 2) helpers = 0;
+    for (unsigned i = 0; i < helpers; ++i) {
         // Inflating needs little stack: a small one keeps the commit low.
         KernelHandle thread(
             CreateThread(nullptr, HelperStack, helperThread, this,

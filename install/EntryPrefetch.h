@@ -16,15 +16,17 @@ class PackageArchive;
 // extraction still takes them one by one in its own order, so that
 // everything it does and reports stays as without the helpers. Entries
 // loaded ahead hold at most `budget` bytes (their packed and unpacked data
-// while they load); an entry larger than that is loaded by take() itself,
-// as without helpers. Without helper threads (one processor, or none could
-// start) take() loads every entry itself.
+// while they load); an entry larger than that, or one that unpacks to less
+// than `aheadFrom` bytes (cheaper to inflate than to hand over), is loaded
+// by take() itself, as without helpers. Without helper threads (one
+// processor, none could start, or no entry worth it) take() loads every
+// entry itself.
 class EntryPrefetch {
 public:
     // `order` lists entry indices of `package` in the order take() will be
     // called with their positions.
     EntryPrefetch(PackageArchive& package, std::vector<uint32_t> order,
-                  uint64_t budget, unsigned helpers);
+                  uint64_t budget, uint64_t aheadFrom, unsigned helpers);
     ~EntryPrefetch();
     EntryPrefetch(const EntryPrefetch&) = delete;
     EntryPrefetch& operator=(const EntryPrefetch&) = delete;

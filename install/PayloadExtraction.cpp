@@ -25,8 +25,11 @@
 
 namespace {
 
-// Bytes the entries loaded ahead may hold beyond one largest entry.
-constexpr uint64_t PrefetchSlack = 4u << 20;
+// Bytes the entries loaded ahead may hold beyond one largest entry, and
+// the size below which an entry inflates faster than a helper hands it
+// over.
+constexpr uint64_t PrefetchSlack = 2u << 20;
+constexpr uint64_t PrefetchFrom = 64u << 10;
 constexpr unsigned MaxPrefetchHelpers = 3;
 
 unsigned prefetchHelpers() {
@@ -125,10 +128,10 @@ public:
         fileCount_ = static_cast<int>(order.size());
         // Inflating is most of the time of large payloads: the next entries
         // inflate on other processors while this thread writes in order.
-        // Loaded ahead they hold at most one largest entry and a few MB
-        // more, so that the peak stays near two largest entries.
+        // Loaded ahead they hold at most one largest entry and 2 MB more,
+        // so that the peak stays near two largest entries.
         EntryPrefetch prefetch(package_, order, largest + PrefetchSlack,
-                               prefetchHelpers());
+                               PrefetchFrom, prefetchHelpers());
         prefetch_ = &prefetch;
         int result = ExtractDone;
         for (size_t position = 0; position < order.size(); ++position) {

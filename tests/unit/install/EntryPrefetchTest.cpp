@@ -38,20 +38,22 @@ TEST(EntryPrefetchTest, GivesEveryEntryInOrderWhateverTheBudgetAndHelpers) {
     const struct {
         const char* what;
         uint64_t budget;
+        uint64_t aheadFrom;
         unsigned helpers;
         size_t skipEvery;  // positions not asked for (0: none)
     } cases[] = {
-        {"no helpers", 1u << 20, 0, 0},
-        {"three helpers, room for many", 1u << 20, 3, 0},
-        {"a budget smaller than most entries", 9000, 3, 0},
-        {"a budget smaller than every entry", 10, 2, 0},
-        {"every third position passed over", 1u << 20, 3, 3},
-        {"passed over with a tight budget", 20000, 2, 2},
+        {"no helpers", 1u << 20, 0, 0, 0},
+        {"three helpers, room for many", 1u << 20, 0, 3, 0},
+        {"a budget smaller than most entries", 9000, 0, 3, 0},
+        {"a budget smaller than every entry", 10, 0, 2, 0},
+        {"only the larger entries ahead", 1u << 20, 20000, 3, 0},
+        {"every third position passed over", 1u << 20, 0, 3, 3},
+        {"passed over with a tight budget", 20000, 0, 2, 2},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         EntryPrefetch prefetch(package.archive(), order, test.budget,
-                               test.helpers);
+                               test.aheadFrom, test.helpers);
         for (size_t position = 0; position < Count; ++position) {
             if (test.skipEvery != 0 && position % test.skipEvery == 1) {
                 // Give the helpers time to load what is then dropped.
@@ -74,7 +76,7 @@ TEST(EntryPrefetchTest, EntryThatDoesNotLoadIsNullAndTheRestStillCome) {
     package.add("/files/b", entryBytes(1));
     ASSERT_TRUE(package.open());
     // An index past the directory loads nothing, as loadEntryAt answers.
-    EntryPrefetch prefetch(package.archive(), {0, 99, 1}, 1u << 20, 2);
+    EntryPrefetch prefetch(package.archive(), {0, 99, 1}, 1u << 20, 0, 2);
     uint32_t size = 0;
     EXPECT_TRUE(EntryData(prefetch.take(0, &size)));
     EXPECT_FALSE(EntryData(prefetch.take(1, &size)));
