@@ -274,13 +274,27 @@ uint8_t* PackageArchive::readStored(const PackageEntry& entry) {
 // A compressed entry is handed out only when it inflates to exactly its
 // unpackedSize: shorter output would give the caller bytes that were never
 // written, longer output is cut by zlib and reported as an error.
+const uint8_t* PackageArchive::storedInMemory(const PackageEntry& entry) {
+    std::lock_guard<std::mutex> guard(streamLock_);
+    if (stream_.block() == nullptr) return nullptr;
+    OriginKeeper keeper(stream_);
+    uint64_t end = uint64_t(entry.offset) + entry.storedSize;
+    if (end > keeper.room()) return nullptr;
+    return stream_.block() + keeper.origin() + entry.offset;
+}
+
 uint8_t* PackageArchive::loadData(const PackageEntry& entry) {
     if (entry.isCompressed() &&
         entry.unpackedSize >
             uint64_t(entry.storedSize) * MaxInflateRatio + InflateSlack)
         return nullptr;
-    uint8_t* stored = readStored(entry);
-    if (stored == nullptr || !entry.isCompressed()) return stored;
+    // Inflated straight from the mapped package when it is one: no copy of
+    // the packed bytes, and half the memory while the entry loads.
+    const uint8_t* mapped =
+        entry.isCompressed() ? storedInMemory(entry) : nullptr;
+    uint8_t* stored = mapped == nullptr ? readStored(entry) : nullptr;
+    if (mapped == nullptr && (stored == nullptr || !entry.isCompressed()))
+        return stored;
 
     uint8_t* unpacked = allocateEntry(entry.unpackedSize);
     if (unpacked == nullptr) {
@@ -288,7 +302,9 @@ uint8_t* PackageArchive::loadData(const PackageEntry& entry) {
         return nullptr;
     }
     uLongf length = entry.unpackedSize;
-    int result = uncompress(unpacked, &length, stored, entry.storedSize);
+    int result =
+        uncompress(unpacked, &length, mapped != nullptr ? mapped : stored,
+                   entry.storedSize);
     std::free(stored);
     if (result != Z_OK || length != entry.unpackedSize) {
         std::free(unpacked);

@@ -79,6 +79,10 @@ private:
     // The entry's stored bytes, read under the stream lock; null when they
     // do not lie inside the stream.
     uint8_t* readStored(const PackageEntry& entry);
+    // The entry's stored bytes where the stream is a block of memory (the
+    // setup's own mapped image), or null: they inflate from there without a
+    // copy.
+    const uint8_t* storedInMemory(const PackageEntry& entry);
 
     ByteStream& stream_;
     int version_ = 0;
