@@ -8,6 +8,7 @@
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
 #include "ui/DeleteTree.h"
+#include "ui/FinishPage.h"
 #include "ui/FinishingActions.h"
 #include "ui/HelpCopy.h"
 #include "ui/LanguagePage.h"
@@ -46,6 +47,8 @@ DialogBase* newPage(int index, InstallChoices& choices) {
     case PageLanguage: return new (std::nothrow) LanguagePage();
     case PageWelcome: return new (std::nothrow) WelcomePage();
     case PageLicense: return new (std::nothrow) LicensePage();
+    case PageFinish:
+        return new (std::nothrow) FinishPage(choices, setupContext());
     default: return new (std::nothrow) PlaceholderPage();
     }
 }

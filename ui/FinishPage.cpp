@@ -1,0 +1,63 @@
+#include "ui/FinishPage.h"
+
+#include "lang/Keys.h"
+#include "res/ResourceIds.h"
+#include "settings/InstallOptionsNames.h"
+#include "ui/InstallChoices.h"
+#include "ui/SetupContext.h"
+#include "ui/Shell.h"
+#include "ui/SystemLibrary.h"
+#include "ui/WizardNames.h"
+
+namespace {
+
+constexpr UINT_PTR RuntimeCheckTimer = 0;
+// Long enough for the page to be on show before the notice comes up.
+constexpr UINT RuntimeCheckDelayMs = 300;
+
+}  // namespace
+
+FinishPage::FinishPage(InstallChoices& choices, const SetupContext& context)
+    : choices_(choices) {}
+
+void FinishPage::onActivate() {
+    setItemText(IDC_FINISH_TEXT, uiText(KeyScreen8Part1));
+    setItemText(IDC_FINISH_RUN_PLAYER, uiText(KeyScreen8RunLyrenta));
+    setItemText(IDC_FINISH_SHOW_INFO, uiText(KeyScreen8ShowInfo));
+    if (optionIsYes(OptionsAttrWma))
+        SetTimer(window(), RuntimeCheckTimer, RuntimeCheckDelayMs, nullptr);
+    if (choices_.runPlayer)
+        CheckDlgButton(window(), IDC_FINISH_RUN_PLAYER, BST_CHECKED);
+    if (choices_.showInfo)
+        CheckDlgButton(window(), IDC_FINISH_SHOW_INFO, BST_CHECKED);
+}
+
+bool FinishPage::onCommand(int id, int code, HWND control) {
+    switch (id) {
+    case IDC_FINISH_SHOW_INFO:
+        choices_.showInfo = ticked(IDC_FINISH_SHOW_INFO);
+        return true;
+    case IDC_FINISH_RUN_PLAYER:
+        choices_.runPlayer = ticked(IDC_FINISH_RUN_PLAYER);
+        return true;
+    default: return false;
+    }
+}
+
+bool FinishPage::onTimer(UINT_PTR timerId) {
+    if (timerId != RuntimeCheckTimer) return false;
+    KillTimer(window(), RuntimeCheckTimer);
+    if (!optionIsYes(OptionsAttrWma)) return true;
+    // The runtime's installer may ask for a restart before its library can
+    // be loaded; only then is there anything to say.
+    SystemLibrary runtime(WmaRuntimeLibrary);
+    if (runtime.loaded()) return true;
+    shell().messageBox(window(), uiText(KeyScreen8WmaInstalled),
+                       uiText(KeyInstallerCaption),
+                       MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    return true;
+}
+
+bool FinishPage::ticked(int id) const {
+    return IsDlgButtonChecked(window(), id) == BST_CHECKED;
+}
