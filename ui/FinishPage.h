@@ -2,17 +2,14 @@
 
 #include <windows.h>
 
-#include "ui/DialogBase.h"
-
-struct InstallChoices;
-struct SetupContext;
+#include "ui/WizardPage.h"
 
 // Page 8 (dialog 109): congratulates the user and offers to run the player
 // and to show its information page; the frame acts on both boxes when
 // Finished is pressed. When the audio runtime was part of the installation
 // it checks, shortly after the page is shown, whether the runtime loads,
 // and says that a restart may be needed when it does not.
-class FinishPage : public DialogBase {
+class FinishPage : public WizardPage {
 public:
     FinishPage(InstallChoices& choices, const SetupContext& context);
     ~FinishPage() override = default;
@@ -24,6 +21,5 @@ protected:
 
 private:
     bool ticked(int id) const;
-
-    InstallChoices& choices_;
+    bool optionOn(const char* option) const;
 };
