@@ -7,13 +7,17 @@
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
+#include "ui/ConnectionPage.h"
 #include "ui/DeleteTree.h"
+#include "ui/DestinationPage.h"
+#include "ui/FileTypesPage.h"
 #include "ui/FinishPage.h"
 #include "ui/FinishingActions.h"
 #include "ui/HelpCopy.h"
 #include "ui/LanguagePage.h"
 #include "ui/LicensePage.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/SummaryPage.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/Startup.h"
@@ -48,6 +52,13 @@ WizardPage* newPage(int index, InstallChoices& choices,
     case PageLanguage: return new (std::nothrow) LanguagePage(choices, context);
     case PageWelcome: return new (std::nothrow) WelcomePage(choices, context);
     case PageLicense: return new (std::nothrow) LicensePage(choices, context);
+    case PageDestination:
+        return new (std::nothrow) DestinationPage(choices, context);
+    case PageFileTypes:
+        return new (std::nothrow) FileTypesPage(choices, context);
+    case PageConnection:
+        return new (std::nothrow) ConnectionPage(choices, context);
+    case PageSummary: return new (std::nothrow) SummaryPage(choices, context);
     case PageFinish: return new (std::nothrow) FinishPage(choices, context);
     default: return new (std::nothrow) PlaceholderPage(choices, context);
     }

@@ -44,6 +44,9 @@ constexpr char PortalLanguageArgument[] = "&language=%s";
 // The language page's entry for a stored language the package lacks.
 constexpr char UserInstalledLanguageFormat[] = "User-installed language (%s)";
 
+// The folder the player goes into below the one chosen in the folder
+// browser.
+constexpr char InstallDirName[] = "Lyrenta";
 // The post-install program and its companion files: "/postinstall/" and
 // the rest of the name, unpacked into a folder "lyp" and five hex digits
 // made new below the temporary directory.

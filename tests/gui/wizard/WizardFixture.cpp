@@ -71,6 +71,9 @@ void WizardTest::TearDownTestSuite() {
 
 void WizardTest::SetUp() {
     shell_.reset(new FakeShell);
+    // The connection page reads the player's stored settings.
+    user_.reset(new RedirectedRoot(HKEY_CURRENT_USER, "wizard-user"));
+    ASSERT_TRUE(user_->ok());
     setup_->install();
     skipFinalPage = false;
     std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
@@ -86,6 +89,7 @@ void WizardTest::TearDown() {
     frame_.reset();
     takeQuitMessage();
     shell_.reset();
+    user_.reset();
     skipFinalPage = false;
 }
 
@@ -140,6 +144,11 @@ bool WizardTest::walkTo(int index) {
                 BST_CHECKED)
             SendMessageA(pageItem(PageLicense, IDC_LICENSE_AGREE), BM_CLICK, 0,
                          0);
+        // No stored settings: the user must pick a connection type.
+        if (choices_.currentPage == PageConnection &&
+            !IsWindowEnabled(button(IDC_FRAME_NEXT)))
+            SendMessageA(pageItem(PageConnection, IDC_CONNECTION_NONE),
+                         BM_CLICK, 0, 0);
         const int before = choices_.currentPage;
         if (!click(IDC_FRAME_NEXT) || choices_.currentPage == before)
             return false;

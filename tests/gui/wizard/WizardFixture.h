@@ -56,8 +56,9 @@ protected:
     bool click(int buttonId);
     // Clicks the entry `name` in the language list.
     bool pickLanguage(const char* name);
-    // Next until page `index` is on show (ticking the licence box on the
-    // way); false when the wizard stops earlier.
+    // Next until page `index` is on show (ticking the licence box and
+    // choosing "no connection" on the way); false when the wizard stops
+    // earlier.
     bool walkTo(int index);
     // Runs this thread's messages as start-up's loop does, for `timeoutMs`
     // or until `done` answers true; a quit message is noted, not obeyed.
@@ -73,5 +74,7 @@ protected:
     InstallChoices choices_;
     std::unique_ptr<WizardFrame> frame_;
     std::unique_ptr<FakeShell> shell_;
+    // HKEY_CURRENT_USER, empty for each test.
+    std::unique_ptr<RedirectedRoot> user_;
     int quitCode_ = -1;
 };

@@ -118,6 +118,13 @@ bool FakeShell::programFilesFolder(char* path) {
     return true;
 }
 
+bool FakeShell::browseForFolder(HWND owner, const char* title, char* path) {
+    browsed.push_back({owner, title != nullptr ? title : ""});
+    if (browsedFolder.empty()) return false;
+    lstrcpynA(path, browsedFolder.c_str(), MAX_PATH);
+    return true;
+}
+
 RedirectedRoot::RedirectedRoot(HKEY root, const char* name) : root_(root) {
     path_ = "Software\\LyrentaTests\\" + std::to_string(GetCurrentProcessId()) +
             "-" + name;

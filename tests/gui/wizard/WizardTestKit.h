@@ -92,12 +92,22 @@ public:
                  int show) override;
     bool executeEx(SHELLEXECUTEINFOA* info) override;
     bool programFilesFolder(char* path) override;
+    bool browseForFolder(HWND owner, const char* title, char* path) override;
 
     int nextAnswer = IDNO;
     // Whether executeEx hands back a process handle.
     bool startsProcess = true;
     // Empty: the shell knows no Program Files folder.
     std::string programFiles = "C:\\Program Files";
+    // The folder the user picks in the folder browser; empty: the user
+    // cancels it.
+    std::string browsedFolder;
+
+    struct Browse {
+        HWND owner;
+        std::string title;
+    };
+    std::vector<Browse> browsed;
 
     std::vector<Box> boxes;
     std::vector<Request> executed;
