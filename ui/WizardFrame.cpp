@@ -4,6 +4,7 @@
 #include <ctime>
 #include <new>
 
+#include "install/InstallWorker.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
@@ -17,6 +18,7 @@
 #include "ui/LanguagePage.h"
 #include "ui/LicensePage.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/ProgressPage.h"
 #include "ui/SummaryPage.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
@@ -59,6 +61,7 @@ WizardPage* newPage(int index, InstallChoices& choices,
     case PageConnection:
         return new (std::nothrow) ConnectionPage(choices, context);
     case PageSummary: return new (std::nothrow) SummaryPage(choices, context);
+    case PageProgress: return new (std::nothrow) ProgressPage(choices, context);
     case PageFinish: return new (std::nothrow) FinishPage(choices, context);
     default: return new (std::nothrow) PlaceholderPage(choices, context);
     }
@@ -178,6 +181,11 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_WIZARD_ENABLE: enableNavigation(wParam, lParam != 0); return TRUE;
     case WM_CLOSE:
+        // While the worker runs, ending the program would leave a file half
+        // written: the request waits for the worker (Cancel is disabled
+        // meanwhile), answering what the worker sends to the page, and is
+        // then handled as it would have been.
+        if (installWorkerRunning()) waitForInstallWorker();
         PostMessageA(window(), WM_COMMAND,
                      choices_.finished ? IDC_FRAME_FINISHED : IDC_FRAME_CANCEL,
                      0);

@@ -343,8 +343,7 @@ TEST_F(EndOfInstallTest, RunsTheProgramFromANewFolderAndRemovesItAfterwards) {
 }
 
 TEST_F(EndOfInstallTest, ABrokenComponentKeepsTheProgramFromRunning) {
-    RedirectedRoot machine(HKEY_LOCAL_MACHINE, "lyrenta-postinstall-hklm");
-    ASSERT_TRUE(machine.ok());
+    // HKEY_LOCAL_MACHINE is the fixture's own.
     ScratchDirectory component("lyrenta-component");
     const std::string service = component.path() + "\\program\\itcnserv.exe";
     CreateDirectoryA((component.path() + "\\program").c_str(), nullptr);
