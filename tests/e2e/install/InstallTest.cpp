@@ -384,7 +384,8 @@ TEST_F(InstallTest, SkipFinalRunsThePostInstallProgramAndEndsByItself) {
     plan.arguments = "/skipfinal";
     plan.endsOnProgress = true;
     ASSERT_TRUE(install(plan, "LyrentaSetup-postinstall.exe"));
-    EXPECT_EQ(walker_->screenshots().size(), 8u) << "no finish page";
+    ASSERT_FALSE(walker_->screenshots().empty());
+    EXPECT_EQ(walker_->screenshots().back().find("8-finish"), std::string::npos);
     EXPECT_TRUE(walker_->boxes().empty());
 
     const std::vector<std::string> recorded = lines(readWholeFile(record));

@@ -181,7 +181,9 @@ bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
         if (progress == nullptr)
             return fail("the progress page did not come up");
         // At once, while the files are being written.
-        if (!saveScreenshot(frame, ProgressPage))
+        // A wizard that ends by itself may be gone before it is taken.
+        if (!saveScreenshot(frame, ProgressPage) &&
+            !(plan.endsOnProgress && !IsWindow(frame)))
             return fail("no screenshot of the progress page");
         if (!waitAfterSummary(child, frame, progress, plan)) return false;
     }
