@@ -15,6 +15,7 @@
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
 #include "ui/SetupContext.h"
+#include "tests/gui/support/GdiCount.h"
 #include "ui/WelcomePage.h"
 
 namespace {
@@ -244,44 +245,70 @@ TEST_F(WelcomePageTest, PortalAddressFollowsTheSelectedSpelling) {
               std::string(uiText(KeyUrlNuvexNetwork)) + "&language=deutsch");
 }
 
+// The link drawn into a white bitmap of its size, as the dialog asks for
+// it; returns the count of red and blue pixels.
+struct LinkColours {
+    int red = 0;
+    int blue = 0;
+};
+
+LinkColours drawPortalLink(HWND page, HWND link, bool pressed) {
+    RECT area;
+    GetClientRect(link, &area);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, area.right, area.bottom, WHITENESS);
+    DRAWITEMSTRUCT draw = {};
+    draw.CtlType = ODT_BUTTON;
+    draw.CtlID = IDC_WELCOME_PORTAL_LINK;
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = pressed ? ODS_SELECTED : 0;
+    draw.hwndItem = link;
+    draw.hDC = dc;
+    draw.rcItem = area;
+    SendMessageA(page, WM_DRAWITEM, IDC_WELCOME_PORTAL_LINK, LPARAM(&draw));
+    LinkColours colours;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x) {
+            COLORREF pixel = GetPixel(dc, x, y);
+            colours.red += pixel == RGB(255, 0, 0);
+            colours.blue += pixel == RGB(0, 0, 255);
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return colours;
+}
+
 TEST_F(WelcomePageTest, PortalLinkIsBlueAndRedWhilePressed) {
     ASSERT_NE(createFrame(), nullptr);
     ASSERT_TRUE(walkTo(PageWelcome));
     HWND link = pageItem(PageWelcome, IDC_WELCOME_PORTAL_LINK);
-    RECT area;
-    GetClientRect(link, &area);
     for (bool pressed : {false, true}) {
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap =
-            CreateCompatibleBitmap(screen, area.right, area.bottom);
-        ReleaseDC(nullptr, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, area.right, area.bottom, WHITENESS);
-        DRAWITEMSTRUCT draw = {};
-        draw.CtlType = ODT_BUTTON;
-        draw.CtlID = IDC_WELCOME_PORTAL_LINK;
-        draw.itemAction = ODA_DRAWENTIRE;
-        draw.itemState = pressed ? ODS_SELECTED : 0;
-        draw.hwndItem = link;
-        draw.hDC = dc;
-        draw.rcItem = area;
-        SendMessageA(page(PageWelcome), WM_DRAWITEM, IDC_WELCOME_PORTAL_LINK,
-                     LPARAM(&draw));
-        int red = 0, blue = 0;
-        for (int y = 0; y < area.bottom; ++y)
-            for (int x = 0; x < area.right; ++x) {
-                COLORREF pixel = GetPixel(dc, x, y);
-                red += pixel == RGB(255, 0, 0);
-                blue += pixel == RGB(0, 0, 255);
-            }
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
         SCOPED_TRACE(pressed ? "pressed" : "released");
-        EXPECT_GT(pressed ? red : blue, 0);
-        EXPECT_EQ(pressed ? blue : red, 0);
+        const LinkColours colours =
+            drawPortalLink(page(PageWelcome), link, pressed);
+        EXPECT_GT(pressed ? colours.red : colours.blue, 0);
+        EXPECT_EQ(pressed ? colours.blue : colours.red, 0);
     }
+}
+
+// The link's font is made once for the page: drawing it again and again
+// leaves no GDI object behind.
+TEST_F(WelcomePageTest, RedrawingThePortalLinkDoesNotGrowTheGdiObjects) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(walkTo(PageWelcome));
+    HWND link = pageItem(PageWelcome, IDC_WELCOME_PORTAL_LINK);
+    drawPortalLink(page(PageWelcome), link, false);
+    const GdiReading before = readGdiObjects();
+    for (int i = 0; i < 40; ++i)
+        drawPortalLink(page(PageWelcome), link, i % 2 == 0);
+    const GdiReading after = readGdiObjects();
+    EXPECT_EQ(after, before)
+        << before.describe() << ", then " << after.describe();
 }
 
 }  // namespace
