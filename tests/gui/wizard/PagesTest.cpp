@@ -1,6 +1,7 @@
 // The language, welcome and licence pages inside the real frame: the
-// language list and its preselection, live re-translation, the build date,
-// the licence tick gating Next, and the portal link.
+// language list and its preselection, live re-translation (up to the
+// summary), the build date, the licence tick gating Next, and the portal
+// link.
 
 #include <windows.h>
 
@@ -309,6 +310,34 @@ TEST_F(WelcomePageTest, RedrawingThePortalLinkDoesNotGrowTheGdiObjects) {
     const GdiReading after = readGdiObjects();
     EXPECT_EQ(after, before)
         << before.describe() << ", then " << after.describe();
+}
+
+// The frame made every page while English was on; a pick on the language
+// page reaches the later pages' texts, rows and summary when they are
+// shown.
+TEST_F(LanguagePageTest, PickReachesTheMiddlePagesTextsAndRows) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(pickLanguage("Deutsch"));
+    ASSERT_TRUE(walkTo(PageDestination));
+    EXPECT_EQ(textOf(pageItem(PageDestination, IDC_DESTINATION_DIR_GROUP)),
+              "Lyrenta in diesen Ordner installieren:");
+    EXPECT_EQ(
+        checkListRows(pageItem(PageDestination, IDC_DESTINATION_SHORTCUTS))[0],
+        "[x] Programmgruppe im Startmen\xfc");
+
+    ASSERT_TRUE(walkTo(PageFileTypes));
+    EXPECT_EQ(checkListRows(pageItem(PageFileTypes, IDC_FILETYPES_LIST))[0],
+              "[x] MPEG-Audio (MP3, MP2, MP1)");
+    EXPECT_EQ(textOf(pageItem(PageFileTypes, IDC_FILETYPES_DESCRIPTION)),
+              "W\xe4hlen Sie einen Dateityp, um zu sehen, was er ist.");
+
+    ASSERT_TRUE(walkTo(PageConnection));
+    EXPECT_EQ(textOf(pageItem(PageConnection, IDC_CONNECTION_NONE)),
+              "Er hat keine Internetverbindung");
+
+    ASSERT_TRUE(walkTo(PageSummary));
+    const std::string summary = textOf(pageItem(PageSummary, IDC_SUMMARY_TEXT));
+    EXPECT_EQ(summary.substr(0, 20), "Sprache:\r\n\tDeutsch\r\n");
 }
 
 }  // namespace
