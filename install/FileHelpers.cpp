@@ -1,5 +1,6 @@
 #include "install/FileHelpers.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -10,51 +11,61 @@
 
 namespace {
 
-using GetFileVersionInfoSizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
-using GetFileVersionInfoFunction = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
 using VerQueryValueFunction = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
 
-}  // namespace
-
-int getFileVersion(const char* path, DWORD* low, DWORD* high) {
+// The fixed version of a module's version resource.
+int moduleVersion(HMODULE module, DWORD* low, DWORD* high) {
+    HRSRC resource =
+        FindResourceA(module, MAKEINTRESOURCEA(VS_VERSION_INFO), RT_VERSION);
+    DWORD size = resource != nullptr ? SizeofResource(module, resource) : 0;
+    HGLOBAL loaded =
+        resource != nullptr ? LoadResource(module, resource) : nullptr;
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr || size == 0) return -1;
     // version.dll is no known DLL: one lying beside the setup would be
     // loaded instead of the system's.
     SystemLibrary version("version.dll");
-    auto infoSize = version.function<GetFileVersionInfoSizeFunction>(
-        "GetFileVersionInfoSizeA");
-    auto info =
-        version.function<GetFileVersionInfoFunction>("GetFileVersionInfoA");
     auto query = version.function<VerQueryValueFunction>("VerQueryValueA");
-    if (infoSize == nullptr || info == nullptr || query == nullptr) return -1;
-    DWORD handle = 0;
-    DWORD size = infoSize(path, &handle);
-    if (size == 0) return -1;
+    if (query == nullptr) return -1;
+    // The query works on a writable copy of the block, as it would on the
+    // block GetFileVersionInfo fills.
     std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[size]);
-    if (!block || !info(path, 0, size, block.get())) return -1;
+    if (!block) return -1;
+    std::memcpy(block.get(), data, size);
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT fixedSize = 0;
     char root[] = "\\";
     if (!query(block.get(), root, reinterpret_cast<void**>(&fixed),
                &fixedSize) ||
-        fixed == nullptr || fixedSize < sizeof(VS_FIXEDFILEINFO))
+        fixed == nullptr || fixedSize < sizeof(VS_FIXEDFILEINFO) ||
+        fixed->dwSignature != VS_FFI_SIGNATURE)
         return -1;
     *high = fixed->dwFileVersionMS;
     *low = fixed->dwFileVersionLS;
     return 0;
 }
 
+}  // namespace
+
+int getFileVersion(const char* path, DWORD* low, DWORD* high) {
+    // The file's resources, mapped as data only: no code of it runs.
+    ModuleHandle image(LoadLibraryExA(
+        path, nullptr,
+        LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!image) return -1;
+    return moduleVersion(image.get(), low, high);
+}
+
 bool isModuleVersionAtLeast(const char* path, DWORD minimumLow,
                             DWORD minimumHigh) {
     ModuleHandle module(LoadLibraryA(path));
     if (!module) return false;
-    // The loader may hand out a module of that name that is loaded already:
-    // its version is the one that counts.
-    char loaded[MAX_PATH];
-    DWORD length = GetModuleFileNameA(module.get(), loaded, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
+    // The loader may hand out a module of that name that is loaded already
+    // (the system library itself is): the version of the module actually
+    // loaded is the one that counts, read from that module.
     DWORD low = 0;
     DWORD high = 0;
-    if (getFileVersion(loaded, &low, &high) != 0) return false;
+    if (moduleVersion(module.get(), &low, &high) != 0) return false;
     return high > minimumHigh || (high == minimumHigh && low >= minimumLow);
 }
 

@@ -2,6 +2,9 @@
 
 #include <shlobj.h>
 
+#include "core/PathJoin.h"
+#include "install/PayloadNames.h"
+
 namespace {
 
 class SystemFolders : public InstallFolders {
@@ -34,6 +37,13 @@ InstallFolders* current = &systemFolders;
 }  // namespace
 
 InstallFolders::~InstallFolders() = default;
+
+bool InstallFolders::sharedSystemLibraryPath(std::string* path) {
+    std::string system;
+    if (!systemDirectory(&system)) return false;
+    *path = joinPath(system, SharedSystemLibraryName);
+    return true;
+}
 
 InstallFolders& installFolders() {
     return *current;

@@ -18,6 +18,10 @@ public:
     // CSIDL_APPDATA) for `owner`; false when it cannot be found or has no
     // path.
     virtual bool shellFolder(int csidl, HWND owner, std::string* path) = 0;
+    // Where the shared system library is installed: the system directory
+    // joined with its name. A test stands in another name: a file named
+    // like a library the process has loaded may answer as that library.
+    virtual bool sharedSystemLibraryPath(std::string* path);
 };
 
 // The process-wide folders: the system's own unless a test set others.
