@@ -165,7 +165,7 @@ TEST_F(DestinationPageTest, BrowseAddsThePlayersFolderToTheChosenOne) {
         EXPECT_EQ(textOf(pageItem(PageDestination, IDC_DESTINATION_DIR)),
                   c.shown);
         // The record changes only when the page is left.
-        EXPECT_STREQ(choices_.installDir, "C:\\Program Files\\Lyrenta");
+        EXPECT_EQ(std::string(choices_.installDir), installDirectory());
     }
 }
 
