@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ComApartment.h"
 #include "core/ComPtr.h"
 #include "core/Handles.h"
 #include "core/MessageBoxSink.h"
@@ -22,21 +23,6 @@
 #include "ui/InstallChoices.h"
 
 namespace {
-
-// COM for the calling thread around one link, ended again only when this
-// call started it.
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitialize(nullptr)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT result_;
-};
 
 void showLinkError(const LanguageCatalog* catalog, const char* key) {
     messageBoxes().show(nullptr, installText(catalog, key),

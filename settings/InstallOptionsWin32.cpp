@@ -5,27 +5,13 @@
 #include <objidl.h>
 #include <intshcut.h>
 
+#include "core/ComApartment.h"
 #include "core/ComPtr.h"
 #include "core/MessageBoxSink.h"
 #include "core/RegistryKey.h"
 #include "settings/InstallOptions.h"
 
 namespace {
-
-// COM for the calling thread (the worker's), ended again only when this
-// call started it.
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitialize(nullptr)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT result_;
-};
 
 HRESULT saveInternetShortcut(const char* address, const char* path,
                              const ShortcutNotice& notice) {

@@ -28,13 +28,26 @@ const ShortcutRow ShortcutRows[] = {
 // installDir holds this many characters and its NUL.
 constexpr int InstallDirLength = MAX_PATH - 1;
 
-// A drive and its root, or a network share. A relative destination (also
-// an empty one) would name a folder below wherever the setup happens to
-// run, and a search for "*" there finds the current folder's files.
+// A drive and its root, or a network share. Every other form depends on
+// where the setup happens to run: a relative destination (also an empty
+// one, where a search for "*" finds the current folder's files), "C:" or
+// "C:Apps" (the current folder of drive C), "\Apps" (the current drive).
 bool namesItsRoot(const char* path) {
     if (path[0] == '\\' && path[1] == '\\') return true;
     const char drive = char(path[0] | 0x20);
     return drive >= 'a' && drive <= 'z' && path[1] == ':' && path[2] == '\\';
+}
+
+// Removes, deepest first, every level of `path` from `firstCreated` on
+// that exists and is empty: all of them were made by the failed check.
+void removePartlyCreated(const char* path, size_t firstCreated) {
+    std::string level = path;
+    while (level.size() > firstCreated) {
+        RemoveDirectoryA(level.c_str());
+        const size_t separator = level.find_last_of('\\');
+        if (separator == std::string::npos || separator < firstCreated) break;
+        level.erase(separator);
+    }
 }
 
 }  // namespace
@@ -119,6 +132,11 @@ bool DestinationPage::storeDestination() {
         createDirectoryPath(choices().installDir, &firstCreated);
     if (created == DirectoryPathCreated)
         removeCreatedDirectories(choices().installDir, firstCreated);
+    // A creation that failed part of the way (a name Windows refuses, deep
+    // below a new folder) leaves the levels it made before: the check
+    // takes those back too, so the disk is as it was.
+    if (created == DirectoryPathCreateFailed)
+        removePartlyCreated(choices().installDir, firstCreated);
     return created >= 0;
 }
 

@@ -2,19 +2,47 @@
 
 #include <windows.h>
 
+#include <string>
+
 struct InstallChoices;
 
 // The two groups of actions that end an installation, both run by the frame
-// on the main thread. Today both return at once without doing anything: the
-// wizard installs nothing yet, so there is no post-install program to run,
-// no player to start, no information page to open and no restart to ask for.
+// on the main thread.
 
 // Next arrived while the last page was already on show (the wizard ends on
-// the progress page). Meant to unpack the post-install program carried in
-// the package and run it to completion; does nothing yet.
+// the progress page): unpack the post-install program carried in the
+// package with its companion files into a new folder of its own below the
+// temporary directory, run it to completion, and remove the folder again.
 void runEndOfInstallActions(HWND frame, InstallChoices& choices);
 
-// Finished, before the frame destroys itself. Meant to start the player, open
-// the information page and restart the computer as the choices and the
-// install options ask; does nothing yet.
+// Finished: start the player, open the information page and restart the
+// computer as the choices and the install options ask. The frame destroys
+// itself afterwards.
 void runFinishedActions(HWND frame, InstallChoices& choices);
+
+// The computer's restart, the one action a test must never let happen. The
+// real one enables the shutdown privilege of the process and asks the
+// system; a test puts its own in place and sees whether it was asked.
+class SystemRestart {
+public:
+    virtual ~SystemRestart();
+    // True when the system accepted the request.
+    virtual bool restart() = 0;
+};
+
+// Puts `replacement` in place (null restores the system's); returns the one
+// that was in place. The replacement is not owned.
+SystemRestart* setSystemRestart(SystemRestart* replacement);
+
+// The parts of the end-of-install actions that decide something, for tests.
+
+// Where the post-install program installs its component: the folder beside
+// the installation directory named "InterTrust" (C:\Program Files\Lyrenta
+// and C:\Program Files\Lyrenta\ both give C:\Program Files\InterTrust).
+std::string postInstallTarget(const char* installDir);
+
+// The post-install program's command line: the program quoted, then either
+// the silent switches with the target, or the language alone.
+std::string postInstallCommandLine(const std::string& program, bool silent,
+                                   const std::string& target,
+                                   const char* languageName);

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "core/ComApartment.h"
 #include "core/ComPtr.h"
 #include "core/MessageBoxes.h"
 
@@ -48,23 +49,6 @@ public:
 private:
     IMalloc* allocator_;
     LPITEMIDLIST list_;
-};
-
-// COM for this thread while the browser is up; undone only when it was
-// done here.
-class ComApartment {
-public:
-    ComApartment()
-        : initialized_(
-              SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (initialized_) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool initialized_;
 };
 
 bool SystemShell::browseForFolder(HWND owner, const char* title, char* path) {

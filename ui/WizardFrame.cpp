@@ -7,6 +7,7 @@
 
 #include "core/DebugTrace.h"
 #include "core/PathJoin.h"
+#include "install/InstallWorker.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
@@ -14,11 +15,13 @@
 #include "ui/DeleteTree.h"
 #include "ui/DestinationPage.h"
 #include "ui/FileTypesPage.h"
+#include "ui/FinishPage.h"
 #include "ui/FinishingActions.h"
 #include "ui/HelpCopy.h"
 #include "ui/LanguagePage.h"
 #include "ui/LicensePage.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/ProgressPage.h"
 #include "ui/SummaryPage.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
@@ -61,6 +64,8 @@ WizardPage* newPage(int index, InstallChoices& choices,
     case PageConnection:
         return new (std::nothrow) ConnectionPage(choices, context);
     case PageSummary: return new (std::nothrow) SummaryPage(choices, context);
+    case PageProgress: return new (std::nothrow) ProgressPage(choices, context);
+    case PageFinish: return new (std::nothrow) FinishPage(choices, context);
     default: return new (std::nothrow) PlaceholderPage(choices, context);
     }
 }
@@ -188,6 +193,11 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_WIZARD_ENABLE: enableNavigation(wParam, lParam != 0); return TRUE;
     case WM_CLOSE:
+        // While the worker runs, ending the program would leave a file half
+        // written: the request waits for the worker (Cancel is disabled
+        // meanwhile), answering what the worker sends to the page, and is
+        // then handled as it would have been.
+        if (installWorkerRunning()) waitForInstallWorker();
         PostMessageA(window(), WM_COMMAND,
                      choices_.finished ? IDC_FRAME_FINISHED : IDC_FRAME_CANCEL,
                      0);

@@ -173,6 +173,13 @@ bool contains(const std::vector<std::string>& entries,
     return false;
 }
 
+bool containsPrefix(const std::vector<std::string>& entries,
+                    const std::string& prefix) {
+    for (const std::string& line : entries)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 // The setup started with a command line of its own: the visible top-level
 // windows it ever showed are counted while it runs.
 class SetupRun {
@@ -294,6 +301,11 @@ TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
     ASSERT_GE(files.size(), 5u);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
+        // The audio runtime's installer ran and was deleted again.
+        if (file == "temp\\wmaudioredist.exe") {
+            EXPECT_FALSE(fileExists(installed(file)));
+            continue;
+        }
         EXPECT_EQ(readWholeFile(installed(file)),
                   readWholeFile(payload + "\\" + file));
     }
@@ -388,6 +400,15 @@ TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
     EXPECT_TRUE(contains(entries, "link created: " + group +
                                       "\\Lyrenta.lnk -> " +
                                       installed("Lyrenta.exe")));
+    // The companion installer the payload carries, and the notice the
+    // wizard would show in a box.
+    if (fileExists(payload + "\\temp\\wmaudioredist.exe")) {
+        EXPECT_TRUE(containsPrefix(entries,
+                                   "program started: \"" +
+                                       installed("temp\\wmaudioredist.exe") +
+                                       "\""));
+        EXPECT_TRUE(containsPrefix(entries, "message: Lyrenta Installer: "));
+    }
     // Nothing of the connection: it is neither written nor shown.
     const std::string text = readWholeFile(LogPath);
     EXPECT_EQ(text.find(StoredPassword), std::string::npos);
@@ -461,7 +482,7 @@ TEST_F(UnattendedTest, DamagedSetupExitsTwoAndShowsNothing) {
 }
 
 // Run as a user whom the read-only attribute binds (scripts/wine-fresh-prefix
-// --as-nobody): root would overwrite the file without being asked.
+// --unprivileged): root would overwrite the file without being asked.
 TEST_F(UnattendedTest, ReadOnlyInstalledFileFailsWithOneAndTheLogNamesIt) {
     const std::string arguments =
         std::string("/S /LOG=") + LogPath + " /D=" + InstallDir;

@@ -99,6 +99,22 @@ TEST_F(DestinationPageTest, AFolderThatCannotBeMadeKeepsThePage) {
     }
 }
 
+// A name Windows refuses deep below new folders: the check makes the new
+// levels above it before it fails, and takes them back again.
+TEST_F(DestinationPageTest, AFolderThatFailsPartWayLeavesNoNewLevels) {
+    ScratchDirectory scratch("destination-partway");
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(walkTo(PageDestination));
+    typeDestination(page(PageDestination),
+                    scratch.path() + "\\New\\Deeper\\bad|name");
+    EXPECT_TRUE(click(IDC_FRAME_NEXT));
+    EXPECT_EQ(pageOnShow(), PageDestination);
+    ASSERT_EQ(shell_->boxes.size(), 1u);
+    EXPECT_EQ(shell_->boxes[0].text, NoMkdirText);
+    EXPECT_TRUE(directoryExists(scratch.path()));
+    EXPECT_FALSE(directoryExists(scratch.path() + "\\New"));
+}
+
 // installDir holds 259 characters: a longer destination is neither typed
 // nor cut into the name of another folder.
 TEST_F(DestinationPageTest, ADestinationLongerThanTheRecordHoldsIsRefused) {
@@ -149,7 +165,7 @@ TEST_F(DestinationPageTest, BrowseAddsThePlayersFolderToTheChosenOne) {
         EXPECT_EQ(textOf(pageItem(PageDestination, IDC_DESTINATION_DIR)),
                   c.shown);
         // The record changes only when the page is left.
-        EXPECT_STREQ(choices_.installDir, "C:\\Program Files\\Lyrenta");
+        EXPECT_EQ(std::string(choices_.installDir), installDirectory());
     }
 }
 
