@@ -4,14 +4,17 @@
 #include <string>
 
 #include "core/MessageBoxes.h"
+#include "core/SystemLibrary.h"
 #include "install/InstallLog.h"
 #include "install/InstallWorker.h"
+#include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "lang/LanguageSelection.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
 #include "ui/InstallChoices.h"
 #include "ui/SetupContext.h"
+#include "ui/WizardNames.h"
 
 namespace {
 
@@ -102,6 +105,16 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
     if (worker.run() != 0) {
         logInstallStep("result: failed (exit code 1)");
         return UnattendedFailed;
+    }
+    // The finish page's notice, for the log: the audio runtime's library
+    // loads only once the computer has restarted.
+    if (context.options != nullptr && context.options->isYes(OptionsAttrWma)) {
+        SystemLibrary runtime(WmaRuntimeLibrary);
+        if (!runtime.loaded())
+            messageBoxes().show(
+                nullptr, catalogText(context.catalog, KeyScreen8WmaInstalled),
+                catalogText(context.catalog, KeyInstallerCaption),
+                MB_OK | MB_ICONINFORMATION);
     }
     if (context.options != nullptr &&
         context.options->isYes(OptionsAttrReboot)) {

@@ -401,12 +401,12 @@ TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
                                       "\\Lyrenta.lnk -> " +
                                       installed("Lyrenta.exe")));
     // The companion installer the payload carries, and the notice the
-    // wizard would show in a box.
+    // wizard's finish page would show in a box (its library is not in the
+    // system).
     if (fileExists(payload + "\\temp\\wmaudioredist.exe")) {
-        EXPECT_TRUE(containsPrefix(entries,
-                                   "program started: \"" +
-                                       installed("temp\\wmaudioredist.exe") +
-                                       "\""));
+        EXPECT_TRUE(containsPrefix(
+            entries, "program started: \"" +
+                         installed("temp\\wmaudioredist.exe") + "\""));
         EXPECT_TRUE(containsPrefix(entries, "message: Lyrenta Installer: "));
     }
     // Nothing of the connection: it is neither written nor shown.
@@ -487,7 +487,7 @@ TEST_F(UnattendedTest, ReadOnlyInstalledFileFailsWithOneAndTheLogNamesIt) {
     const std::string arguments =
         std::string("/S /LOG=") + LogPath + " /D=" + InstallDir;
     ASSERT_EQ(runSetup(arguments), 0);
-    const std::string readme = installed("readme.txt");
+    const std::string readme = installed("readme.htm");
     ASSERT_TRUE(SetFileAttributesA(readme.c_str(), FILE_ATTRIBUTE_READONLY));
     HANDLE probe = CreateFileA(readme.c_str(), GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, 0, nullptr);
