@@ -9,9 +9,11 @@ namespace {
 
 constexpr SIZE_T HelperStack = 256 * 1024;
 
+// What an entry holds once loaded. A package in memory (the setup's own)
+// inflates straight from it; one read from a file also holds the packed
+// bytes for the moment of inflating.
 uint64_t loadCost(const PackageEntry& entry) {
-    return uint64_t(entry.storedSize) +
-           (entry.isCompressed() ? entry.unpackedSize : 0);
+    return entry.isCompressed() ? entry.unpackedSize : entry.storedSize;
 }
 
 }  // namespace
@@ -32,9 +34,7 @@ EntryPrefetch::EntryPrefetch(PackageArchive& package,
         if (directory == nullptr || order_[i] >= directory->entries.size())
             continue;
         const PackageEntry& entry = directory->entries[order_[i]];
-        const uint64_t unpacked =
-            entry.isCompressed() ? entry.unpackedSize : entry.storedSize;
-        if (unpacked < aheadFrom || loadCost(entry) > budget_) continue;
+        if (loadCost(entry) < aheadFrom || loadCost(entry) > budget_) continue;
         slot.cost = loadCost(entry);
         ++worthIt;
     }

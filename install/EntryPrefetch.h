@@ -15,9 +15,10 @@ class PackageArchive;
 // it, on other threads, while the extraction writes the current one: the
 // extraction still takes them one by one in its own order, so that
 // everything it does and reports stays as without the helpers. Entries
-// loaded ahead hold at most `budget` bytes (their packed and unpacked data
-// while they load); an entry larger than that, or one that unpacks to less
-// than `aheadFrom` bytes (cheaper to inflate than to hand over), is loaded
+// loaded ahead hold at most `budget` bytes of unpacked data (a package read
+// from a file, not the setup's mapped one, also holds an entry's packed
+// bytes while it inflates); an entry larger than that, or one that unpacks to
+// less than `aheadFrom` bytes (cheaper to inflate than to hand over), is loaded
 // by take() itself, as without helpers. Without helper threads (one
 // processor, none could start, or no entry worth it) take() loads every
 // entry itself.
@@ -42,7 +43,7 @@ private:
         State state = State::Waiting;
         uint8_t* data = nullptr;
         uint32_t size = 0;
-        uint64_t cost = 0;  // packed plus unpacked bytes while it loads
+        uint64_t cost = 0;  // its unpacked bytes
     };
 
     static DWORD WINAPI helperThread(void* self);
