@@ -128,7 +128,12 @@ void EntryPrefetch::dropBefore(size_t position) {
 }
 
 uint8_t* EntryPrefetch::take(size_t position, uint32_t* size) {
-    if (position >= slots_.size()) return nullptr;
+    if (position >= slots_.size() || position < cursor_) return nullptr;
+    if (threads_.empty()) {
+        // Nothing is loaded ahead: no lock, no wake-up for each entry.
+        cursor_ = position + 1;
+        return package_.loadEntryAt(order_[position], size);
+    }
     std::unique_lock<std::mutex> guard(lock_);
     if (position < cursor_) return nullptr;
     dropBefore(position);
