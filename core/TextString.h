@@ -31,9 +31,9 @@ public:
     const char* c_str() const { return data_; }
     size_t length() const { return length_; }
     // Bytes allocated, terminator included; 0 while null or borrowed.
-    size_t capacity() const { return owned_ ? capacity_ : 0; }
+    size_t capacity() const { return capacity_; }
     // Whether the text lives in a buffer of this string's own.
-    bool ownsBuffer() const { return owned_; }
+    bool ownsBuffer() const { return owned(); }
 
     bool assign(const char* source);
     bool assign(const char* source, size_t maxCount);
@@ -55,15 +55,19 @@ public:
 private:
     bool ensureCapacity(size_t bytes);
 
+    // A buffer of its own always has room for the terminator, so a capacity
+    // of 0 means none (null or borrowed); one flag fewer keeps the string,
+    // of which a document holds several per element, at three words.
+    bool owned() const { return capacity_ != 0; }
+
     bool ownsPointer(const char* p) const {
-        return owned_ && data_ != nullptr && p >= data_ &&
+        return owned() && data_ != nullptr && p >= data_ &&
                p < data_ + capacity_;
     }
 
     char* data_ = nullptr;
     size_t length_ = 0;
     size_t capacity_ = 0;
-    bool owned_ = false;
 };
 
 // Two strings are equal when both are null, or both are non-null and equal
