@@ -20,12 +20,6 @@ TextString::TextString(const TextString& other) {
     if (!other.isNull()) assign(other.data_, other.length_);
 }
 
-TextString::TextString(TextString&& other) noexcept
-    : data_(other.data_), length_(other.length_), capacity_(other.capacity_) {
-    other.data_ = nullptr;
-    other.length_ = other.capacity_ = 0;
-}
-
 TextString& TextString::operator=(TextString&& other) noexcept {
     if (this != &other) {
         reset();
@@ -36,10 +30,6 @@ TextString& TextString::operator=(TextString&& other) noexcept {
         other.length_ = other.capacity_ = 0;
     }
     return *this;
-}
-
-TextString::~TextString() {
-    if (owned()) std::free(data_);
 }
 
 // Makes room for `bytes` (terminator included) in a buffer of this string's

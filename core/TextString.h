@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 
 // A growable, NUL-terminated 8-bit string that owns its buffer. A string that
 // was never given a value is null, which differs from the empty string: the
@@ -20,11 +21,21 @@ public:
     TextString() = default;
     explicit TextString(const char* source);
     TextString(const TextString& other);
-    TextString(TextString&& other) noexcept;
+    // Moving and destroying are inline: a parsed document moves and destroys
+    // several strings per element.
+    TextString(TextString&& other) noexcept
+        : data_(other.data_),
+          length_(other.length_),
+          capacity_(other.capacity_) {
+        other.data_ = nullptr;
+        other.length_ = other.capacity_ = 0;
+    }
     TextString& operator=(TextString&& other) noexcept;
     // Copy assignment would hide the null rule of assign(); call it instead.
     TextString& operator=(const TextString&) = delete;
-    ~TextString();
+    ~TextString() {
+        if (owned()) std::free(data_);
+    }
 
     bool isNull() const { return data_ == nullptr; }
     // The text, or null when the string was never given a value.

@@ -225,9 +225,13 @@ private:
     void skipWhileNot(uint8_t what) {
         size_t j = i_ + 1;
         if constexpr (Source::kNarrow) {
-            // Four bytes per step through the class table.
+            // Sixteen bytes per step where the processor allows, then four
+            // per step through the class table.
             const uint8_t* p = src_.bytes();
-            while (j + 4 <= n_ &&
+            j = skipOrdinaryBytes(p, j, n_, what);
+            // Short of the last sixteen bytes, j is a byte that may stop
+            // the run: the loop below tells.
+            while (j + 16 > n_ && j + 4 <= n_ &&
                    ((kCharClass[p[j]] | kCharClass[p[j + 1]] |
                      kCharClass[p[j + 2]] | kCharClass[p[j + 3]]) &
                     what) == 0) {
