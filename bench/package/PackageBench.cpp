@@ -3,19 +3,19 @@
 // pass, opening the directory, loading every entry.
 //
 // The CRC is timed in ten rounds; each round takes turns between zlib, the
-// portable tables, carry-less multiplication and memcpy (five turns each)
+// portable tables, carry-less multiplication and memcpy (nine turns each)
 // and keeps each one's median, so that all see the same load of a shared
-// machine. It prints every round's ratios and their lowest and median values
-// (goals: portable >= 1 in every round, carry-less >= 2). The two CRCs are
-// different functions (zlib's is the reflected CRC-32): only speed is
-// compared.
+// machine; each turn is timed in the processor time of its thread. It prints
+// every round's ratios and their lowest and median values (goals: portable >= 1
+// in every round, carry-less >= 2). The two CRCs are different functions
+// (zlib's is the reflected CRC-32): only speed is compared.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -37,21 +37,27 @@ const Bytes& crcBuffer() {
 }
 
 constexpr int CrcRounds = 10;
-constexpr int TurnsPerRound = 5;
+constexpr int TurnsPerRound = 9;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-// Bytes per second of one call of `run` over the buffer.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Bytes per second of one call of `run` over the buffer, in the processor
+// time of this thread: time the machine gives to other programs meanwhile
+// (the build machines are shared) is not counted against either side.
 template <class Run>
 double throughputOf(Run run) {
-    auto start = std::chrono::steady_clock::now();
+    double start = threadSeconds();
     run();
-    std::chrono::duration<double> seconds =
-        std::chrono::steady_clock::now() - start;
-    return double(CrcBufferSize) / seconds.count();
+    return double(CrcBufferSize) / (threadSeconds() - start);
 }
 
 struct CrcRound {
