@@ -3,13 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-struct StringArena::Block {
-    Block* previous;
-    size_t size;
-    size_t used;
-    char* bytes() { return reinterpret_cast<char*>(this + 1); }
-};
-
 namespace {
 
 constexpr size_t kFirstBlock = 16 * 1024;
@@ -30,18 +23,6 @@ bool StringArena::addBlock(size_t needed) {
     block->used = 0;
     head_ = block;
     return true;
-}
-
-char* StringArena::copy(const char* bytes, size_t length) {
-    size_t needed = length + 1;
-    if (head_ == nullptr || head_->size - head_->used < needed) {
-        if (!addBlock(needed)) return nullptr;
-    }
-    char* to = head_->bytes() + head_->used;
-    if (length != 0) std::memcpy(to, bytes, length);
-    to[length] = 0;
-    head_->used += needed;
-    return to;
 }
 
 StringArena::Mark StringArena::mark() const {

@@ -108,12 +108,6 @@ void TextString::reset() {
     length_ = capacity_ = 0;
 }
 
-void TextString::borrow(const char* text, size_t length) {
-    reset();
-    data_ = const_cast<char*>(text);
-    length_ = length;
-}
-
 bool TextString::equalsIgnoreCase(const char* other) const {
     return textEqualsIgnoreCase(data_, other);
 }

@@ -58,7 +58,12 @@ public:
     void reset();
     // Refers to `length` bytes at `text` (NUL-terminated, not null) without
     // copying them; the storage must outlive this string or its next change.
-    void borrow(const char* text, size_t length);
+    void borrow(const char* text, size_t length) {
+        if (owned()) std::free(data_);
+        data_ = const_cast<char*>(text);
+        length_ = length;
+        capacity_ = 0;
+    }
 
     // Null-aware, ASCII-case-insensitive equality (textEqualsIgnoreCase).
     bool equalsIgnoreCase(const char* other) const;
