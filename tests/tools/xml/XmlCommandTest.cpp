@@ -56,6 +56,31 @@ TEST(XmlCommand, ShowsTheTreeOrTheParseError) {
     }
 }
 
+// Entities that refer ten times to the one before: gigabytes of text from a
+// few hundred bytes, refused before they are built, as a parse failure with
+// the out-of-memory text.
+TEST(XmlCommand, RefusesReferencesBeyondTheirBound) {
+    ScratchDir dir;
+    dir.write("laughs.lng",
+              "<!ENTITY l0 \"ha\"!>\n"
+              "<!ENTITY l1 \"&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;\"!>\n"
+              "<!ENTITY l2 \"&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;\"!>\n"
+              "<!ENTITY l3 \"&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;\"!>\n"
+              "<!ENTITY l4 \"&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;\"!>\n"
+              "<!ENTITY l5 \"&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;\"!>\n"
+              "<!ENTITY l6 \"&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;\"!>\n"
+              "<!ENTITY l7 \"&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;\"!>\n"
+              "<!ENTITY l8 \"&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;\"!>\n"
+              "<!ENTITY l9 \"&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;\"!>\n"
+              "<a>&l9;</a>");
+    ToolRun run = runTool({"xml", dir.at("laughs.lng")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Couldn't parse XML : out of memory"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(XmlCommand, RefusesAMissingFileAndAWrongCommandLine) {
     ScratchDir dir;
     ToolRun missing = runTool({"xml", dir.at("absent.lng")});
