@@ -258,7 +258,8 @@ bool parseRecordLine(const std::string& text, RecordItem* item) {
     if (word == WordBegin || word == WordFolder) {
         if (f.size() != 2 || !unescapeRecordField(f[1], &parsed.path))
             return false;
-        parsed.kind = word == WordBegin ? RecordItem::Begin : RecordItem::Folder;
+        parsed.kind =
+            word == WordBegin ? RecordItem::Begin : RecordItem::Folder;
     } else if (word == WordFile || word == WordLink) {
         if (f.size() != 5 || !unescapeRecordField(f[1], &parsed.path) ||
             !parseFlag(f[2], &parsed.existedBefore) ||

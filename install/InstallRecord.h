@@ -82,8 +82,7 @@ struct RecordItem {
     static RecordItem key(RecordRoot root, const std::string& path);
     // `previous` null: the value did not exist before.
     static RecordItem value(RecordRoot root, const std::string& path,
-                            const std::string& name,
-                            const RecordValue& written,
+                            const std::string& name, const RecordValue& written,
                             const RecordValue* previous);
     static RecordItem sharedLibrary(const std::string& path,
                                     bool existedBefore);
@@ -101,9 +100,9 @@ bool parseRecordLine(const std::string& line, RecordItem* item);
 // Results of parseInstallRecord.
 enum RecordReadResult : int {
     RecordRead = 0,
-    RecordEmpty = -1,      // no bytes at all
-    RecordNoHeader = -2,   // the first line is not this format's header
-    RecordDamaged = -3,    // a later line is not a well-formed item
+    RecordEmpty = -1,     // no bytes at all
+    RecordNoHeader = -2,  // the first line is not this format's header
+    RecordDamaged = -3,   // a later line is not a well-formed item
 };
 
 // The whole record's text into its items, oldest first. A last line without

@@ -99,8 +99,8 @@ bool lowerSharedCount(const RemovalStep& step, RemovalReport* report) {
         return true;
     }
     if (key.setDword(step.path.c_str(), count) != ERROR_SUCCESS) return false;
-    report->done.push_back("lowered the shared count of " + step.path +
-                           " to " + std::to_string(count));
+    report->done.push_back("lowered the shared count of " + step.path + " to " +
+                           std::to_string(count));
     return true;
 }
 
@@ -137,8 +137,7 @@ bool WindowsMachine::readValue(RecordRoot root, const std::string& key,
 bool executeStep(const RemovalStep& step, MachineState& machine,
                  RemovalReport* report) {
     switch (step.action) {
-    case RemovalStep::RemoveFile:
-        return deleteFileStep(step, machine, report);
+    case RemovalStep::RemoveFile: return deleteFileStep(step, machine, report);
     case RemovalStep::RemoveFolder:
         return removeFolderStep(step, machine, report);
     case RemovalStep::RestoreValue: {
@@ -196,8 +195,7 @@ bool executeStep(const RemovalStep& step, MachineState& machine,
 void executeRemoval(const RemovalPlan& plan, MachineState& machine,
                     const std::vector<std::string>& deferredPaths,
                     RemovalReport* report) {
-    report->kept.insert(report->kept.end(), plan.kept.begin(),
-                        plan.kept.end());
+    report->kept.insert(report->kept.end(), plan.kept.begin(), plan.kept.end());
     for (const RemovalStep& step : plan.steps) {
         if (step.action == RemovalStep::RemoveFile) {
             bool deferred = false;
@@ -223,8 +221,7 @@ void finishRemoval(MachineState& machine, RemovalReport* report) {
     for (const RemovalStep& step : retries) {
         if (!executeStep(step, machine, report) &&
             machine.pathState(step.path).exists)
-            report->done.push_back("kept folder " + step.path +
-                                   ": not empty");
+            report->done.push_back("kept folder " + step.path + ": not empty");
     }
 }
 

@@ -37,10 +37,9 @@ bool keyEquals(const std::string& key, const char* name) {
 bool keyAtOrBelow(const std::string& key, const char* name) {
     std::string folded = foldPath(key);
     std::string top = foldPath(name);
-    return folded == top ||
-           (folded.size() > top.size() &&
-            folded.compare(0, top.size(), top) == 0 &&
-            folded[top.size()] == '\\');
+    return folded == top || (folded.size() > top.size() &&
+                             folded.compare(0, top.size(), top) == 0 &&
+                             folded[top.size()] == '\\');
 }
 
 bool isExtensionKey(const std::string& key) {
@@ -175,7 +174,8 @@ private:
 
 std::string withoutTrailingSeparator(const std::string& path) {
     std::string trimmed = path;
-    while (trimmed.size() > 3 && isSeparator(trimmed.back())) trimmed.pop_back();
+    while (trimmed.size() > 3 && isSeparator(trimmed.back()))
+        trimmed.pop_back();
     return trimmed;
 }
 
@@ -268,9 +268,8 @@ const char* scopeFault(const RecordItem& item, const RemovalScope& scope) {
     return "an unknown item";
 }
 
-int planRemoval(const std::vector<RecordItem>& items,
-                const RemovalScope& scope, MachineState& machine,
-                RemovalPlan* plan, std::string* fault) {
+int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
+                MachineState& machine, RemovalPlan* plan, std::string* fault) {
     plan->steps.clear();
     plan->kept.clear();
     for (const RecordItem& item : items) {
@@ -372,8 +371,8 @@ int planRemoval(const std::vector<RecordItem>& items,
         }
         case RecordItem::SharedLibrary:
             step.action = RemovalStep::LowerSharedCount;
-            step.removeAtZero = oldestShared[foldPath(item.path)] == i &&
-                                !item.existedBefore;
+            step.removeAtZero =
+                oldestShared[foldPath(item.path)] == i && !item.existedBefore;
             plan->steps.push_back(step);
             break;
         }

@@ -95,9 +95,8 @@ enum PlanResult : int {
 // The steps for the record's items, newest first. A record naming anything
 // outside the scope is refused whole (nothing is planned) and `fault`
 // (may be null) says which item.
-int planRemoval(const std::vector<RecordItem>& items,
-                const RemovalScope& scope, MachineState& machine,
-                RemovalPlan* plan, std::string* fault);
+int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
+                MachineState& machine, RemovalPlan* plan, std::string* fault);
 
 // Why the item lies outside the scope, or null when it lies inside.
 const char* scopeFault(const RecordItem& item, const RemovalScope& scope);

@@ -82,7 +82,8 @@ bool runFromCopy(const std::string& original, UninstallOptions options,
     options.origin = original;
     // The copy runs elsewhere: a log named relative to here must still
     // land here.
-    if (!options.logPath.empty()) options.logPath = absolutePath(options.logPath);
+    if (!options.logPath.empty())
+        options.logPath = absolutePath(options.logPath);
     options.resultPipe = uint32_t(reinterpret_cast<uintptr_t>(writeEnd));
     options.parentProcess = uint32_t(reinterpret_cast<uintptr_t>(self));
     std::string line = copyCommandLine(copy, options);
@@ -92,9 +93,9 @@ bool runFromCopy(const std::string& original, UninstallOptions options,
     PROCESS_INFORMATION process = {};
     // Its current folder is its own, so that the installation folder is
     // not held open while it is removed.
-    BOOL started = CreateProcessA(copy.c_str(), &line[0], nullptr, nullptr,
-                                  TRUE, 0, nullptr, folder.c_str(), &startup,
-                                  &process);
+    BOOL started =
+        CreateProcessA(copy.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
+                       nullptr, folder.c_str(), &startup, &process);
     CloseHandle(writeEnd);
     if (self != nullptr) CloseHandle(self);
     if (!started) {

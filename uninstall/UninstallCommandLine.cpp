@@ -66,7 +66,8 @@ bool parseUninstallArguments(const std::vector<std::string>& arguments,
     for (const std::string& argument : arguments) {
         std::string value;
         bool ok = true;
-        if (entryname::foldCase(argument) == entryname::foldCase(SwitchSilent)) {
+        if (entryname::foldCase(argument) ==
+            entryname::foldCase(SwitchSilent)) {
             options->silent = true;
         } else if (switchValue(argument, SwitchLog, &value)) {
             options->logPath = value;
@@ -91,8 +92,8 @@ bool parseUninstallArguments(const std::vector<std::string>& arguments,
 
 std::string copyCommandLine(const std::string& copyPath,
                             const UninstallOptions& options) {
-    std::string line = "\"" + copyPath + "\" \"" + SwitchOrigin +
-                       options.origin + "\"";
+    std::string line =
+        "\"" + copyPath + "\" \"" + SwitchOrigin + options.origin + "\"";
     if (options.resultPipe != 0)
         line += std::string(" ") + SwitchResultPipe + hex(options.resultPipe);
     if (options.parentProcess != 0)

@@ -31,7 +31,8 @@ constexpr char QuickStartWindowClass[] = "LyrentaQuickStartClass";
 
 // Registry keys the installation writes (HKEY_CURRENT_USER).
 constexpr char RegKeyVendor[] = "Software\\Kestrelworks";
-constexpr char RegKeyRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char RegKeyRun[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char RegValueQuickStart[] = "LyrentaQuickStart";
 // HKEY_LOCAL_MACHINE.
 constexpr char RegKeyUninstallList[] =
@@ -50,7 +51,7 @@ constexpr char RegKeyAudioCdCommand[] = "AudioCD\\shell\\play\\command";
 constexpr char RegKeyAudioCdOldCommand[] = "AudioCD\\shell\\play\\oldcommand";
 // The extensions the installation may associate, without their ".".
 constexpr const char* AssociatedExtensions[] = {
-    "saf", "mp3", "mp2", "mp1", "wav", "ogg", "mod", "xm", "it",
+    "saf", "mp3", "mp2", "mp1", "wav", "ogg", "mod", "xm",  "it",
     "s3m", "669", "cda", "wma", "wax", "pls", "pl",  "m3u", "lgf"};
 
 // The shared library whose count the installation raises, in the system

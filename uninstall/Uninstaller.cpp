@@ -60,7 +60,8 @@ std::string joined(const std::string& folder, const char* name) {
 std::string longPathOf(const std::string& path) {
     char full[MAX_PATH];
     DWORD length = GetLongPathNameA(path.c_str(), full, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return withoutTrailingSeparator(path);
+    if (length == 0 || length >= MAX_PATH)
+        return withoutTrailingSeparator(path);
     return withoutTrailingSeparator(full);
 }
 
@@ -82,8 +83,7 @@ RemovalScope systemRemovalScope(const std::string& installDir) {
 }
 
 Uninstaller::Uninstaller(const UninstallContext& context)
-    : context_(context),
-      recordPath_(installRecordPath(context.installDir)) {}
+    : context_(context), recordPath_(installRecordPath(context.installDir)) {}
 
 const char* Uninstaller::text(const char* key) const {
     const char* found =
@@ -99,8 +99,8 @@ int Uninstaller::refuse(const char* key, const std::string& argument,
     writeLog("refused: " + why + "; nothing was removed");
     if (!context_.options.silent) {
         std::string message = fillTemplate(text(key), argument.c_str());
-        messageBoxes().show(nullptr, message.c_str(),
-                            text(KeyUninstallerTitle), MB_OK | MB_ICONERROR);
+        messageBoxes().show(nullptr, message.c_str(), text(KeyUninstallerTitle),
+                            MB_OK | MB_ICONERROR);
     }
     return ExitFailed;
 }
@@ -205,8 +205,8 @@ void Uninstaller::writeLog(const std::string& outcome) const {
         log += describeKept(item) + "\r\n";
     log += "outcome: " + outcome + "\r\n";
     HANDLE file =
-        CreateFileA(context_.options.logPath.c_str(), GENERIC_WRITE, 0,
-                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileA(context_.options.logPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, log.data(), DWORD(log.size()), &written, nullptr);
