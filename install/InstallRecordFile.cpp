@@ -1,6 +1,7 @@
 #include "install/InstallRecordFile.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -131,11 +132,26 @@ HKEY recordRootKey(RecordRoot root) {
 
 LONG createRecordedKey(InstallRecordFile* record, RecordRoot root,
                        const char* path, RegistryKey* key, REGSAM access) {
-    DWORD disposition = 0;
-    LONG result = key->create(recordRootKey(root), path, access, &disposition);
-    if (result == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY &&
-        record != nullptr)
-        record->append(RecordItem::key(root, path));
+    HKEY top = recordRootKey(root);
+    // The system creates missing parents silently: each level that is not
+    // there yet is noted first, so that every key made is in the record.
+    std::vector<std::string> missing;
+    std::string text = path != nullptr ? path : "";
+    for (size_t end = 0; end != std::string::npos && record != nullptr;) {
+        end = text.find('\\', end + 1);
+        std::string level = text.substr(0, end);
+        if (level.empty()) continue;
+        RegistryKey probe;
+        if (probe.open(top, level.c_str(), KEY_READ) != ERROR_SUCCESS)
+            missing.push_back(level);
+    }
+    LONG result = key->create(top, path, access);
+    if (result != ERROR_SUCCESS) return result;
+    for (const std::string& level : missing) {
+        RegistryKey probe;
+        if (probe.open(top, level.c_str(), KEY_READ) == ERROR_SUCCESS)
+            record->append(RecordItem::key(root, level));
+    }
     return result;
 }
 

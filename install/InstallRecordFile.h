@@ -55,8 +55,9 @@ bool pathExists(const std::string& path);
 // The predefined key of a record root.
 HKEY recordRootKey(RecordRoot root);
 
-// Creates or opens root\path with `key`; a key that did not exist is
-// recorded (record may be null or closed). Returns the registry's result.
+// Creates or opens root\path with `key`; every level of the path that did
+// not exist is recorded, parents first (record may be null or closed).
+// Returns the registry's result.
 LONG createRecordedKey(InstallRecordFile* record, RecordRoot root,
                        const char* path, RegistryKey* key,
                        REGSAM access = KEY_READ | KEY_WRITE);
