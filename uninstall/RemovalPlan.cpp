@@ -64,7 +64,7 @@ const char* valueScopeFault(const RecordItem& item) {
             return nullptr;
         break;
     case RecordRoot::LocalMachine:
-        if (keyAtOrBelow(key, RegKeyUninstallEntry)) return nullptr;
+        if (keyAtOrBelow(key, RegKeyUninstall)) return nullptr;
         break;
     case RecordRoot::ClassesRoot:
         if (isProgIdKey(key)) return nullptr;
@@ -72,8 +72,8 @@ const char* valueScopeFault(const RecordItem& item) {
             (item.name.empty() ||
              foldPath(item.name) == foldPath(RegValueOldHandler)))
             return nullptr;
-        if ((keyEquals(key, RegKeyAudioCdCommand) ||
-             keyEquals(key, RegKeyAudioCdOldCommand)) &&
+        if ((keyEquals(key, RegKeyAudioCdPlayCommand) ||
+             keyEquals(key, RegKeyAudioCdPlayOldCommand)) &&
             item.name.empty())
             return nullptr;
         break;
@@ -91,15 +91,15 @@ const char* keyScopeFault(const RecordItem& item) {
         break;
     case RecordRoot::LocalMachine:
         if (keyEquals(key, RegKeyUninstallList) ||
-            keyAtOrBelow(key, RegKeyUninstallEntry))
+            keyAtOrBelow(key, RegKeyUninstall))
             return nullptr;
         break;
     case RecordRoot::ClassesRoot:
         if (isProgIdKey(key) || isExtensionKey(key) ||
             keyEquals(key, RegKeyAudioCdShell) ||
             keyEquals(key, RegKeyAudioCdPlay) ||
-            keyEquals(key, RegKeyAudioCdCommand) ||
-            keyEquals(key, RegKeyAudioCdOldCommand))
+            keyEquals(key, RegKeyAudioCdPlayCommand) ||
+            keyEquals(key, RegKeyAudioCdPlayOldCommand))
             return nullptr;
         break;
     }

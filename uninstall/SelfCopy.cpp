@@ -61,7 +61,7 @@ bool runFromCopy(const std::string& original, UninstallOptions options,
                  int* exitCode) {
     std::string folder;
     if (!makeCopyFolder(&folder)) return false;
-    std::string copy = folder + "\\" + UninstallerFileName;
+    std::string copy = folder + "\\" + UninstallExecutable;
     if (!CopyFileA(original.c_str(), copy.c_str(), TRUE)) {
         RemoveDirectoryA(folder.c_str());
         return false;

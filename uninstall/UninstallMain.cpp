@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char LanguageFolder[] = "system";
-
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash);

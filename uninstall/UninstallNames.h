@@ -1,11 +1,12 @@
 #pragma once
 
-// Names the uninstaller shares with the installation, the shell and the
-// command line. The registry names are the ones the installation writes;
-// the uninstaller touches nothing else.
+// Names of the uninstaller's own: its command line, its copy's folder, its
+// exit codes, and the places the installation writes that the engine's
+// headers (install/RegistryNames.h, install/PayloadNames.h) do not name
+// whole. The uninstaller touches nothing outside these places.
 
-// The record in the installation folder, and the program itself.
-constexpr char UninstallerFileName[] = "uninstall.exe";
+#include "install/PayloadNames.h"
+#include "install/RegistryNames.h"
 
 // Command line. "/S" removes without asking, "/LOG=FILE" writes what was
 // done to FILE. The others pass the run from the original program to its
@@ -24,44 +25,23 @@ constexpr int ExitRemoved = 0;
 constexpr int ExitCancelled = 1;
 constexpr int ExitFailed = 2;
 
-// Window classes of the player and its quick-start program, and the message
-// that asks them to quit.
-constexpr char PlayerWindowClass[] = "Lyrenta Window Class";
-constexpr char QuickStartWindowClass[] = "LyrentaQuickStartClass";
+// The installed catalogues, below the installation folder.
+constexpr char LanguageFolder[] = "system";
 
-// Registry keys the installation writes (HKEY_CURRENT_USER).
-constexpr char RegKeyVendor[] = "Software\\Kestrelworks";
-constexpr char RegKeyRun[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char RegValueQuickStart[] = "LyrentaQuickStart";
-// HKEY_LOCAL_MACHINE.
+// Keys the installation may create on the way to the ones it writes.
 constexpr char RegKeyUninstallList[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr char RegKeyUninstallEntry[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15";
-constexpr char RegKeySharedDlls[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
-// HKEY_CLASSES_ROOT.
-constexpr char ProgIdFile[] = "Lyrenta.File";
-constexpr char ProgIdPlayList[] = "Lyrenta.PlayList";
-constexpr char RegValueOldHandler[] = "Lyrenta_Old";
 constexpr char RegKeyAudioCdShell[] = "AudioCD\\shell";
 constexpr char RegKeyAudioCdPlay[] = "AudioCD\\shell\\play";
-constexpr char RegKeyAudioCdCommand[] = "AudioCD\\shell\\play\\command";
-constexpr char RegKeyAudioCdOldCommand[] = "AudioCD\\shell\\play\\oldcommand";
-// The extensions the installation may associate, without their ".".
+constexpr char RegKeyAudioCdPlayCommand[] = "AudioCD\\shell\\play\\command";
+constexpr char RegKeyAudioCdPlayOldCommand[] =
+    "AudioCD\\shell\\play\\oldcommand";
+// The extensions the file types step may associate, without their ".".
 constexpr const char* AssociatedExtensions[] = {
     "saf", "mp3", "mp2", "mp1", "wav", "ogg", "mod", "xm",  "it",
     "s3m", "669", "cda", "wma", "wax", "pls", "pl",  "m3u", "lgf"};
 
-// The shared library whose count the installation raises, in the system
-// directory.
-constexpr char SharedLibraryName[] = "msvcrt.dll";
-
-// Link folders: the program group below the start menu, the quick-launch
-// folder below the application data folder.
-constexpr char ProgramGroupFolder[] = "Programs\\Lyrenta";
-constexpr char QuickLaunchFolder[] =
-    "Microsoft\\Internet Explorer\\Quick Launch";
+// The link files the shortcuts step writes: shell links and internet
+// shortcuts.
 constexpr char LinkSuffix[] = ".lnk";
 constexpr char InternetShortcutSuffix[] = ".url";

@@ -11,7 +11,7 @@
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "lang/TextTemplate.h"
-#include "uninstall/CloseWindows.h"
+#include "install/CloseWindows.h"
 #include "uninstall/UninstallNames.h"
 
 namespace {
@@ -78,7 +78,7 @@ RemovalScope systemRemovalScope(const std::string& installDir) {
     UINT length = GetSystemDirectoryA(system, MAX_PATH);
     if (length > 0 && length < MAX_PATH)
         scope.sharedLibraries.push_back(
-            joined(withoutTrailingSeparator(system), SharedLibraryName));
+            joined(withoutTrailingSeparator(system), SharedSystemLibraryName));
     return scope;
 }
 

@@ -1,5 +1,7 @@
 #include "core/MessageBoxes.h"
 
+MessageBoxes::~MessageBoxes() = default;
+
 namespace {
 
 class SystemMessageBoxes : public MessageBoxes {
@@ -14,8 +16,6 @@ SystemMessageBoxes systemBoxes;
 MessageBoxes* current = &systemBoxes;
 
 }  // namespace
-
-MessageBoxes::~MessageBoxes() = default;
 
 MessageBoxes& messageBoxes() {
     return *current;

@@ -1,0 +1,211 @@
+#include "install/FileAssociations.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/RegistryKey.h"
+#include "install/InstallText.h"
+#include "install/RegistryNames.h"
+#include "lang/Keys.h"
+#include "ui/InstallChoices.h"
+
+namespace {
+
+// ProgID values, extension names and previous handlers are composed in
+// buffers of this size, and audio CD commands in the larger one; a text
+// that does not fit is not written cut, since a cut name or command names
+// another program.
+constexpr size_t NameCapacity = 260;
+constexpr size_t CommandCapacity = 1024;
+
+bool fits(const std::string& text, size_t capacity) {
+    return text.size() < capacity;
+}
+
+// REG_SZ without a terminating NUL: the shell reads these at their length.
+void setText(const RegistryKey& key, const char* name,
+             const std::string& text) {
+    key.setStringBytes(name, text.data(), static_cast<DWORD>(text.size()));
+}
+
+void setDefault(HKEY parent, const char* path, const std::string& text) {
+    RegistryKey key;
+    if (key.create(parent, path, KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
+    setText(key, nullptr, text);
+}
+
+std::string openCommand(const char* playerPath) {
+    return std::string("\"") + playerPath + "\"" + OpenCommandArgument;
+}
+
+void deleteSubtree(HKEY parent, const char* path) {
+    RegDeleteTreeA(parent, path);
+    RegDeleteKeyA(parent, path);
+}
+
+void writeProgId(const char* progId, const char* typeName,
+                 const char* iconIndex, const char* playerPath,
+                 bool withOpenVerb) {
+    const std::string command = openCommand(playerPath);
+    const std::string icon = std::string(playerPath) + iconIndex;
+    if (!fits(command, NameCapacity) || !fits(icon, NameCapacity)) return;
+    RegistryKey key;
+    if (key.create(HKEY_CLASSES_ROOT, progId, KEY_ALL_ACCESS) != ERROR_SUCCESS)
+        return;
+    setText(key, nullptr, typeName);
+    setDefault(key.get(), RegKeyDefaultIcon, icon);
+    RegistryKey shell;
+    if (shell.create(key.get(), RegKeyShell, KEY_ALL_ACCESS) != ERROR_SUCCESS)
+        return;
+    // Verbs are written anew, so that nothing of an older layout under
+    // them survives.
+    deleteSubtree(shell.get(), RegVerbPlay);
+    const std::string playCommand =
+        std::string(RegVerbPlay) + "\\" + RegKeyCommand;
+    if (withOpenVerb) {
+        setDefault(shell.get(), playCommand.c_str(), command);
+        deleteSubtree(shell.get(), RegVerbOpen);
+        setText(shell, nullptr, RegVerbOpen);
+        const std::string openPath =
+            std::string(RegVerbOpen) + "\\" + RegKeyCommand;
+        setDefault(shell.get(), openPath.c_str(), command);
+    } else {
+        setText(shell, nullptr, RegVerbPlay);
+        setDefault(shell.get(), playCommand.c_str(), command);
+    }
+}
+
+bool equalsIgnoringCase(const char* a, const char* b) {
+    return lstrcmpiA(a, b) == 0;
+}
+
+bool isPlayerProgId(const char* name) {
+    return equalsIgnoringCase(name, ProgIdFile) ||
+           equalsIgnoringCase(name, ProgIdPlayList) ||
+           equalsIgnoringCase(name, ProgIdSkin);
+}
+
+const char* progIdFor(const std::string& keyName) {
+    const char* name = keyName.c_str();
+    if (equalsIgnoringCase(name, ".pls") || equalsIgnoringCase(name, ".pl") ||
+        equalsIgnoringCase(name, ".m3u"))
+        return ProgIdPlayList;
+    if (equalsIgnoringCase(name, ".lgf")) return ProgIdSkin;
+    return ProgIdFile;
+}
+
+// The extension's foreign handler: a REG_SZ default value that names none
+// of the player's ProgIDs and fits the handler buffer whole.
+bool previousHandler(const std::string& keyName, std::string* handler) {
+    RegistryKey key;
+    if (key.open(HKEY_CLASSES_ROOT, keyName.c_str()) != ERROR_SUCCESS)
+        return false;
+    char value[NameCapacity];
+    DWORD size = sizeof value;
+    DWORD type = REG_NONE;
+    if (key.queryValue(nullptr, value, &size, &type) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    // Taken at its stored length, with or without a NUL of its own.
+    std::string text(value, size);
+    if (!text.empty() && text.back() == '\0') text.pop_back();
+    text.resize(std::strlen(text.c_str()));
+    if (!fits(text, NameCapacity) || isPlayerProgId(text.c_str())) return false;
+    *handler = text;
+    return true;
+}
+
+struct ExtensionGroup {
+    uint32_t bit;  // 0: always
+    const char* const* extensions;
+};
+
+constexpr const char* SafExtensions[] = {".saf", nullptr};
+constexpr const char* MpegExtensions[] = {".mp3", ".mp2", ".mp1", nullptr};
+constexpr const char* WavExtensions[] = {".wav", nullptr};
+constexpr const char* OggExtensions[] = {".ogg", nullptr};
+constexpr const char* ModuleExtensions[] = {".mod", ".xm",  ".it",
+                                            ".s3m", ".669", nullptr};
+constexpr const char* CdTrackExtensions[] = {".cda", nullptr};
+constexpr const char* WmaExtensions[] = {".wma", ".wax", nullptr};
+constexpr const char* PlaylistExtensions[] = {".pls", ".m3u", nullptr};
+constexpr const char* SkinExtensions[] = {".lgf", nullptr};
+constexpr const char* AutoplayMarker[] = {nullptr};
+
+// In the order they are handled; the audio CD command has no extension.
+constexpr ExtensionGroup Groups[] = {
+    {FileTypeSaf, SafExtensions},
+    {FileTypeMpeg, MpegExtensions},
+    {FileTypeWav, WavExtensions},
+    {FileTypeOgg, OggExtensions},
+    {FileTypeModule, ModuleExtensions},
+    {FileTypeCdTrack, CdTrackExtensions},
+    {FileTypeAutoplay, AutoplayMarker},
+    {FileTypeWma, WmaExtensions},
+    {FileTypePlaylist, PlaylistExtensions},
+    {0, SkinExtensions},
+};
+
+}  // namespace
+
+void registerProgIds(const char* playerPath, const LanguageCatalog* catalog) {
+    writeProgId(ProgIdFile, installText(catalog, KeyFileTypeName),
+                IconIndexFile, playerPath, true);
+    writeProgId(ProgIdPlayList, installText(catalog, KeyPlaylistTypeName),
+                IconIndexPlayList, playerPath, false);
+}
+
+void associateExtension(const char* extension) {
+    std::string keyName =
+        extension[0] == '.' ? extension : std::string(".") + extension;
+    if (!fits(keyName, NameCapacity)) return;
+    std::string handler;
+    bool foreign = previousHandler(keyName, &handler);
+    RegistryKey key;
+    if (key.create(HKEY_CLASSES_ROOT, keyName.c_str(), KEY_ALL_ACCESS) !=
+        ERROR_SUCCESS)
+        return;
+    if (foreign) setText(key, RegValueOldHandler, handler);
+    setText(key, nullptr, progIdFor(keyName));
+}
+
+void registerCdAutoplay(const char* playerPath) {
+    const std::string command =
+        std::string("\"") + playerPath + "\"" + CdInsertArguments;
+    if (!fits(command, CommandCapacity)) return;
+    RegistryKey audioCd;
+    if (audioCd.open(HKEY_CLASSES_ROOT, RegKeyAudioCd, KEY_ALL_ACCESS) !=
+        ERROR_SUCCESS)
+        return;
+    RegistryKey current;
+    if (current.open(audioCd.get(), RegKeyAudioCdCommand) == ERROR_SUCCESS) {
+        char value[CommandCapacity];
+        DWORD size = sizeof value - 1;
+        if (current.queryValue(nullptr, value, &size) == ERROR_SUCCESS) {
+            std::string previous(value, size);
+            previous.resize(std::strlen(previous.c_str()));
+            std::string lower = previous;
+            CharLowerBuffA(&lower[0], static_cast<DWORD>(lower.size()));
+            if (lower.find(PlayerExecutableLower) == std::string::npos)
+                setDefault(audioCd.get(), RegKeyAudioCdOldCommand, previous);
+        }
+    }
+    setDefault(audioCd.get(), RegKeyAudioCdCommand, command);
+}
+
+void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
+                       const LanguageCatalog* catalog) {
+    registerProgIds(playerPath, catalog);
+    for (const ExtensionGroup& group : Groups) {
+        if (group.bit != 0 && (fileTypeMask & group.bit) == 0) continue;
+        if (group.bit == FileTypeAutoplay) {
+            registerCdAutoplay(playerPath);
+            continue;
+        }
+        for (const char* const* name = group.extensions; *name != nullptr;
+             ++name)
+            associateExtension(*name);
+    }
+}

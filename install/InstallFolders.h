@@ -1,0 +1,31 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The folders outside the destination that the installation writes into:
+// the Windows system directory (the shared system library) and the user's
+// shell folders (start menu, desktop, application data). Every step asks
+// installFolders(), so that a test can point them at scratch folders and
+// never touch the real ones.
+class InstallFolders {
+public:
+    virtual ~InstallFolders();
+    // The system directory, without a trailing "\"; false when unknown.
+    virtual bool systemDirectory(std::string* path) = 0;
+    // The shell folder `csidl` (CSIDL_STARTMENU, CSIDL_DESKTOPDIRECTORY,
+    // CSIDL_APPDATA) for `owner`; false when it cannot be found or has no
+    // path.
+    virtual bool shellFolder(int csidl, HWND owner, std::string* path) = 0;
+    // Where the shared system library is installed: the system directory
+    // joined with its name. A test stands in another name: a file named
+    // like a library the process has loaded may answer as that library.
+    virtual bool sharedSystemLibraryPath(std::string* path);
+};
+
+// The process-wide folders: the system's own unless a test set others.
+InstallFolders& installFolders();
+// Puts `replacement` in place (null restores the system's); returns the
+// one that was in place. The replacement is not owned.
+InstallFolders* setInstallFolders(InstallFolders* replacement);

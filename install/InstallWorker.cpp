@@ -1,0 +1,219 @@
+#include "install/InstallWorker.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "core/ByteStream.h"
+#include "core/Handles.h"
+#include "core/MessageBoxes.h"
+#include "core/PathJoin.h"
+#include "install/CloseWindows.h"
+#include "install/CompanionInstallers.h"
+#include "install/DirectoryHelpers.h"
+#include "install/FileAssociations.h"
+#include "install/InstallText.h"
+#include "install/PayloadNames.h"
+#include "install/Shortcuts.h"
+#include "install/SystemRegistration.h"
+#include "lang/Keys.h"
+#include "lang/TextTemplate.h"
+#include "package/PackageArchive.h"
+#include "res/ResourceIds.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/InstallOptions.h"
+#include "settings/InstallOptionsNames.h"
+#include "ui/WizardMessages.h"
+
+namespace {
+
+// The buffer that receives the path of a file that failed.
+constexpr size_t FailedPathCapacity = 32768;
+// How long the player's files are given to be released after it quit.
+constexpr DWORD SettleAfterCloseMs = 3000;
+
+// One worker at a time, process-wide: the flag is claimed before a thread
+// starts and given back before the worker reports, so that a Retry that
+// answers the report finds it free.
+std::atomic<bool> workerRunning{false};
+std::mutex workerThreadLock;
+KernelHandle workerThread;
+
+bool optionIsYes(const InstallOptions* options, const char* name) {
+    return options != nullptr && options->isYes(name);
+}
+
+}  // namespace
+
+InstallWorker::InstallWorker(const InstallEnvironment& environment)
+    : environment_(environment) {}
+
+int InstallWorker::run() {
+    int result = perform();
+    report(result);
+    return result;
+}
+
+void InstallWorker::setStatus(const char* key) const {
+    // A synchronous message: the page shows the text before the stage runs.
+    if (environment_.progressPage != nullptr)
+        SetDlgItemTextA(environment_.progressPage, IDC_PROGRESS_STATUS,
+                        installText(environment_.catalog, key));
+}
+
+int InstallWorker::perform() {
+    InstallChoices& choices = *environment_.choices;
+    const char* installDir = choices.installDir;
+
+    setStatus(KeyScreen7ShutdownLyrenta);
+    int players = closeWindowsOfClass(PlayerWindowClass);
+    setStatus(KeyScreen7ShutdownQuickStart);
+    int quickStarts = closeWindowsOfClass(QuickStartWindowClass);
+    setStatus(KeyScreen7PrepareToInstall);
+    if (players > 0 || quickStarts > 0) Sleep(SettleAfterCloseMs);
+
+    int result = extract();
+    if (result != ExtractDone) return result;
+
+    writeLicense();
+    DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
+    createDirectoryPath(joinPath(installDir, SkinsFolder).c_str(), nullptr);
+    createDirectoryPath(joinPath(installDir, VisFolder).c_str(), nullptr);
+
+    if (optionIsYes(environment_.options, OptionsAttrWma)) {
+        setStatus(KeyScreen7InstallingWma);
+        runCompanionInstaller(installDir, WmaRuntimeInstaller,
+                              WmaRuntimeArguments);
+    }
+    if (optionIsYes(environment_.options, OptionsAttrSaf)) {
+        setStatus(KeyScreen7InstallingIt);
+        runCompanionInstaller(installDir, DrmComponentInstaller, nullptr);
+    }
+
+    const std::string player = joinPath(installDir, PlayerExecutable);
+    setStatus(KeyScreen7RegisteringTypes);
+    registerFileTypes(choices.fileTypeMask, player.c_str(),
+                      environment_.catalog);
+
+    setStatus(KeyScreen7CreatingIcons);
+    ShortcutChoices shortcuts;
+    shortcuts.installDir = installDir;
+    shortcuts.shortcutMask = choices.shortcutMask;
+    shortcuts.owner = environment_.progressPage;
+    shortcuts.catalog = environment_.catalog;
+    shortcuts.options = environment_.options;
+    createShortcuts(shortcuts);
+
+    setStatus(KeyScreen7ConfiguringRegistry);
+    registerInstallation(installDir, environment_.languageChoice,
+                         environment_.options);
+
+    saveConnectionSettings(choices.connection);
+    return ExtractDone;
+}
+
+int InstallWorker::extract() const {
+    if (environment_.package == nullptr) return ExtractDone;
+    std::unique_ptr<char[]> failedPath(
+        new (std::nothrow) char[FailedPathCapacity]);
+    if (!failedPath) return ExtractCreateFailed;
+    failedPath[0] = '\0';
+    int result =
+        extractPayload(*environment_.package, environment_.catalog,
+                       environment_.choices->installDir, environment_.progress,
+                       failedPath.get(), FailedPathCapacity);
+    if (result != ExtractDone) showExtractionFailure(result, failedPath.get());
+    return result;
+}
+
+void InstallWorker::showExtractionFailure(int result,
+                                          const char* failedPath) const {
+    const char* textKey = nullptr;
+    const char* captionKey = nullptr;
+    if (result == ExtractCreateFailed) {
+        textKey = KeyScreen7FileInUse;
+        captionKey = KeyScreen7FileCreateError;
+    } else if (result == ExtractWriteFailed) {
+        textKey = KeyScreen7DiskMaybeFull;
+        captionKey = KeyScreen7FileWriteError;
+    } else {
+        return;
+    }
+    std::string text =
+        fillTemplate(installText(environment_.catalog, textKey), failedPath);
+    messageBoxes().show(environment_.progressPage, text.c_str(),
+                        installText(environment_.catalog, captionKey),
+                        MB_OK | MB_ICONERROR);
+}
+
+void InstallWorker::writeLicense() const {
+    if (environment_.catalog == nullptr || environment_.package == nullptr)
+        return;
+    const char* entry = environment_.catalog->licenseEntryName();
+    if (entry == nullptr) return;
+    uint32_t size = 0;
+    EntryData data(environment_.package->loadEntry(entry, &size));
+    if (!data) return;
+    ByteStream file;
+    const std::string path =
+        joinPath(environment_.choices->installDir, LicenseFile);
+    if (!file.openFile(path.c_str(), StreamFlagsExtract)) return;
+    uint32_t written = 0;
+    file.write(data.get(), size, &written);
+}
+
+void InstallWorker::report(int extractionResult) const {
+    if (environment_.progressPage != nullptr)
+        PostMessageA(environment_.progressPage, WM_INSTALL_DONE, 0,
+                     extractionResult != ExtractDone ? 1 : 0);
+}
+
+DWORD WINAPI installWorkerThread(void* parameter) {
+    std::unique_ptr<InstallWorker> worker(
+        static_cast<InstallWorker*>(parameter));
+    int result = worker->perform();
+    workerRunning = false;
+    worker->report(result);
+    return 0;
+}
+
+bool startInstallWorker(const InstallEnvironment& environment) {
+    bool expected = false;
+    if (!workerRunning.compare_exchange_strong(expected, true)) return false;
+    InstallWorker* worker = new (std::nothrow) InstallWorker(environment);
+    HANDLE thread =
+        worker != nullptr
+            ? CreateThread(nullptr, 0, installWorkerThread, worker, 0, nullptr)
+            : nullptr;
+    if (thread == nullptr) {
+        delete worker;
+        workerRunning = false;
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(workerThreadLock);
+    workerThread.reset(thread);
+    return true;
+}
+
+bool installWorkerRunning() {
+    return workerRunning;
+}
+
+void waitForInstallWorker() {
+    HANDLE thread = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(workerThreadLock);
+        thread = workerThread.get();
+    }
+    if (thread == nullptr) return;
+    // Posted messages wait, but messages the worker sends to the page (its
+    // status line, its progress bars) are answered, or the worker would
+    // wait for this thread while this thread waits for it.
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE,
+                                     QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <windows.h>
+
+#include "install/PayloadExtraction.h"
+#include "ui/InstallChoices.h"
+
+class InstallOptions;
+class LanguageCatalog;
+class PackageArchive;
+
+// Everything the worker reads; handed in, never found.
+struct InstallEnvironment {
+    // Status line 1014, WM_INSTALL_DONE, owner of the boxes.
+    HWND progressPage = nullptr;
+    InstallChoices* choices = nullptr;
+    const InstallOptions* options = nullptr;
+    const LanguageCatalog* catalog = nullptr;
+    PackageArchive* package = nullptr;
+    const char* languageChoice = "";
+    ExtractProgress progress = nullptr;  // the progress page's onFileProgress
+};
+
+// The installation: closes a running player and its quick-start program,
+// extracts the payload, writes the licence text, runs the companion
+// installers, registers the file types, creates the shortcuts, writes the
+// registry entries and the connection settings, and reports to the
+// progress page with WM_INSTALL_DONE (lParam 1 when extraction failed, 0
+// after the last stage). Keeps nothing between runs: a retry starts again.
+class InstallWorker {
+public:
+    explicit InstallWorker(const InstallEnvironment& environment);
+    // All stages, then posts WM_INSTALL_DONE; returns the extraction result.
+    int run();
+
+private:
+    friend DWORD WINAPI installWorkerThread(void* parameter);
+    // Every stage; what run() reports.
+    int perform();
+    void report(int extractionResult) const;
+
+    void setStatus(const char* key) const;
+    int extract() const;
+    void showExtractionFailure(int result, const char* failedPath) const;
+    void writeLicense() const;
+
+    InstallEnvironment environment_;
+};
+
+// Starts run() on a new thread unless a worker is running; false when one
+// runs or the thread cannot start. One worker at a time, process-wide.
+bool startInstallWorker(const InstallEnvironment& environment);
+bool installWorkerRunning();
+// Waits (pumping nothing) until a running worker has ended; for the close
+// request while installing.
+void waitForInstallWorker();

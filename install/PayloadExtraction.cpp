@@ -1,0 +1,183 @@
+#include "install/PayloadExtraction.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/ByteStream.h"
+#include "core/MessageBoxes.h"
+#include "core/PathJoin.h"
+#include "install/DirectoryHelpers.h"
+#include "install/FileHelpers.h"
+#include "install/InstallFolders.h"
+#include "install/InstallText.h"
+#include "install/PayloadNames.h"
+#include "lang/Keys.h"
+#include "lang/TextTemplate.h"
+#include "package/EntryName.h"
+#include "package/PackageArchive.h"
+
+namespace {
+
+bool isPayload(const PackageEntry& entry) {
+    return !entry.isNumbered() &&
+           entry.name.compare(0, PayloadPrefixLength, PayloadPrefix) == 0;
+}
+
+bool isSharedSystemLibrary(const PackageEntry& entry) {
+    return entryname::foldCase(entry.name) == SharedSystemLibraryEntry;
+}
+
+void replaceSlashes(std::string* path) {
+    std::replace(path->begin(), path->end(), '/', '\\');
+}
+
+void createParentFolder(const std::string& target) {
+    size_t cut = target.rfind('\\');
+    if (cut == std::string::npos) return;
+    // Only the folders matter: a folder that cannot be made shows as the
+    // open of the file failing.
+    createDirectoryPath(target.substr(0, cut).c_str(), nullptr);
+}
+
+bool askToOverwrite(const LanguageCatalog* catalog, const std::string& target) {
+    std::string question = fillTemplate(
+        installText(catalog, KeyOverwriteReadOnlyQuery), target.c_str());
+    return messageBoxes().show(nullptr, question.c_str(),
+                               installText(catalog, KeyInstallerCaption),
+                               MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+enum class OpenOutcome { Opened, PassedOver, Failed };
+
+// Opens the target for writing, replacing it, without sharing. A read-only
+// target is replaced only when the user says so, and asked again as long as
+// it stays read-only.
+OpenOutcome openTarget(ByteStream& file, const std::string& target,
+                       bool tolerant, const LanguageCatalog* catalog) {
+    while (!file.openFile(target.c_str(), StreamFlagsExtract)) {
+        DWORD error = GetLastError();
+        if (tolerant) return OpenOutcome::PassedOver;
+        if (error != ERROR_ACCESS_DENIED || !isReadOnly(target.c_str()))
+            return OpenOutcome::Failed;
+        if (!askToOverwrite(catalog, target)) return OpenOutcome::Failed;
+        setReadOnly(target.c_str(), false, true);
+    }
+    return OpenOutcome::Opened;
+}
+
+class Extraction {
+public:
+    Extraction(PackageArchive& package, const LanguageCatalog* catalog,
+               ExtractProgress progress)
+        : package_(package), catalog_(catalog), progress_(progress) {}
+
+    int run(const std::string& directory, std::string* failedTarget) {
+        const PackageDirectory* listing = package_.directory();
+        if (listing == nullptr) return ExtractDone;
+        fileCount_ = static_cast<int>(std::count_if(
+            listing->entries.begin(), listing->entries.end(), isPayload));
+        for (size_t i = 0; i < listing->entries.size(); ++i) {
+            const PackageEntry& entry = listing->entries[i];
+            if (!isPayload(entry)) continue;
+            int result = extractEntry(static_cast<uint32_t>(i), entry,
+                                      directory, failedTarget);
+            if (result != ExtractDone) return result;
+        }
+        return ExtractDone;
+    }
+
+private:
+    void report(const std::string& target, int percent) const {
+        if (progress_ != nullptr)
+            progress_(target.c_str(), percent, fileIndex_, fileCount_);
+    }
+
+    int extractEntry(uint32_t index, const PackageEntry& entry,
+                     const std::string& directory, std::string* failedTarget) {
+        std::string target;
+        bool tolerant = false;
+        if (isSharedSystemLibrary(entry)) {
+            if (!installFolders().sharedSystemLibraryPath(&target))
+                return ExtractDone;
+            if (isModuleVersionAtLeast(target.c_str(),
+                                       SharedSystemLibraryMinimumLow,
+                                       SharedSystemLibraryMinimumHigh)) {
+                // A copy as new or newer stays; it gains one more user.
+                addSharedDllReference(target.c_str());
+                return ExtractDone;
+            }
+            tolerant = true;
+        } else {
+            ++fileIndex_;
+            // A name that would leave the destination, name a device or
+            // change on the disk is passed over like an entry that cannot
+            // be loaded: nothing of it reaches the disk.
+            if (entryname::pathFault(entry.name) != nullptr) return ExtractDone;
+            target =
+                joinPath(directory, entry.name.substr(PayloadPrefixLength));
+        }
+        replaceSlashes(&target);
+        createParentFolder(target);
+        report(target, 0);
+
+        uint32_t size = 0;
+        EntryData data(package_.loadEntryAt(index, &size));
+        if (!data) return ExtractDone;
+
+        ByteStream file;
+        switch (openTarget(file, target, tolerant, catalog_)) {
+        case OpenOutcome::Opened: break;
+        case OpenOutcome::PassedOver: return ExtractDone;
+        case OpenOutcome::Failed:
+            *failedTarget = target;
+            return ExtractCreateFailed;
+        }
+        // Two halves, so that the file's bar moves to 50 and then to 100.
+        const uint32_t half = size / 2;
+        const uint32_t parts[2] = {half, size - half};
+        const uint8_t* next = data.get();
+        for (int part = 0; part < 2; ++part) {
+            uint32_t written = 0;
+            bool ok = file.write(next, parts[part], &written);
+            if (!tolerant && (!ok || written != parts[part])) {
+                *failedTarget = target;
+                return ExtractWriteFailed;
+            }
+            next += parts[part];
+            if (part == 1 && tolerant) addSharedDllReference(target.c_str());
+            report(target, part == 0 ? 50 : 100);
+        }
+        return ExtractDone;
+    }
+
+    PackageArchive& package_;
+    const LanguageCatalog* catalog_;
+    ExtractProgress progress_;
+    int fileCount_ = 0;
+    int fileIndex_ = 0;
+};
+
+void copyFailedPath(const std::string& target, char* buffer, size_t size) {
+    if (buffer == nullptr || size == 0) return;
+    size_t length = std::min(target.size(), size - 1);
+    std::memcpy(buffer, target.data(), length);
+    buffer[length] = '\0';
+}
+
+}  // namespace
+
+int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
+                   const char* targetDirectory, ExtractProgress progress,
+                   char* failedPath, size_t failedPathSize) {
+    std::string directory = targetDirectory != nullptr ? targetDirectory : "";
+    if (directory.empty() || directory.back() != '\\') directory += '\\';
+    std::string failedTarget;
+    int result =
+        Extraction(package, catalog, progress).run(directory, &failedTarget);
+    if (result != ExtractDone)
+        copyFailedPath(failedTarget, failedPath, failedPathSize);
+    return result;
+}

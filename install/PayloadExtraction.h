@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+
+class LanguageCatalog;
+class PackageArchive;
+
+// Told about each installed file: its target path, how much of it is
+// written (0, 50, 100), its index (from 1) and the number of payload
+// entries.
+using ExtractProgress = void (*)(const char* targetPath, int percent,
+                                 int fileIndex, int fileCount);
+
+// Results of extractPayload.
+enum ExtractResult : int {
+    ExtractDone = 0,
+    ExtractCreateFailed = -1,  // a target cannot be created (or replaced)
+    ExtractWriteFailed = -2,   // a target is not written completely
+};
+
+// Writes every "/files/" entry of the package below `targetDirectory`, the
+// shared system library into the system directory (by its version; see
+// PayloadExtraction.cpp). `progress` may be null. On a failure the failing
+// target path is copied into `failedPath` (cut to `failedPathSize`) and
+// extraction stops; files written before stay. The overwrite question for
+// a read-only target takes its texts from `catalog`.
+int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
+                   const char* targetDirectory, ExtractProgress progress,
+                   char* failedPath, size_t failedPathSize);

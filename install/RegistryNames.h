@@ -1,0 +1,59 @@
+#pragma once
+
+// Registry keys and values that the installation engine writes for the
+// shell, for Windows and for the player. Every spelling here is read by
+// somebody else (Explorer, the uninstaller list, the player), so it is part
+// of their formats. The player's own preference names live in
+// settings/RegistryNames.h.
+
+// HKEY_CLASSES_ROOT: the player's ProgIDs and what their keys hold.
+constexpr char ProgIdFile[] = "Lyrenta.File";
+constexpr char ProgIdPlayList[] = "Lyrenta.PlayList";
+// The skins' ProgID belongs to the player; only ".lgf" points at it.
+constexpr char ProgIdSkin[] = "Lyrenta.Skin";
+constexpr char RegKeyDefaultIcon[] = "DefaultIcon";
+constexpr char RegKeyShell[] = "shell";
+constexpr char RegKeyCommand[] = "command";
+constexpr char RegVerbPlay[] = "Play";
+constexpr char RegVerbOpen[] = "Open";
+// Icon indices of the player's executable.
+constexpr char IconIndexFile[] = ",3";
+constexpr char IconIndexPlayList[] = ",4";
+// What the open command passes: the document, quoted.
+constexpr char OpenCommandArgument[] = " \"%1\"";
+
+// An extension key's previous handler, kept for the uninstaller.
+constexpr char RegValueOldHandler[] = "Lyrenta_Old";
+
+// The audio CD play command and the one it replaced.
+constexpr char RegKeyAudioCd[] = "AudioCD";
+constexpr char RegKeyAudioCdCommand[] = "shell\\play\\command";
+constexpr char RegKeyAudioCdOldCommand[] = "shell\\play\\oldcommand";
+constexpr char CdInsertArguments[] = " /cdinsert %1";
+// A play command that already starts the player holds this (lower case).
+constexpr char PlayerExecutableLower[] = "lyrenta.exe";
+
+// HKEY_CURRENT_USER: the log-on entry of the quick-start program.
+constexpr char RegKeyRun[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char RegValueQuickStart[] = "LyrentaQuickStart";
+constexpr char QuickStartSwitch[] = " -nostick";
+
+// HKEY_LOCAL_MACHINE: the entry that lists the player among the installed
+// programs, and the shared libraries' reference counts.
+constexpr char RegKeyUninstall[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15";
+constexpr char RegValueDisplayName[] = "DisplayName";
+constexpr char RegValueUninstallString[] = "UninstallString";
+constexpr char UninstallDisplayName[] = "Lyrenta";
+constexpr char RegKeySharedDlls[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
+
+// HKEY_CURRENT_USER, the player's key: the keys created on the way and the
+// first-run preferences stage 12 writes before the install options' own.
+constexpr char RegKeyVendor[] = "Software\\Kestrelworks";
+constexpr char RegValueWindowStateFirstRun[] = "2";
+constexpr char RegValueWaoNumBuffers[] = "WAONumBuffers";
+constexpr char WaoNumBuffersFirstRun[] = "9";
+constexpr char RegValueLoadPlaylist[] = "LoadPlaylist";
+constexpr char LoadPlaylistFirstRun[] = "1";

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class InstallOptions;
+class LanguageCatalog;
+
+// A shell link at `linkPath` to `target` with `description`, written
+// through the shell's link object and replacing an existing one. A target
+// or description the link object refuses is reported with a box (texts of
+// `catalog`) and the link saved all the same. Answers the last COM result.
+HRESULT createShortcut(const char* target, const char* linkPath,
+                       const char* description, const LanguageCatalog* catalog);
+
+// What the shortcut stage reads.
+struct ShortcutChoices {
+    const char* installDir = "";
+    uint32_t shortcutMask = 0;
+    HWND owner = nullptr;  // the progress page: owner of the warning box
+    const LanguageCatalog* catalog = nullptr;
+    const InstallOptions* options = nullptr;  // internet links; may be null
+};
+
+// The worker's shortcut stage: the program group in the start menu, the
+// desktop link and the quick-launch link, as `shortcutMask` asks, with the
+// install options' internet links beside the group's and desktop's.
+void createShortcuts(const ShortcutChoices& choices);

@@ -1,0 +1,81 @@
+#include "install/SystemRegistration.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "core/PathJoin.h"
+#include "core/RegistryKey.h"
+#include "install/PayloadNames.h"
+#include "install/RegistryNames.h"
+#include "settings/InstallOptions.h"
+#include "settings/RegistryNames.h"
+
+namespace {
+
+// A program path as one quoted word: Windows then starts that very file,
+// never a shorter prefix of a path with spaces.
+std::string quotedProgram(const char* installDir, const char* program) {
+    return "\"" + joinPath(installDir, program) + "\"";
+}
+
+void createKey(const char* path) {
+    RegistryKey key;
+    key.create(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+}
+
+void writePreferences(const char* installDir, const char* languageChoice,
+                      const InstallOptions* options) {
+    RegistryKey preferences;
+    if (preferences.create(HKEY_CURRENT_USER, RegKeyPreferencesPath,
+                           KEY_ALL_ACCESS) != ERROR_SUCCESS)
+        return;
+    preferences.setString(RegValueLyrentaPath, installDir,
+                          RegistryText::WithTerminator);
+    preferences.setString(RegValueWindowState, RegValueWindowStateFirstRun,
+                          RegistryText::WithoutTerminator);
+    preferences.setString(RegValueLanguage,
+                          languageChoice != nullptr ? languageChoice : "",
+                          RegistryText::WithTerminator);
+    preferences.setString(RegValueWaoNumBuffers, WaoNumBuffersFirstRun,
+                          RegistryText::WithTerminator);
+    preferences.setString(RegValueLoadPlaylist, LoadPlaylistFirstRun,
+                          RegistryText::WithTerminator);
+    // The install options' values replace the ones just written.
+    if (options != nullptr)
+        options->writePlayerPreferences(preferences.get(), installDir);
+}
+
+void writeUninstallEntry(const char* installDir) {
+    RegistryKey uninstall;
+    if (uninstall.create(HKEY_LOCAL_MACHINE, RegKeyUninstall, KEY_ALL_ACCESS) !=
+        ERROR_SUCCESS)
+        return;
+    uninstall.setString(RegValueDisplayName, UninstallDisplayName,
+                        RegistryText::WithoutTerminator);
+    uninstall.setString(RegValueUninstallString,
+                        quotedProgram(installDir, UninstallExecutable).c_str(),
+                        RegistryText::WithoutTerminator);
+}
+
+}  // namespace
+
+void registerQuickStart(const char* installDir) {
+    RegistryKey run;
+    if (run.create(HKEY_CURRENT_USER, RegKeyRun, KEY_ALL_ACCESS) !=
+        ERROR_SUCCESS)
+        return;
+    std::string command =
+        quotedProgram(installDir, QuickStartExecutable) + QuickStartSwitch;
+    run.setString(RegValueQuickStart, command.c_str(),
+                  RegistryText::WithoutTerminator);
+}
+
+void registerInstallation(const char* installDir, const char* languageChoice,
+                          const InstallOptions* options) {
+    createKey(RegKeyVendor);
+    createKey(RegKeyProduct);
+    writePreferences(installDir, languageChoice, options);
+    registerQuickStart(installDir);
+    writeUninstallEntry(installDir);
+}

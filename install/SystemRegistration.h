@@ -1,0 +1,13 @@
+#pragma once
+
+class InstallOptions;
+
+// The log-on entry that starts the quick-start program of `installDir`.
+void registerQuickStart(const char* installDir);
+
+// The worker's registry stage: the player's preference key with the
+// installation directory, the language and the first-run preferences, the
+// install options' preferences over them, the log-on entry and the
+// uninstall entry. Every failure is passed over.
+void registerInstallation(const char* installDir, const char* languageChoice,
+                          const InstallOptions* options);

@@ -1,0 +1,124 @@
+#pragma once
+
+// What the installation tests share: redirected registry roots and a
+// scratch folder (tests/unit/settings/WineScratch.h), message boxes
+// answered by a recorder, the system directory and shell folders moved into
+// the scratch folder, and packages built in memory.
+
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ByteStream.h"
+#include "core/MessageBoxes.h"
+#include "install/InstallFolders.h"
+#include "lang/PackageLanguageCatalog.h"
+#include "package/PackageArchive.h"
+#include "package/PackageWriter.h"
+#include "tests/unit/settings/WineScratch.h"
+
+struct RecordedBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+// Every box is recorded and answered: first from `answers`, then with
+// `defaultAnswer`.
+class BoxRecorder : public MessageBoxes {
+public:
+    BoxRecorder();
+    ~BoxRecorder() override;
+    int show(HWND owner, const char* text, const char* caption,
+             UINT type) override;
+
+    std::vector<RecordedBox> boxes;
+    std::deque<int> answers;
+    int defaultAnswer = IDOK;
+    // When set: `reached` is signalled as a box comes up, which then waits
+    // for `release` (a box on a worker thread that a person has not
+    // answered yet).
+    HANDLE reached = nullptr;
+    HANDLE release = nullptr;
+
+private:
+    MessageBoxes* previous_;
+};
+
+// The system directory and the three shell folders below `root`; a folder
+// left empty is one the shell cannot find.
+class ScratchFolders : public InstallFolders {
+public:
+    explicit ScratchFolders(const std::string& root);
+    ~ScratchFolders() override;
+    bool systemDirectory(std::string* path) override;
+    bool shellFolder(int csidl, HWND owner, std::string* path) override;
+    // Below `system` under a name of its own (see InstallFolders).
+    bool sharedSystemLibraryPath(std::string* path) override;
+
+    std::string system, startMenu, desktop, appData;
+    std::vector<int> lookedUp;  // every csidl asked for
+
+private:
+    InstallFolders* previous_;
+};
+
+// A DAF package built in memory and opened.
+class MemoryPackage {
+public:
+    void add(const std::string& name, const std::string& bytes);
+    void addNumbered(uint32_t number, const std::string& bytes);
+    // The sample payload's file below sample/ (its name without the "/").
+    void addSample(const std::string& name);
+    // Every file of sample/res, sample/files and sample/date, as the pack
+    // tool lays out a payload folder.
+    void addWholeSample();
+    bool open();
+    PackageArchive& archive() { return *archive_; }
+
+private:
+    PackageWriter writer_{"test"};
+    std::vector<uint8_t> bytes_;
+    ByteStream stream_;
+    std::unique_ptr<PackageArchive> archive_;
+};
+
+// The English catalogue of the sample, from a package of its own.
+class EnglishCatalog {
+public:
+    EnglishCatalog();
+    const LanguageCatalog* get() const { return catalog_.get(); }
+
+private:
+    MemoryPackage package_;
+    std::unique_ptr<PackageLanguageCatalog> catalog_;
+};
+
+std::string sourceDirectory();
+std::string binaryDirectory();
+std::string readFileBytes(const std::string& path);
+bool writeFileBytes(const std::string& path, const std::string& bytes);
+bool isDirectory(const std::string& path);
+// Every file below `directory`, as relative paths with "\".
+std::vector<std::string> filesBelow(const std::string& directory);
+
+// A test with redirected roots, a scratch folder, recorded boxes and
+// scratch system and shell folders.
+class InstallTest : public WineSettingsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string path(const std::string& relative) const {
+        return scratch().file(relative);
+    }
+    BoxRecorder& boxes() { return *boxes_; }
+    ScratchFolders& folders() { return *folders_; }
+
+private:
+    std::unique_ptr<BoxRecorder> boxes_;
+    std::unique_ptr<ScratchFolders> folders_;
+};

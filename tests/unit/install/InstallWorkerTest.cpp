@@ -1,0 +1,354 @@
+// The worker driven by a test window in place of the progress page: the
+// sample package installed into a scratch folder, the stages seen through
+// the status line in their order, the failure box and its report, and one
+// worker at a time.
+
+#include "install/InstallWorker.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Handles.h"
+#include "settings/InstallOptions.h"
+#include "tests/unit/install/InstallTestKit.h"
+#include "ui/WizardMessages.h"
+
+namespace {
+
+constexpr int StatusLineId = 1014;
+
+// Stands in for the progress page: a window with the status line 1014,
+// whose every text is recorded in order.
+class StandInPage {
+public:
+    StandInPage() {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "Lyrenta Test Progress Page";
+        RegisterClassA(&windowClass);
+        window = CreateWindowA(windowClass.lpszClassName, "page", WS_POPUP, 0,
+                               0, 100, 100, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
+        HWND status = CreateWindowA(
+            "STATIC", "Doing Stuff...", WS_CHILD, 0, 0, 90, 10, window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(StatusLineId)),
+            windowClass.hInstance, nullptr);
+        SetPropA(status, "recorder", this);
+        original_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(statusProc)));
+    }
+    ~StandInPage() { DestroyWindow(window); }
+
+    // The WM_INSTALL_DONE results posted so far.
+    std::vector<LPARAM> reports() {
+        MSG message;
+        while (PeekMessageA(&message, window, WM_INSTALL_DONE, WM_INSTALL_DONE,
+                            PM_REMOVE))
+            reports_.push_back(message.lParam);
+        return reports_;
+    }
+
+    HWND window = nullptr;
+    std::vector<std::string> statusTexts;
+
+private:
+    static LRESULT CALLBACK statusProc(HWND control, UINT message,
+                                       WPARAM wParam, LPARAM lParam) {
+        auto* self = static_cast<StandInPage*>(GetPropA(control, "recorder"));
+        if (message == WM_SETTEXT)
+            self->statusTexts.push_back(reinterpret_cast<const char*>(lParam));
+        return CallWindowProcA(self->original_, control, message, wParam,
+                               lParam);
+    }
+
+    WNDPROC original_ = nullptr;
+    std::vector<LPARAM> reports_;
+};
+
+std::vector<std::string> progressTargets;
+void recordTarget(const char* target, int percent, int, int) {
+    if (percent == 100) progressTargets.push_back(target);
+}
+
+// The player's window: it notes what the status line said when the
+// request came, and quits.
+StandInPage* playerObserved;
+std::string statusAtRequest;
+std::atomic<int> playerRequests;
+
+LRESULT CALLBACK playerProc(HWND window, UINT message, WPARAM wParam,
+                            LPARAM lParam) {
+    if (message == WM_PLAYER_QUIT) {
+        ++playerRequests;
+        statusAtRequest = playerObserved->statusTexts.back();
+        DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class InstallWorkerTest : public InstallTest {
+protected:
+    void SetUp() override {
+        InstallTest::SetUp();
+        if (HasFatalFailure()) return;
+        progressTargets.clear();
+        std::memset(&choices, 0, sizeof choices);
+        installDir = path("Program Files\\Lyrenta");
+        std::strcpy(choices.installDir, installDir.c_str());
+        choices.fileTypeMask = 0x4F;
+        choices.shortcutMask = 0x3;
+        setConnectionDefaults(choices.connection);
+        choices.connection.ConnectionType = 1;
+    }
+
+    InstallEnvironment environment() {
+        InstallEnvironment environment;
+        environment.progressPage = page.window;
+        environment.choices = &choices;
+        environment.options = options.get();
+        environment.catalog = catalog.get();
+        environment.package = &package.archive();
+        environment.languageChoice = "english";
+        environment.progress = recordTarget;
+        return environment;
+    }
+
+    void openSample() {
+        package.addWholeSample();
+        ASSERT_TRUE(package.open());
+        options.reset(new InstallOptions(package.archive()));
+    }
+
+    StandInPage page;
+    EnglishCatalog catalog;
+    MemoryPackage package;
+    std::unique_ptr<InstallOptions> options;
+    InstallChoices choices;
+    std::string installDir;
+};
+
+constexpr char Preferences[] =
+    "Software\\Kestrelworks\\Lyrenta\\General Preferences 0.80";
+
+TEST_F(InstallWorkerTest, InstallsTheSamplePackageStageByStage) {
+    openSample();
+    ASSERT_TRUE(CreateDirectoryA(path("Program Files").c_str(), nullptr));
+    // Left by an older version.
+    ASSERT_EQ(ERROR_SUCCESS,
+              SHCreateDirectoryExA(nullptr, (installDir + "\\system").c_str(),
+                                   nullptr));
+    ASSERT_TRUE(writeFileBytes(installDir + "\\system\\mpg.lyp", "old"));
+
+    EXPECT_EQ(0, InstallWorker(environment()).run());
+
+    // The status line, stage by stage. The carried options ask for the
+    // audio runtime: its stage shows although the sample carries no
+    // installer.
+    std::vector<std::string> expected = {
+        "Shutting down Lyrenta...",   "Shutting down Lyrenta QuickStart...",
+        "Preparing to install...",    "Installing Windows Media Audio...",
+        "Registering File Types....", "Creating Icons...",
+        "Configuring registry...."};
+    EXPECT_EQ(expected, page.statusTexts);
+    EXPECT_EQ(std::vector<LPARAM>{0}, page.reports());
+
+    // Every payload file, below the destination.
+    const std::string sample = sourceDirectory() + "\\sample\\files";
+    std::vector<std::string> payload = filesBelow(sample);
+    ASSERT_FALSE(payload.empty());
+    for (const std::string& file : payload)
+        EXPECT_EQ(readFileBytes(sample + "\\" + file),
+                  readFileBytes(installDir + "\\" + file))
+            << file;
+    EXPECT_EQ(payload.size(), progressTargets.size());
+    EXPECT_EQ(
+        readFileBytes(sourceDirectory() + "\\sample\\res\\license_english"),
+        readFileBytes(installDir + "\\license.txt"));
+    EXPECT_FALSE(fileExists(installDir + "\\system\\mpg.lyp"));
+    EXPECT_TRUE(isDirectory(installDir + "\\skins"));
+    EXPECT_TRUE(isDirectory(installDir + "\\vis"));
+
+    // Later stages left their marks.
+    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, ".lgf"));
+    EXPECT_TRUE(
+        fileExists(folders().startMenu + "\\Programs\\Lyrenta\\Lyrenta.lnk"));
+    EXPECT_TRUE(fileExists(folders().desktop + "\\Nuvex Music.url"));
+    EXPECT_EQ(
+        withNul(installDir),
+        readStoredValue(HKEY_CURRENT_USER, Preferences, "LyrentaPath").bytes);
+    EXPECT_EQ(
+        withNul("original"),
+        readStoredValue(HKEY_CURRENT_USER, Preferences, "distrover").bytes);
+    // The connection settings come last.
+    EXPECT_EQ(
+        std::string("\x01\0\0\0", 4),
+        readStoredValue(HKEY_CURRENT_USER, "Software\\Kestrelworks\\Lyrenta",
+                        "ConnectionType")
+            .bytes);
+    EXPECT_TRUE(boxes().boxes.empty());
+}
+
+TEST_F(InstallWorkerTest, FailedExtractionShowsItsBoxAndStopsTheRun) {
+    package.add("/files/Lyrenta.exe", "player");
+    package.add("/files/readme.htm", "readme");
+    ASSERT_TRUE(package.open());
+    ASSERT_EQ(ERROR_SUCCESS,
+              SHCreateDirectoryExA(nullptr, installDir.c_str(), nullptr));
+    const std::string held = installDir + "\\readme.htm";
+    ASSERT_TRUE(writeFileBytes(held, "old"));
+    {
+        KernelHandle other(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+        EXPECT_EQ(-1, InstallWorker(environment()).run());
+    }
+    ASSERT_EQ(1u, boxes().boxes.size());
+    const RecordedBox& box = boxes().boxes[0];
+    EXPECT_EQ(page.window, box.owner);
+    EXPECT_EQ("The file " + held +
+                  " cannot be created.\rAnother program may be using it: "
+                  "close that program and click Retry.",
+              box.text);
+    EXPECT_EQ("Error creating file", box.caption);
+    EXPECT_EQ(UINT(MB_ICONERROR), box.type & MB_ICONMASK);
+    EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
+    // No later stage ran.
+    EXPECT_EQ("Preparing to install...", page.statusTexts.back());
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, "Lyrenta.File"));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, Preferences));
+    EXPECT_FALSE(isDirectory(installDir + "\\skins"));
+
+    // Retry once the other program let go: everything from the start.
+    page.statusTexts.clear();
+    EXPECT_EQ(0, InstallWorker(environment()).run());
+    EXPECT_EQ("Shutting down Lyrenta...", page.statusTexts.front());
+    EXPECT_EQ("readme", readFileBytes(held));
+    EXPECT_EQ((std::vector<LPARAM>{1, 0}), page.reports());
+    EXPECT_EQ(1u, boxes().boxes.size());
+}
+
+TEST_F(InstallWorkerTest, CompanionInstallerRunsQuotedAndIsDeleted) {
+    const std::string standIn = readFileBytes(
+        binaryDirectory() + "\\testdata\\install\\install_test_companion.exe");
+    ASSERT_FALSE(standIn.empty());
+    package.add("/files/temp/wmaudioredist.exe", standIn);
+    package.add("/files/temp/ITInstallApp.exe", standIn);
+    ASSERT_TRUE(package.open());
+    const std::string text =
+        "<InstallOptions><Defaults wma=\"yes\" saf=\"YES\"/></InstallOptions>";
+    options.reset(new InstallOptions(
+        reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size())));
+
+    EXPECT_EQ(0, InstallWorker(environment()).run());
+
+    // Both ran with their program path quoted (the destination has a
+    // space), the audio runtime with "/q", and both are gone again.
+    const std::string temp = installDir + "\\temp";
+    EXPECT_EQ("\"" + temp + "\\wmaudioredist.exe\" /q",
+              readFileBytes(temp + "\\wmaudioredist.exe.ran"));
+    EXPECT_EQ("\"" + temp + "\\ITInstallApp.exe\"",
+              readFileBytes(temp + "\\ITInstallApp.exe.ran"));
+    EXPECT_FALSE(fileExists(temp + "\\wmaudioredist.exe"));
+    EXPECT_FALSE(fileExists(temp + "\\ITInstallApp.exe"));
+    EXPECT_TRUE(isDirectory(temp));
+    // The DRM stage's key has no text in the catalogue: the key shows.
+    std::vector<std::string> middle(page.statusTexts.begin() + 3,
+                                    page.statusTexts.begin() + 6);
+    EXPECT_EQ((std::vector<std::string>{"Installing Windows Media Audio...",
+                                        "installer/screen7/installing_it",
+                                        "Registering File Types...."}),
+              middle);
+}
+
+TEST_F(InstallWorkerTest, RunningPlayerIsAskedToQuitBeforeAnythingIsWritten) {
+    package.add("/files/Lyrenta.exe", "player");
+    ASSERT_TRUE(package.open());
+    playerObserved = &page;
+    statusAtRequest.clear();
+    playerRequests = 0;
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread player([ready] {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = playerProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "Lyrenta Window Class";
+        RegisterClassA(&windowClass);
+        CreateWindowA("Lyrenta Window Class", "player", WS_POPUP, 0, 0, 10, 10,
+                      nullptr, nullptr, windowClass.hInstance, nullptr);
+        SetEvent(ready);
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0)
+            DispatchMessageA(&message);
+        UnregisterClassA("Lyrenta Window Class", windowClass.hInstance);
+    });
+    WaitForSingleObject(ready, 5000);
+    CloseHandle(ready);
+
+    DWORD start = GetTickCount();
+    EXPECT_EQ(0, InstallWorker(environment()).run());
+    DWORD elapsed = GetTickCount() - start;
+    player.join();
+
+    EXPECT_EQ(1, playerRequests.load());
+    EXPECT_EQ("Shutting down Lyrenta...", statusAtRequest);
+    // A closed player gets time to let go of its files.
+    EXPECT_GE(elapsed, 3000u);
+    EXPECT_EQ("player", readFileBytes(installDir + "\\Lyrenta.exe"));
+}
+
+TEST_F(InstallWorkerTest, OneWorkerAtATime) {
+    package.add("/files/readme.htm", "readme");
+    ASSERT_TRUE(package.open());
+    ASSERT_EQ(ERROR_SUCCESS,
+              SHCreateDirectoryExA(nullptr, installDir.c_str(), nullptr));
+    const std::string held = installDir + "\\readme.htm";
+    ASSERT_TRUE(writeFileBytes(held, "old"));
+    KernelHandle other(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+    // The failure box stays up until the test answers it.
+    KernelHandle reached(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    KernelHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    boxes().reached = reached.get();
+    boxes().release = release.get();
+
+    ASSERT_TRUE(startInstallWorker(environment()));
+    // The worker's status lines are sent to this thread: answer them while
+    // waiting for its box.
+    HANDLE wait = reached.get();
+    while (MsgWaitForMultipleObjects(1, &wait, FALSE, 20000, QS_SENDMESSAGE) ==
+           WAIT_OBJECT_0 + 1) {
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    EXPECT_TRUE(installWorkerRunning());
+    // A Retry while it runs starts nothing.
+    EXPECT_FALSE(startInstallWorker(environment()));
+
+    SetEvent(release.get());
+    waitForInstallWorker();
+    EXPECT_FALSE(installWorkerRunning());
+    EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
+    EXPECT_EQ(1u, boxes().boxes.size());
+
+    // Once it has ended, a Retry starts the next one.
+    boxes().reached = nullptr;
+    boxes().release = nullptr;
+    other.reset();
+    ASSERT_TRUE(startInstallWorker(environment()));
+    waitForInstallWorker();
+    EXPECT_FALSE(installWorkerRunning());
+    EXPECT_EQ((std::vector<LPARAM>{1, 0}), page.reports());
+    EXPECT_EQ("readme", readFileBytes(held));
+}
+
+}  // namespace
