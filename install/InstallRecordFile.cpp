@@ -79,6 +79,15 @@ void InstallRecordFile::folderCreated(const std::string& path) {
     append(RecordItem::folder(path));
 }
 
+void InstallRecordFile::foldersCreated(const std::string& path,
+                                       size_t firstCreated) {
+    for (size_t end = firstCreated; end < path.size();) {
+        end = path.find('\\', end + 1);
+        if (end == std::string::npos) end = path.size();
+        folderCreated(path.substr(0, end));
+    }
+}
+
 void InstallRecordFile::sharedLibraryRaised(const std::string& path,
                                             bool existedBefore) {
     append(RecordItem::sharedLibrary(path, existedBefore));

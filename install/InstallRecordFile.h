@@ -35,6 +35,9 @@ public:
     void fileWritten(const std::string& path, bool existedBefore);
     void linkWritten(const std::string& path, bool existedBefore);
     void folderCreated(const std::string& path);
+    // Every level of `path` from the position `firstCreated` on, as the
+    // folder helper reports the levels it created.
+    void foldersCreated(const std::string& path, size_t firstCreated);
     void sharedLibraryRaised(const std::string& path, bool existedBefore);
 
 private:

@@ -14,6 +14,7 @@
 #include "install/CompanionInstallers.h"
 #include "install/DirectoryHelpers.h"
 #include "install/FileAssociations.h"
+#include "install/InstallRecording.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "install/Shortcuts.h"
@@ -74,13 +75,22 @@ int InstallWorker::perform() {
     setStatus(KeyScreen7PrepareToInstall);
     if (players > 0 || quickStarts > 0) Sleep(SettleAfterCloseMs);
 
-    int result = extract();
+    // Everything from here on is noted in the record as it happens, for the
+    // uninstaller; a reinstallation (or a retry) appends to it.
+    InstallRecordFile record;
+    openInstallRecord(&record, installDir);
+
+    int result = extract(&record);
     if (result != ExtractDone) return result;
 
-    writeLicense();
+    writeLicense(&record);
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
-    createDirectoryPath(joinPath(installDir, SkinsFolder).c_str(), nullptr);
-    createDirectoryPath(joinPath(installDir, VisFolder).c_str(), nullptr);
+    for (const char* name : {SkinsFolder, VisFolder}) {
+        const std::string folder = joinPath(installDir, name);
+        size_t first = 0;
+        if (createDirectoryPath(folder.c_str(), &first) == 1)
+            record.foldersCreated(folder, first);
+    }
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
         setStatus(KeyScreen7InstallingWma);
@@ -94,8 +104,11 @@ int InstallWorker::perform() {
 
     const std::string player = joinPath(installDir, PlayerExecutable);
     setStatus(KeyScreen7RegisteringTypes);
+    RegistryChangeRecorder fileTypes(&record);
+    watchFileTypes(&fileTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
                       environment_.catalog);
+    fileTypes.commit();
 
     setStatus(KeyScreen7CreatingIcons);
     ShortcutChoices shortcuts;
@@ -104,17 +117,25 @@ int InstallWorker::perform() {
     shortcuts.owner = environment_.progressPage;
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
+    LinkFoldersRecorder links(&record, environment_.progressPage);
     createShortcuts(shortcuts);
+    links.commit();
 
     setStatus(KeyScreen7ConfiguringRegistry);
+    RegistryChangeRecorder registration(&record);
+    watchRegistration(&registration);
     registerInstallation(installDir, environment_.languageChoice,
                          environment_.options);
+    registration.commit();
 
+    RegistryChangeRecorder connection(&record);
+    watchRegistration(&connection);
     saveConnectionSettings(choices.connection);
+    connection.commit();
     return ExtractDone;
 }
 
-int InstallWorker::extract() const {
+int InstallWorker::extract(InstallRecordFile* record) const {
     if (environment_.package == nullptr) return ExtractDone;
     std::unique_ptr<char[]> failedPath(
         new (std::nothrow) char[FailedPathCapacity]);
@@ -123,7 +144,7 @@ int InstallWorker::extract() const {
     int result =
         extractPayload(*environment_.package, environment_.catalog,
                        environment_.choices->installDir, environment_.progress,
-                       failedPath.get(), FailedPathCapacity);
+                       failedPath.get(), FailedPathCapacity, record);
     if (result != ExtractDone) showExtractionFailure(result, failedPath.get());
     return result;
 }
@@ -148,7 +169,7 @@ void InstallWorker::showExtractionFailure(int result,
                         MB_OK | MB_ICONERROR);
 }
 
-void InstallWorker::writeLicense() const {
+void InstallWorker::writeLicense(InstallRecordFile* record) const {
     if (environment_.catalog == nullptr || environment_.package == nullptr)
         return;
     const char* entry = environment_.catalog->licenseEntryName();
@@ -159,9 +180,12 @@ void InstallWorker::writeLicense() const {
     ByteStream file;
     const std::string path =
         joinPath(environment_.choices->installDir, LicenseFile);
+    bool existed = pathExists(path);
     if (!file.openFile(path.c_str(), StreamFlagsExtract)) return;
     uint32_t written = 0;
     file.write(data.get(), size, &written);
+    file.close();
+    record->fileWritten(path, existed);
 }
 
 void InstallWorker::report(int extractionResult) const {

@@ -6,6 +6,7 @@
 #include "ui/InstallChoices.h"
 
 class InstallOptions;
+class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
 
@@ -40,9 +41,9 @@ private:
     void report(int extractionResult) const;
 
     void setStatus(const char* key) const;
-    int extract() const;
+    int extract(InstallRecordFile* record) const;
     void showExtractionFailure(int result, const char* failedPath) const;
-    void writeLicense() const;
+    void writeLicense(InstallRecordFile* record) const;
 
     InstallEnvironment environment_;
 };

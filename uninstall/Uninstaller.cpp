@@ -12,6 +12,7 @@
 #include "lang/LanguageCatalog.h"
 #include "lang/TextTemplate.h"
 #include "install/CloseWindows.h"
+#include "install/InstallFolders.h"
 #include "uninstall/UninstallNames.h"
 
 namespace {
@@ -42,10 +43,10 @@ constexpr BuiltInText BuiltInTexts[] = {
 // The player waits a moment after quitting before its files are free.
 constexpr DWORD PlayerExitPause = 3000;
 
+// The shell's folders as the installation saw them.
 std::string shellFolder(int csidl) {
-    char path[MAX_PATH];
-    if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT,
-                                path)))
+    std::string path;
+    if (!installFolders().shellFolder(csidl, nullptr, &path))
         return std::string();
     return withoutTrailingSeparator(path);
 }
@@ -74,11 +75,9 @@ RemovalScope systemRemovalScope(const std::string& installDir) {
     scope.linkFolders.push_back(shellFolder(CSIDL_DESKTOPDIRECTORY));
     scope.linkFolders.push_back(
         joined(shellFolder(CSIDL_APPDATA), QuickLaunchFolder));
-    char system[MAX_PATH];
-    UINT length = GetSystemDirectoryA(system, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        scope.sharedLibraries.push_back(
-            joined(withoutTrailingSeparator(system), SharedSystemLibraryName));
+    std::string library;
+    if (installFolders().sharedSystemLibraryPath(&library))
+        scope.sharedLibraries.push_back(library);
     return scope;
 }
 
