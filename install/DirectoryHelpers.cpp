@@ -4,15 +4,15 @@
 
 #include <string>
 
+#include "core/Handles.h"
+
 bool directoryExists(const char* path) {
     std::string pattern = path != nullptr ? path : "";
     if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
     pattern += '*';
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
+    FindHandle search(FindFirstFileA(pattern.c_str(), &found));
+    return bool(search);
 }
 
 namespace {

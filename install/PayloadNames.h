@@ -39,9 +39,8 @@ constexpr char WmaRuntimeInstaller[] = "temp\\wmaudioredist.exe";
 constexpr char WmaRuntimeArguments[] = "/q";
 constexpr char DrmComponentInstaller[] = "temp\\ITInstallApp.exe";
 
-// The window classes of the player and its quick-start program.
-constexpr char PlayerWindowClass[] = "Lyrenta Window Class";
-constexpr char QuickStartWindowClass[] = "LyrentaQuickStartClass";
+// The window classes of the player and its quick-start program are in
+// ui/WizardMessages.h, beside the message they are sent.
 
 // Shortcut folders and link files.
 constexpr char ProgramGroupFolder[] = "Programs\\Lyrenta";

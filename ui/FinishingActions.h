@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 struct InstallChoices;
 
 // The two groups of actions that end an installation, both run by the frame
@@ -9,10 +11,38 @@ struct InstallChoices;
 
 // Next arrived while the last page was already on show (the wizard ends on
 // the progress page): unpack the post-install program carried in the
-// package and run it to completion.
+// package with its companion files into a new folder of its own below the
+// temporary directory, run it to completion, and remove the folder again.
 void runEndOfInstallActions(HWND frame, InstallChoices& choices);
 
 // Finished: start the player, open the information page and restart the
 // computer as the choices and the install options ask. The frame destroys
 // itself afterwards.
 void runFinishedActions(HWND frame, InstallChoices& choices);
+
+// The computer's restart, the one action a test must never let happen. The
+// real one enables the shutdown privilege of the process and asks the
+// system; a test puts its own in place and sees whether it was asked.
+class SystemRestart {
+public:
+    virtual ~SystemRestart();
+    // True when the system accepted the request.
+    virtual bool restart() = 0;
+};
+
+// Puts `replacement` in place (null restores the system's); returns the one
+// that was in place. The replacement is not owned.
+SystemRestart* setSystemRestart(SystemRestart* replacement);
+
+// The parts of the end-of-install actions that decide something, for tests.
+
+// Where the post-install program installs its component: the folder beside
+// the installation directory named "InterTrust" (C:\Program Files\Lyrenta
+// and C:\Program Files\Lyrenta\ both give C:\Program Files\InterTrust).
+std::string postInstallTarget(const char* installDir);
+
+// The post-install program's command line: the program quoted, then either
+// the silent switches with the target, or the language alone.
+std::string postInstallCommandLine(const std::string& program, bool silent,
+                                   const std::string& target,
+                                   const char* languageName);

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "core/ComPtr.h"
 #include "core/MessageBoxes.h"
 
 Shell::~Shell() = default;
@@ -29,7 +30,61 @@ public:
         return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr,
                                           SHGFP_TYPE_CURRENT, path));
     }
+    bool browseForFolder(HWND owner, const char* title, char* path) override;
 };
+
+// Frees an item list through the shell's allocator.
+class ItemList {
+public:
+    ItemList(IMalloc* allocator, LPITEMIDLIST list)
+        : allocator_(allocator), list_(list) {}
+    ~ItemList() {
+        if (list_ != nullptr) allocator_->Free(list_);
+    }
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+    LPITEMIDLIST get() const { return list_; }
+
+private:
+    IMalloc* allocator_;
+    LPITEMIDLIST list_;
+};
+
+// COM for this thread while the browser is up; undone only when it was
+// done here.
+class ComApartment {
+public:
+    ComApartment()
+        : initialized_(
+              SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (initialized_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool initialized_;
+};
+
+bool SystemShell::browseForFolder(HWND owner, const char* title, char* path) {
+    ComApartment apartment;
+    ComPtr<IMalloc> allocator;
+    if (FAILED(SHGetMalloc(allocator.put()))) return false;
+    LPITEMIDLIST rootList = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(owner, CSIDL_DRIVES, &rootList)))
+        rootList = nullptr;
+    ItemList root(allocator.get(), rootList);
+
+    BROWSEINFOA info = {};
+    info.hwndOwner = owner;
+    info.pidlRoot = root.get();
+    info.lpszTitle = title;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    ItemList chosen(allocator.get(), SHBrowseForFolderA(&info));
+    if (chosen.get() == nullptr) return false;
+    return SHGetPathFromIDListA(chosen.get(), path) != FALSE;
+}
 
 SystemShell systemShell;
 Shell* current = &systemShell;

@@ -4,9 +4,10 @@
 #include <shellapi.h>
 
 // The few places where the setup hands something to the desktop: message
-// boxes, the shell's "open", starting a program through the shell, and the
-// Program Files folder. The wizard reaches them only through shell(), so
-// that a test can put its own in place and observe them without a person.
+// boxes, the shell's "open", starting a program through the shell, the
+// Program Files folder and the folder browser. The wizard reaches them only
+// through shell(), so that a test can put its own in place and observe them
+// without a person.
 class Shell {
 public:
     virtual ~Shell();
@@ -22,6 +23,10 @@ public:
     virtual bool executeEx(SHELLEXECUTEINFOA* info) = 0;
     // The Program Files folder as a path of at most MAX_PATH characters.
     virtual bool programFilesFolder(char* path) = 0;
+    // The shell's folder browser, rooted at My Computer, with `owner` and
+    // `title`. True when the user chose a folder that has a file-system
+    // path; `path` (MAX_PATH characters) then holds it.
+    virtual bool browseForFolder(HWND owner, const char* title, char* path) = 0;
 };
 
 // The process-wide shell: the system's own unless a test set another.

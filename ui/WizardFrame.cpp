@@ -4,15 +4,22 @@
 #include <ctime>
 #include <new>
 
+#include "install/InstallWorker.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
+#include "ui/ConnectionPage.h"
 #include "ui/DeleteTree.h"
+#include "ui/DestinationPage.h"
+#include "ui/FileTypesPage.h"
+#include "ui/FinishPage.h"
 #include "ui/FinishingActions.h"
 #include "ui/HelpCopy.h"
 #include "ui/LanguagePage.h"
 #include "ui/LicensePage.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/ProgressPage.h"
+#include "ui/SummaryPage.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/Startup.h"
@@ -47,6 +54,15 @@ WizardPage* newPage(int index, InstallChoices& choices,
     case PageLanguage: return new (std::nothrow) LanguagePage(choices, context);
     case PageWelcome: return new (std::nothrow) WelcomePage(choices, context);
     case PageLicense: return new (std::nothrow) LicensePage(choices, context);
+    case PageDestination:
+        return new (std::nothrow) DestinationPage(choices, context);
+    case PageFileTypes:
+        return new (std::nothrow) FileTypesPage(choices, context);
+    case PageConnection:
+        return new (std::nothrow) ConnectionPage(choices, context);
+    case PageSummary: return new (std::nothrow) SummaryPage(choices, context);
+    case PageProgress: return new (std::nothrow) ProgressPage(choices, context);
+    case PageFinish: return new (std::nothrow) FinishPage(choices, context);
     default: return new (std::nothrow) PlaceholderPage(choices, context);
     }
 }
@@ -165,6 +181,11 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_WIZARD_ENABLE: enableNavigation(wParam, lParam != 0); return TRUE;
     case WM_CLOSE:
+        // While the worker runs, ending the program would leave a file half
+        // written: the request waits for the worker (Cancel is disabled
+        // meanwhile), answering what the worker sends to the page, and is
+        // then handled as it would have been.
+        if (installWorkerRunning()) waitForInstallWorker();
         PostMessageA(window(), WM_COMMAND,
                      choices_.finished ? IDC_FRAME_FINISHED : IDC_FRAME_CANCEL,
                      0);

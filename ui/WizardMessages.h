@@ -33,6 +33,11 @@ constexpr UINT WM_INSTALL_DONE = WM_APP + 1000;  // 33768
 // lParam 0: quit. This number is the interface with those programs.
 constexpr UINT WM_PLAYER_QUIT = WM_APP + 548;  // 33316
 
+// The window classes of the player and of its quick-start program: a
+// top-level window of either means that program is running.
+constexpr char PlayerWindowClass[] = "Lyrenta Window Class";
+constexpr char QuickStartWindowClass[] = "LyrentaQuickStartClass";
+
 // Frame or page -> flat button, wParam 0, lParam the colour (0x00BBGGRR).
 constexpr UINT WM_FLAT_FACE = WM_APP + 3000;    // 35768: fill
 constexpr UINT WM_FLAT_BORDER = WM_APP + 3001;  // 35769: frame, disabled text

@@ -43,3 +43,34 @@ constexpr char PortalLanguageArgument[] = "&language=%s";
 
 // The language page's entry for a stored language the package lacks.
 constexpr char UserInstalledLanguageFormat[] = "User-installed language (%s)";
+
+// The folder the player goes into below the one chosen in the folder
+// browser.
+constexpr char InstallDirName[] = "Lyrenta";
+// The post-install program and its companion files: "/postinstall/" and
+// the rest of the name, unpacked into a folder "lyp" and five hex digits
+// made new below the temporary directory.
+constexpr char EntryPostInstallPrefix[] = "/postinstall/";
+constexpr char PostInstallDirectoryFormat[] = "lyp%05x";
+constexpr char PostInstallProgramFile[] = "postinstall.exe";
+constexpr char PostInstallTargetFolder[] = "InterTrust";
+// Registry (HKEY_LOCAL_MACHINE): where the DRM component says it lives, and
+// its service program below that folder.
+constexpr char RegKeyInterTrust[] = "Software\\InterTrust";
+constexpr char RegValueInterTrustPath[] = "Path";
+constexpr char InterTrustServiceProgram[] = "program\\itcnserv.exe";
+
+// What Finished opens in the installation directory.
+constexpr char PlayerProgramFile[] = "Lyrenta.exe";
+// The verb of the Finished actions, as the shell is asked for it.
+constexpr char ShellVerbOpenCapitalised[] = "Open";
+
+// The restart's boxes: fixed English texts, shown whatever the language.
+constexpr char RestartCaption[] = "System Reboot";
+constexpr char RestartQuestion[] =
+    "To complete the InterRights Point installation, the Lyrenta installer "
+    "must reboot your system. Click OK when you are ready to reboot.";
+constexpr char RestartFailed[] = "The reboot failed. Please do it manually.";
+
+// The audio runtime's library: the finish page only sees whether it loads.
+constexpr char WmaRuntimeLibrary[] = "wmaudsdk.dll";

@@ -38,7 +38,11 @@ TEST(WizardWalk, WalksTheSampleSetupToTheSummaryAndCancels) {
     }
 
     WizardWalker walker(artifactDirectory("screenshots-walk"));
-    EXPECT_TRUE(walker.walk(setupPath)) << walker.error();
+    // Installing would write into the build's own prefix: the whole walk
+    // with an installation runs in the end-to-end tests' own prefixes.
+    WalkPlan plan;
+    plan.install = false;
+    EXPECT_TRUE(walker.walk(setupPath, plan)) << walker.error();
     EXPECT_EQ(walker.screenshots().size(), 7u);
     for (const std::string& shot : walker.screenshots())
         EXPECT_TRUE(fileExists(shot)) << shot;

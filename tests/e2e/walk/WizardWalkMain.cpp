@@ -1,6 +1,7 @@
-// wizard_walk <setup.exe> <screenshot directory>: walks the setup's wizard
-// to the summary, saving a PNG of every page, then cancels it. Used by
-// `make run` when there is no display to show the wizard on.
+// wizard_walk <setup.exe> <screenshot directory> [install directory]:
+// walks the setup's wizard through all nine pages, installing into the
+// given directory (else the proposed one), with a PNG of every page. Used
+// by `make run` when there is no display to show the wizard on.
 
 #include <windows.h>
 
@@ -9,13 +10,17 @@
 #include "tests/e2e/walk/WizardWalker.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: wizard_walk <setup.exe> <directory>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: wizard_walk <setup.exe> <directory> [install "
+                     "directory]\n");
         return 2;
     }
     CreateDirectoryA(argv[2], nullptr);
     WizardWalker walker(argv[2]);
-    const bool walked = walker.walk(argv[1]);
+    WalkPlan plan;
+    if (argc == 4) plan.installDir = argv[3];
+    const bool walked = walker.walk(argv[1], plan);
     for (const std::string& shot : walker.screenshots())
         std::printf("%s\n", shot.c_str());
     if (!walked) {

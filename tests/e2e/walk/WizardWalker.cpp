@@ -1,23 +1,33 @@
 #include "tests/e2e/walk/WizardWalker.h"
 
+#include <algorithm>
+
 #include "res/ResourceIds.h"
-#include "tests/e2e/startup/ChildProcess.h"
+#include "tests/gui/support/CapturedImage.h"
 #include "tests/gui/support/WindowCapture.h"
 
 namespace {
 
 constexpr DWORD StartTimeoutMs = 30000;
 constexpr DWORD PageTimeoutMs = 5000;
-constexpr DWORD ExitTimeoutMs = 10000;
-// The summary is the last page walked: Next on it would start the install.
-constexpr int SummaryPage = 6;
-constexpr int LanguagePage = 0;
-constexpr int LicensePage = 2;
-constexpr char WalkLanguage[] = "English";
+constexpr DWORD InstallTimeoutMs = 60000;
+constexpr DWORD ExitTimeoutMs = 20000;
+// The finish page checks the audio runtime 300 ms after it is shown.
+constexpr DWORD NoticeTimeoutMs = 1500;
+
+enum WalkPage {
+    LanguagePage = 0,
+    LicensePage = 2,
+    DestinationPage = 3,
+    ConnectionPage = 5,
+    SummaryPage = 6,
+    ProgressPage = 7,
+    FinishPage = 8,
+};
 
 const char* const PageNames[] = {
-    "0-language",  "1-welcome",    "2-license", "3-destination",
-    "4-filetypes", "5-connection", "6-summary",
+    "0-language",   "1-welcome", "2-license",  "3-destination", "4-filetypes",
+    "5-connection", "6-summary", "7-progress", "8-finish",
 };
 
 struct PageSearch {
@@ -41,12 +51,13 @@ HWND visiblePage(HWND frame) {
 }
 
 // Waits for a page other than `previous` to be on show.
-HWND waitForPage(HWND frame, HWND previous) {
+HWND waitForPage(HWND frame, HWND previous, DWORD timeoutMs = PageTimeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
         HWND page = visiblePage(frame);
         if (page != nullptr && page != previous) return page;
-        if (GetTickCount() - start > PageTimeoutMs) return nullptr;
+        if (!IsWindow(frame) || GetTickCount() - start > timeoutMs)
+            return nullptr;
         Sleep(10);
     }
 }
@@ -57,23 +68,27 @@ void pressButton(HWND button) {
     SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
 }
 
-// The same, queued: for a button whose command shows a modal box, which
-// would hold a sent message until the box is answered.
+// The same, queued: for a button whose command shows a modal box or ends
+// the program, which would hold a sent message.
 void postButtonPress(HWND button) {
     PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
 }
 
-// A first installation has no language chosen and Next disabled: select
-// the walk's language in the list as a click would and tell the page.
-void chooseLanguage(HWND page) {
+// Selects the language in the list as a click would and tells the page.
+void chooseLanguage(HWND page, const std::string& language) {
     HWND list = GetDlgItem(page, IDC_LANGUAGE_LIST);
     LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1),
-                                 LPARAM(WalkLanguage));
+                                 LPARAM(language.c_str()));
     if (index == LB_ERR) index = 0;
+    if (SendMessageA(list, LB_GETCURSEL, 0, 0) == index) return;
     SendMessageA(list, LB_SETCURSEL, index, 0);
     SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_LIST, LBN_SELCHANGE),
                  LPARAM(list));
+}
+
+bool ticked(HWND page, int id) {
+    return SendDlgItemMessageA(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 }  // namespace
@@ -90,17 +105,34 @@ bool WizardWalker::fail(const std::string& what) {
     return false;
 }
 
+// The other process paints its controls in its own time: a capture counts
+// once two in a row agree (the progress page's bars may still move; then
+// the last capture is taken).
 bool WizardWalker::saveScreenshot(HWND frame, int page) {
+    if (directory_.empty()) return true;
     const std::string path =
         directory_ + "\\wizard-" + PageNames[page] + ".png";
-    if (!saveWindowPng(frame, path.c_str())) return false;
+    CapturedImage previous, image;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Sleep(30);
+        if (!captureWindow(frame, &image)) return false;
+        if (!previous.empty() && previous.width() == image.width() &&
+            previous.height() == image.height() &&
+            std::equal(image.data(),
+                       image.data() + size_t(image.width()) * image.height(),
+                       previous.data()))
+            break;
+        previous = image;
+    }
+    if (!image.savePng(path.c_str())) return false;
     shots_.push_back(path);
     return true;
 }
 
-bool WizardWalker::walk(const std::string& setupPath) {
+bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
     ChildProcess child;
-    if (!child.start(setupPath, "")) return fail("cannot start " + setupPath);
+    if (!child.start(setupPath, plan.arguments))
+        return fail("cannot start " + setupPath);
     HWND frame = child.waitForDialog(StartTimeoutMs);
     if (frame == nullptr || GetDlgItem(frame, IDC_FRAME_NEXT) == nullptr)
         return fail("the wizard did not appear");
@@ -112,28 +144,102 @@ bool WizardWalker::walk(const std::string& setupPath) {
         if (page == nullptr)
             return fail(std::string("page ") + PageNames[index] +
                         " did not come up");
-        if (index == LanguagePage && !IsWindowEnabled(next))
-            chooseLanguage(page);
-        if (index == LicensePage &&
-            SendDlgItemMessageA(page, IDC_LICENSE_AGREE, BM_GETCHECK, 0, 0) !=
-                BST_CHECKED)
+        if (index == LanguagePage) chooseLanguage(page, plan.language);
+        if (index == LicensePage && !ticked(page, IDC_LICENSE_AGREE))
             SendDlgItemMessageA(page, IDC_LICENSE_AGREE, BM_CLICK, 0, 0);
+        if (index == DestinationPage && !plan.installDir.empty())
+            SetDlgItemTextA(page, IDC_DESTINATION_DIR, plan.installDir.c_str());
+        if (index == ConnectionPage && !IsWindowEnabled(next))
+            SendDlgItemMessageA(page,
+                                plan.connectionButton != 0
+                                    ? plan.connectionButton
+                                    : IDC_CONNECTION_LAN,
+                                BM_CLICK, 0, 0);
         Sleep(50);
         if (!saveScreenshot(frame, index))
             return fail(std::string("no screenshot of ") + PageNames[index]);
-        if (index == SummaryPage) break;
+        if (index == SummaryPage && !plan.install) break;
         if (!IsWindowEnabled(next))
             return fail(std::string("Next is disabled on ") + PageNames[index]);
-        pressButton(next);
+        // Next on the summary starts the installation, whose boxes may
+        // come up before the press returns.
+        if (index == SummaryPage)
+            postButtonPress(next);
+        else
+            pressButton(next);
     }
 
-    postButtonPress(GetDlgItem(frame, IDC_FRAME_CANCEL));
-    std::string caption, text;
-    if (!child.answerMessageBox(PageTimeoutMs, &caption, &text, IDYES, frame))
-        return fail("no quit question after Cancel");
+    if (!plan.install) {
+        postButtonPress(GetDlgItem(frame, IDC_FRAME_CANCEL));
+        Box box;
+        if (!child.answerMessageBox(PageTimeoutMs, &box.caption, &box.text,
+                                    IDYES, frame))
+            return fail("no quit question after Cancel");
+        boxes_.push_back(box);
+    } else {
+        HWND progress = waitForPage(frame, page);
+        if (progress == nullptr)
+            return fail("the progress page did not come up");
+        // At once, while the files are being written.
+        if (!saveScreenshot(frame, ProgressPage))
+            return fail("no screenshot of the progress page");
+        if (!waitAfterSummary(child, frame, progress, plan)) return false;
+    }
+
     DWORD code = 1;
     if (!child.waitForExit(ExitTimeoutMs, &code))
-        return fail("the setup did not end after Yes");
+        return fail("the setup did not end");
     if (code != 0) return fail("the setup ended with " + std::to_string(code));
+    return true;
+}
+
+bool WizardWalker::waitAfterSummary(ChildProcess& child, HWND frame,
+                                    HWND progress, const WalkPlan& plan) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (!child.running() || !IsWindow(frame)) {
+            if (plan.endsOnProgress) return true;
+            return fail("the setup ended on the progress page");
+        }
+        HWND page = visiblePage(frame);
+        if (page != nullptr && page != progress) {
+            if (plan.endsOnProgress)
+                return fail("the finish page came up after all");
+            return finish(child, frame, plan);
+        }
+        if (plan.duringProgress) {
+            if (!plan.duringProgress(child, frame, progress))
+                return fail("the test's progress step failed");
+        } else {
+            Box box;
+            if (child.answerMessageBox(10, &box.caption, &box.text, IDOK,
+                                       frame)) {
+                boxes_.push_back(box);
+                return fail("the installation showed \"" + box.caption +
+                            "\": " + box.text);
+            }
+        }
+        if (GetTickCount() - start > InstallTimeoutMs)
+            return fail("the installation did not end");
+        Sleep(10);
+    }
+}
+
+bool WizardWalker::finish(ChildProcess& child, HWND frame,
+                          const WalkPlan& plan) {
+    HWND page = visiblePage(frame);
+    // The audio runtime's notice, when it comes, is answered first.
+    Box box;
+    if (child.answerMessageBox(NoticeTimeoutMs, &box.caption, &box.text, IDOK,
+                               frame))
+        boxes_.push_back(box);
+    Sleep(50);
+    if (!saveScreenshot(frame, FinishPage))
+        return fail("no screenshot of the finish page");
+    if (ticked(page, IDC_FINISH_RUN_PLAYER) != plan.runPlayer)
+        SendDlgItemMessageA(page, IDC_FINISH_RUN_PLAYER, BM_CLICK, 0, 0);
+    HWND finished = GetDlgItem(frame, IDC_FRAME_FINISHED);
+    if (!IsWindowVisible(finished)) return fail("Finished is not on show");
+    postButtonPress(finished);
     return true;
 }

@@ -174,8 +174,7 @@ TEST_F(FrameTest, InstallSuccessMovesToTheFinishPage) {
     ASSERT_NE(createFrame(), nullptr);
     ASSERT_TRUE(walkTo(PageProgress));
     EXPECT_FALSE(choices_.finished);
-    SendMessageA(frame(), WM_WIZARD_NEXT, 0, 0);
-    pump(20);
+    ASSERT_TRUE(waitForInstallation());
     EXPECT_EQ(pageOnShow(), PageFinish);
     EXPECT_TRUE(choices_.finished);
     EXPECT_TRUE(visible(button(IDC_FRAME_FINISHED)));
@@ -192,9 +191,7 @@ TEST_F(FrameTest, WithoutTheFinishPageInstallSuccessEndsTheWizardByItself) {
     EXPECT_FALSE(visible(button(IDC_FRAME_FINISHED)));
     EXPECT_FALSE(click(IDC_FRAME_NEXT));
 
-    SendMessageA(frame(), WM_WIZARD_NEXT, 0, 0);
-    ASSERT_TRUE(pump(2000, [this] { return frame() == nullptr; }));
-    EXPECT_TRUE(shell_->boxes.empty());
+    ASSERT_TRUE(pump(20000, [this] { return frame() == nullptr; }));
     EXPECT_TRUE(takeQuitMessage());
     EXPECT_EQ(choices_.currentPage, PageProgress);
 }

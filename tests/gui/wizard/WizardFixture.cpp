@@ -1,8 +1,10 @@
 #include "tests/gui/wizard/WizardFixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "install/InstallWorker.h"
 #include "lang/LanguageSelection.h"
 #include "res/ResourceIds.h"
 #include "ui/CommonControls.h"
@@ -71,10 +73,20 @@ void WizardTest::TearDownTestSuite() {
 
 void WizardTest::SetUp() {
     shell_.reset(new FakeShell);
+    // An installation writes below these roots and folders only.
+    machine_.reset(new RedirectedRoot(HKEY_LOCAL_MACHINE, "wizard-machine"));
+    classes_.reset(new RedirectedRoot(HKEY_CLASSES_ROOT, "wizard-classes"));
+    ASSERT_TRUE(machine_->ok() && classes_->ok());
+    // The connection page reads the player's stored settings.
+    user_.reset(new RedirectedRoot(HKEY_CURRENT_USER, "wizard-user"));
+    ASSERT_TRUE(user_->ok());
+    scratch_.reset(new ScratchDirectory("wizard-install"));
+    folders_.reset(new ScratchInstallFolders(scratch_->path()));
     setup_->install();
     skipFinalPage = false;
     std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
-    std::strcpy(choices_.installDir, "C:\\Program Files\\Lyrenta");
+    std::snprintf(choices_.installDir, sizeof choices_.installDir, "%s",
+                  installDirectory().c_str());
     choices_.fileTypeMask = DefaultFileTypeMask;
     choices_.shortcutMask = DefaultShortcutMask;
     choices_.runPlayer = true;
@@ -82,10 +94,22 @@ void WizardTest::SetUp() {
     startWithStoredLanguage("English");
 }
 
+std::string WizardTest::installDirectory() const {
+    return scratch_->path() + "\\Lyrenta";
+}
+
 void WizardTest::TearDown() {
+    // A run still going reads the record and posts to the page.
+    pump(0);
+    waitForInstallWorker();
     frame_.reset();
     takeQuitMessage();
     shell_.reset();
+    user_.reset();
+    folders_.reset();
+    scratch_.reset();
+    classes_.reset();
+    machine_.reset();
     skipFinalPage = false;
 }
 
@@ -140,11 +164,30 @@ bool WizardTest::walkTo(int index) {
                 BST_CHECKED)
             SendMessageA(pageItem(PageLicense, IDC_LICENSE_AGREE), BM_CLICK, 0,
                          0);
+        // No stored settings: the user must pick a connection type.
+        if (choices_.currentPage == PageConnection &&
+            !IsWindowEnabled(button(IDC_FRAME_NEXT)))
+            SendMessageA(pageItem(PageConnection, IDC_CONNECTION_NONE),
+                         BM_CLICK, 0, 0);
         const int before = choices_.currentPage;
+        // The progress page moves on by itself once the worker succeeded.
+        if (before == PageProgress) {
+            if (!waitForInstallation() || choices_.currentPage == before)
+                return false;
+            continue;
+        }
         if (!click(IDC_FRAME_NEXT) || choices_.currentPage == before)
             return false;
     }
     return choices_.currentPage == index;
+}
+
+bool WizardTest::waitForInstallation(DWORD timeoutMs) {
+    // The worker's last act is the posted report, which the page answers
+    // on this thread; the frame then moves on with a posted Next.
+    const bool ended = pump(timeoutMs, [] { return !installWorkerRunning(); });
+    pump(50);
+    return ended;
 }
 
 bool WizardTest::pump(DWORD timeoutMs, const std::function<bool()>& done) {

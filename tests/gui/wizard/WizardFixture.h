@@ -56,9 +56,16 @@ protected:
     bool click(int buttonId);
     // Clicks the entry `name` in the language list.
     bool pickLanguage(const char* name);
-    // Next until page `index` is on show (ticking the licence box on the
-    // way); false when the wizard stops earlier.
+    // Next until page `index` is on show (ticking the licence box and
+    // choosing "no connection" on the way); false when the wizard stops
+    // earlier.
+    // The progress page is passed when the installation succeeded.
     bool walkTo(int index);
+    // Runs messages until no install worker runs (false on timeout), and
+    // a moment longer for the report's consequences.
+    bool waitForInstallation(DWORD timeoutMs = 20000);
+    // The scratch destination of this test's installations.
+    std::string installDirectory() const;
     // Runs this thread's messages as start-up's loop does, for `timeoutMs`
     // or until `done` answers true; a quit message is noted, not obeyed.
     bool pump(DWORD timeoutMs, const std::function<bool()>& done = {});
@@ -73,5 +80,13 @@ protected:
     InstallChoices choices_;
     std::unique_ptr<WizardFrame> frame_;
     std::unique_ptr<FakeShell> shell_;
+    // HKEY_CURRENT_USER, empty for each test.
+    std::unique_ptr<RedirectedRoot> user_;
+    // HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT, and the shell and system
+    // folders below a scratch folder, which also holds installDir.
+    std::unique_ptr<RedirectedRoot> machine_;
+    std::unique_ptr<RedirectedRoot> classes_;
+    std::unique_ptr<ScratchDirectory> scratch_;
+    std::unique_ptr<ScratchInstallFolders> folders_;
     int quitCode_ = -1;
 };

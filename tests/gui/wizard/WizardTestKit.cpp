@@ -7,6 +7,8 @@
 #include "tests/gui/support/TestPaths.h"
 #include "ui/DeleteTree.h"
 
+#include <shlobj.h>
+
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
@@ -76,16 +78,27 @@ std::vector<uint8_t> setupImage(const std::vector<uint8_t>& stub,
     return setup;
 }
 
-FakeShell::FakeShell() : previous_(setShell(this)) {}
+FakeShell::FakeShell()
+    : previous_(setShell(this)), previousBoxes_(setMessageBoxes(&boxes_)) {}
 
 FakeShell::~FakeShell() {
+    setMessageBoxes(previousBoxes_);
     setShell(previous_);
+}
+
+size_t FakeShell::boxCount() const {
+    std::lock_guard<std::mutex> guard(boxesLock_);
+    return boxes.size();
 }
 
 int FakeShell::messageBox(HWND owner, const char* text, const char* caption,
                           UINT type) {
-    boxes.push_back({owner, text != nullptr ? text : "",
-                     caption != nullptr ? caption : "", type});
+    {
+        std::lock_guard<std::mutex> guard(boxesLock_);
+        boxes.push_back({owner, text != nullptr ? text : "",
+                         caption != nullptr ? caption : "", type});
+    }
+    if (holdBoxes != nullptr) WaitForSingleObject(holdBoxes, 10000);
     return nextAnswer;
 }
 
@@ -115,6 +128,13 @@ bool FakeShell::executeEx(SHELLEXECUTEINFOA* info) {
 bool FakeShell::programFilesFolder(char* path) {
     if (programFiles.empty()) return false;
     std::strcpy(path, programFiles.c_str());
+    return true;
+}
+
+bool FakeShell::browseForFolder(HWND owner, const char* title, char* path) {
+    browsed.push_back({owner, title != nullptr ? title : ""});
+    if (browsedFolder.empty()) return false;
+    lstrcpynA(path, browsedFolder.c_str(), MAX_PATH);
     return true;
 }
 
@@ -164,4 +184,28 @@ ScratchDirectory::ScratchDirectory(const char* name) {
 
 ScratchDirectory::~ScratchDirectory() {
     deleteTree(path_.c_str(), true);
+}
+
+ScratchInstallFolders::ScratchInstallFolders(const std::string& root)
+    : root_(root), previous_(setInstallFolders(this)) {
+    for (const char* name : {"system", "startmenu", "desktop", "appdata"})
+        CreateDirectoryA(folder(name).c_str(), nullptr);
+}
+
+ScratchInstallFolders::~ScratchInstallFolders() {
+    setInstallFolders(previous_);
+}
+
+bool ScratchInstallFolders::systemDirectory(std::string* path) {
+    *path = folder("system");
+    return true;
+}
+
+bool ScratchInstallFolders::shellFolder(int csidl, HWND, std::string* path) {
+    switch (csidl) {
+    case CSIDL_STARTMENU: *path = folder("startmenu"); return true;
+    case CSIDL_DESKTOPDIRECTORY: *path = folder("desktop"); return true;
+    case CSIDL_APPDATA: *path = folder("appdata"); return true;
+    default: return false;
+    }
 }

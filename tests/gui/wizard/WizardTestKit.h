@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/MessageBoxes.h"
+#include "install/InstallFolders.h"
 #include "lang/MessageBoxSink.h"
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
@@ -92,19 +95,66 @@ public:
                  int show) override;
     bool executeEx(SHELLEXECUTEINFOA* info) override;
     bool programFilesFolder(char* path) override;
+    bool browseForFolder(HWND owner, const char* title, char* path) override;
 
     int nextAnswer = IDNO;
+    // When set, a box is recorded and then answered only once this event
+    // is signalled (at most 10 s): the install worker stays inside its
+    // error box meanwhile.
+    HANDLE holdBoxes = nullptr;
     // Whether executeEx hands back a process handle.
     bool startsProcess = true;
     // Empty: the shell knows no Program Files folder.
     std::string programFiles = "C:\\Program Files";
+    // The folder the user picks in the folder browser; empty: the user
+    // cancels it.
+    std::string browsedFolder;
 
+    struct Browse {
+        HWND owner;
+        std::string title;
+    };
+    std::vector<Browse> browsed;
+
+    // Every box, the wizard's and the install worker's (which come from
+    // its own thread through the message-box seam).
     std::vector<Box> boxes;
     std::vector<Request> executed;
     std::vector<Request> started;
+    size_t boxCount() const;
 
 private:
+    class Boxes : public MessageBoxes {
+    public:
+        explicit Boxes(FakeShell& shell) : shell_(shell) {}
+        int show(HWND owner, const char* text, const char* caption,
+                 UINT type) override {
+            return shell_.messageBox(owner, text, caption, type);
+        }
+
+    private:
+        FakeShell& shell_;
+    };
+
+    mutable std::mutex boxesLock_;
+    Boxes boxes_{*this};
     Shell* previous_;
+    MessageBoxes* previousBoxes_;
+};
+
+// The folders outside the destination that an installation writes into,
+// all below one scratch folder: system, startmenu, desktop, appdata.
+class ScratchInstallFolders : public InstallFolders {
+public:
+    explicit ScratchInstallFolders(const std::string& root);
+    ~ScratchInstallFolders() override;
+    bool systemDirectory(std::string* path) override;
+    bool shellFolder(int csidl, HWND owner, std::string* path) override;
+    std::string folder(const char* name) const { return root_ + "\\" + name; }
+
+private:
+    std::string root_;
+    InstallFolders* previous_;
 };
 
 // Redirects one predefined registry root to a fresh key of its own for the

@@ -1,0 +1,411 @@
+// The finish page inside the real frame, and the actions that end an
+// installation: what Finished opens and in which order, the restart and
+// its boxes, and the post-install program run from a folder of its own.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lang/Keys.h"
+#include "res/ResourceIds.h"
+#include "tests/gui/wizard/WizardFixture.h"
+#include "ui/FinishingActions.h"
+#include "ui/SetupContext.h"
+
+namespace {
+
+// A setup of its own for one test: the wizard's entries with the given
+// install options, and more entries before the package is laid out.
+class OwnSetupTest : public WizardTest {
+protected:
+    void useSetup(
+        const std::string& defaultsAttributes,
+        const std::vector<std::pair<std::string, std::string>>& entries = {}) {
+        own_.reset(new TestSetup);
+        for (const auto& entry : entries)
+            own_->package.add(entry.first, entry.second);
+        ASSERT_TRUE(own_->make(defaultsAttributes));
+        own_->install();
+        startWithStoredLanguage("English");
+    }
+    void TearDown() override {
+        WizardTest::TearDown();
+        setup_->install();
+        own_.reset();
+    }
+    std::unique_ptr<TestSetup> own_;
+};
+
+using FinishPageTest = OwnSetupTest;
+
+void activate(HWND page) {
+    SendMessageA(page, WM_PAGE_ACTIVATE, 0, 0);
+}
+
+bool ticked(HWND box) {
+    return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+TEST_F(FinishPageTest, BoxesShowTheRecordAndWriteItBackAtOnce) {
+    ASSERT_NE(createFrame(), nullptr);
+    HWND run = pageItem(PageFinish, IDC_FINISH_RUN_PLAYER);
+    HWND info = pageItem(PageFinish, IDC_FINISH_SHOW_INFO);
+    choices_.runPlayer = true;
+    choices_.showInfo = false;
+    activate(page(PageFinish));
+    EXPECT_EQ(textOf(run), "Run Lyrenta now");
+    EXPECT_EQ(textOf(info), "Show me the latest Lyrenta information");
+    EXPECT_NE(textOf(pageItem(PageFinish, IDC_FINISH_TEXT))
+                  .find("Congratulations, Lyrenta has been successfully "
+                        "installed onto your computer."),
+              std::string::npos);
+    EXPECT_TRUE(ticked(run));
+    EXPECT_FALSE(ticked(info));
+
+    SendMessageA(run, BM_CLICK, 0, 0);
+    EXPECT_FALSE(choices_.runPlayer);
+    SendMessageA(info, BM_CLICK, 0, 0);
+    EXPECT_TRUE(choices_.showInfo);
+    SendMessageA(run, BM_CLICK, 0, 0);
+    EXPECT_TRUE(choices_.runPlayer);
+}
+
+TEST_F(FinishPageTest, TheAudioRuntimeNoticeComesShortlyAfterTheFinishPage) {
+    // The runtime's library is not in the test prefix's system directory,
+    // so with "wma" on the notice comes; without it nothing is looked at.
+    struct Case {
+        const char* attributes;
+        bool notice;
+    } cases[] = {{"wma=\"yes\"", true}, {"wma=\"no\"", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        useSetup(c.attributes);
+        shell_->boxes.clear();
+        ASSERT_NE(createFrame(), nullptr);
+        activate(page(PageFinish));
+        EXPECT_TRUE(shell_->boxes.empty()) << "not before the timer";
+        pump(1000, [this] { return !shell_->boxes.empty(); });
+        pump(400);  // the one-shot timer does not come back
+        if (!c.notice) {
+            EXPECT_TRUE(shell_->boxes.empty());
+        } else {
+            ASSERT_EQ(shell_->boxes.size(), 1u);
+            const FakeShell::Box& box = shell_->boxes[0];
+            EXPECT_EQ(box.owner, page(PageFinish));
+            EXPECT_EQ(box.caption, "Lyrenta Installer");
+            EXPECT_NE(box.text.find("Windows Media Audio playback has been "
+                                    "installed"),
+                      std::string::npos);
+            EXPECT_EQ(box.type,
+                      UINT(MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND));
+        }
+        frame_.reset();
+    }
+}
+
+// A restart that is only recorded.
+class RecordedRestart : public SystemRestart {
+public:
+    explicit RecordedRestart(const FakeShell& shell)
+        : shell_(shell), previous_(setSystemRestart(this)) {}
+    ~RecordedRestart() override { setSystemRestart(previous_); }
+    bool restart() override {
+        ++requests;
+        openedBefore = shell_.executed.size();
+        boxesBefore = shell_.boxes.size();
+        return accept;
+    }
+    bool accept = true;
+    int requests = 0;
+    size_t openedBefore = 0;
+    size_t boxesBefore = 0;
+
+private:
+    const FakeShell& shell_;
+    SystemRestart* previous_;
+};
+
+using FinishedActionsTest = OwnSetupTest;
+
+TEST_F(FinishedActionsTest, FinishedStartsThePlayerThenOpensTheReadme) {
+    struct Case {
+        const char* installDir;
+        bool runPlayer, showInfo;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"C:\\Apps\\Lyrenta",
+         true,
+         true,
+         {"C:\\Apps\\Lyrenta\\Lyrenta.exe", "C:\\Apps\\Lyrenta\\readme.htm"}},
+        {"C:\\Apps\\Lyrenta\\", false, true, {"C:\\Apps\\Lyrenta\\readme.htm"}},
+        {"C:\\Apps\\Lyrenta", true, false, {"C:\\Apps\\Lyrenta\\Lyrenta.exe"}},
+        {"C:\\Apps\\Lyrenta", false, false, {}},
+    };
+    RecordedRestart restart(*shell_);
+    ASSERT_NE(createFrame(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installDir);
+        shell_->executed.clear();
+        std::strcpy(choices_.installDir, c.installDir);
+        choices_.runPlayer = c.runPlayer;
+        choices_.showInfo = c.showInfo;
+        runFinishedActions(frame(), choices_);
+        std::vector<std::string> opened;
+        for (const FakeShell::Request& request : shell_->executed) {
+            EXPECT_EQ(request.verb, "Open");
+            EXPECT_EQ(request.parameters, "");
+            EXPECT_EQ(request.show, SW_SHOWNORMAL);
+            opened.push_back(request.file);
+        }
+        EXPECT_EQ(opened, c.opened);
+    }
+    // The sample's options ask for no restart.
+    EXPECT_EQ(restart.requests, 0);
+    EXPECT_TRUE(shell_->boxes.empty());
+}
+
+TEST_F(FinishedActionsTest, RebootAsksAfterThePlayerStartedAndReportsARefusal) {
+    useSetup("reboot=\"yes\"");
+    const char* question =
+        "To complete the InterRights Point installation, the Lyrenta "
+        "installer must reboot your system. Click OK when you are ready to "
+        "reboot.";
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        RecordedRestart restart(*shell_);
+        restart.accept = accept;
+        shell_->boxes.clear();
+        shell_->executed.clear();
+        ASSERT_NE(createFrame(), nullptr);
+        choices_.runPlayer = true;
+        choices_.showInfo = false;
+        ASSERT_TRUE(walkTo(PageLicense));
+        // Through the frame's own Finished, which ends the wizard whether
+        // or not the restart was accepted.
+        SendMessageA(frame(), WM_COMMAND, IDC_FRAME_FINISHED, 0);
+        pump(20);
+        EXPECT_EQ(frame(), nullptr);
+        EXPECT_TRUE(takeQuitMessage());
+        EXPECT_EQ(restart.requests, 1);
+        EXPECT_EQ(restart.openedBefore, 1u) << "the player first";
+        EXPECT_EQ(restart.boxesBefore, 1u) << "after the warning";
+        ASSERT_EQ(shell_->boxes.size(), accept ? 1u : 2u);
+        EXPECT_EQ(shell_->boxes[0].text, question);
+        if (!accept) {
+            EXPECT_EQ(shell_->boxes[1].text,
+                      "The reboot failed. Please do it manually.");
+        }
+        for (const FakeShell::Box& box : shell_->boxes) {
+            EXPECT_EQ(box.caption, "System Reboot");
+            EXPECT_EQ(box.type, UINT(MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL));
+            EXPECT_NE(box.owner, nullptr);
+        }
+        frame_.reset();
+    }
+}
+
+TEST(PostInstallTargetTest, IsTheFolderBesideTheInstallationDirectory) {
+    struct Case {
+        const char* installDir;
+        const char* target;
+    } cases[] = {
+        {"C:\\Program Files\\Lyrenta", "C:\\Program Files\\InterTrust"},
+        {"C:\\Program Files\\Lyrenta\\", "C:\\Program Files\\InterTrust"},
+        {"D:\\Apps\\Player\\", "D:\\Apps\\InterTrust"},
+        {"D:\\Lyrenta", "D:\\InterTrust"},
+        {"Lyrenta", "InterTrust"},
+        {"", "InterTrust"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(postInstallTarget(c.installDir), c.target) << c.installDir;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) result.push_back(line);
+    return result;
+}
+
+// What the end-of-install actions left in the temporary directory.
+std::vector<std::string> postInstallFolders(const std::string& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "\\lyp*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The post-install program is the recorder; the temporary directory is a
+// scratch folder of the test's own, and the local machine's registry root
+// a key of its own.
+class EndOfInstallTest : public OwnSetupTest {
+protected:
+    void SetUp() override {
+        OwnSetupTest::SetUp();
+        char previous[MAX_PATH] = {};
+        hadTmp_ = GetEnvironmentVariableA("TMP", previous, sizeof previous) > 0;
+        previousTmp_ = previous;
+        temp_.reset(new ScratchDirectory("lyrenta-postinstall"));
+        record_ = temp_->path() + "\\..\\lyrenta-postinstall-record.txt";
+        DeleteFileA(record_.c_str());
+        SetEnvironmentVariableA("TMP", temp_->path().c_str());
+        SetEnvironmentVariableA("LYRENTA_RECORD_FILE", record_.c_str());
+        recorder_ = readWholeFile(getenv("LYRENTA_POSTINSTALL_RECORDER"));
+        ASSERT_FALSE(recorder_.empty()) << "LYRENTA_POSTINSTALL_RECORDER";
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("TMP",
+                                hadTmp_ ? previousTmp_.c_str() : nullptr);
+        SetEnvironmentVariableA("LYRENTA_RECORD_FILE", nullptr);
+        DeleteFileA(record_.c_str());
+        temp_.reset();
+        OwnSetupTest::TearDown();
+    }
+    // The package's post-install program with two companion files.
+    void useProgram(const std::string& attributes) {
+        useSetup(attributes, {{"/postinstall", recorder_},
+                              {"/postinstall/helper.dll", "helper"},
+                              {"/postinstall/data/table.bin", "table"},
+                              {"/postinstall/../escape.txt", "outside"}});
+    }
+    // Runs the actions with the progress page as the page on show.
+    void runActions() {
+        ASSERT_NE(createFrame(), nullptr);
+        choices_.currentPage = PageProgress;
+        std::strcpy(choices_.installDir, "C:\\Apps\\Lyrenta");
+        runEndOfInstallActions(frame(), choices_);
+    }
+    bool programRan() const { return fileExists(record_); }
+
+    std::unique_ptr<ScratchDirectory> temp_;
+    std::string record_;
+    std::string recorder_;
+    std::string previousTmp_;
+    bool hadTmp_ = false;
+};
+
+TEST_F(EndOfInstallTest, RunsTheProgramFromANewFolderAndRemovesItAfterwards) {
+    struct Case {
+        const char* attributes;
+        const char* arguments;  // after the quoted program
+    } cases[] = {
+        {"", " LANG=\"English\""},
+        {"silent=\"yes\"",
+         " /S TARGET=\"C:\\Apps\\InterTrust\" ACTIVATE=1 LANG=\"English\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        DeleteFileA(record_.c_str());
+        useProgram(c.attributes);
+        runActions();
+        ASSERT_TRUE(programRan());
+        const std::vector<std::string> record = lines(readWholeFile(record_));
+        ASSERT_GE(record.size(), 2u);
+        const std::string program = record[1];
+        // <temp>\lypXXXXX\postinstall.exe: a folder of its own.
+        const std::string folderPrefix = temp_->path() + "\\lyp";
+        ASSERT_EQ(program.compare(0, folderPrefix.size(), folderPrefix), 0)
+            << program;
+        const std::string folderName =
+            program.substr(temp_->path().size() + 1,
+                           program.rfind('\\') - temp_->path().size() - 1);
+        EXPECT_EQ(folderName.size(), 8u) << folderName;
+        EXPECT_EQ(program.substr(program.rfind('\\')), "\\postinstall.exe");
+        EXPECT_EQ(record[0], "\"" + program + "\"" + c.arguments);
+        // The companion files lay beside it; the name that climbs out was
+        // not written anywhere.
+        std::vector<std::string> beside(record.begin() + 2, record.end());
+        std::sort(beside.begin(), beside.end());
+        EXPECT_EQ(beside,
+                  (std::vector<std::string>{"helper.dll", "postinstall.exe"}));
+        EXPECT_FALSE(fileExists(temp_->path() + "\\escape.txt"));
+        EXPECT_EQ(textOf(pageItem(PageProgress, IDC_PROGRESS_STATUS)),
+                  "Installing InterRights Point...");
+        // Gone once the program has ended.
+        EXPECT_EQ(postInstallFolders(temp_->path()),
+                  std::vector<std::string>{});
+        frame_.reset();
+    }
+}
+
+TEST_F(EndOfInstallTest, ABrokenComponentKeepsTheProgramFromRunning) {
+    // HKEY_LOCAL_MACHINE is the fixture's own.
+    ScratchDirectory component("lyrenta-component");
+    const std::string service = component.path() + "\\program\\itcnserv.exe";
+    CreateDirectoryA((component.path() + "\\program").c_str(), nullptr);
+
+    enum Key { NoKey, PathValue, DwordValue };
+    struct Case {
+        const char* attributes;
+        Key key;
+        bool serviceExists;
+        bool runs;
+    } cases[] = {
+        {"checkdwspostinstall=\"yes\"", PathValue, false, false},
+        {"checkdwspostinstall=\"yes\"", PathValue, true, true},
+        {"checkdwspostinstall=\"yes\"", NoKey, false, true},
+        {"checkdwspostinstall=\"yes\"", DwordValue, false, true},
+        {"", PathValue, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " key " +
+                     std::to_string(c.key) + " service " +
+                     std::to_string(c.serviceExists));
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\InterTrust");
+        if (c.key == PathValue) {
+            ASSERT_TRUE(writeRegistryString(HKEY_LOCAL_MACHINE,
+                                            "Software\\InterTrust", "Path",
+                                            component.path().c_str()));
+        }
+        if (c.key == DwordValue) {
+            HKEY key = nullptr;
+            ASSERT_EQ(
+                RegCreateKeyA(HKEY_LOCAL_MACHINE, "Software\\InterTrust", &key),
+                ERROR_SUCCESS);
+            DWORD value = 1;
+            RegSetValueExA(key, "Path", 0, REG_DWORD,
+                           reinterpret_cast<const BYTE*>(&value), sizeof value);
+            RegCloseKey(key);
+        }
+        DeleteFileA(service.c_str());
+        if (c.serviceExists) {
+            HANDLE file = CreateFileA(service.c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_NEW, 0, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            CloseHandle(file);
+        }
+        DeleteFileA(record_.c_str());
+        useProgram(c.attributes);
+        runActions();
+        EXPECT_EQ(programRan(), c.runs);
+        EXPECT_EQ(postInstallFolders(temp_->path()),
+                  std::vector<std::string>{});
+        frame_.reset();
+    }
+    DeleteFileA(service.c_str());
+    RemoveDirectoryA((component.path() + "\\program").c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\InterTrust");
+}
+
+TEST_F(EndOfInstallTest, WithoutAProgramNothingRunsAndNothingIsLeft) {
+    useSetup("", {{"/postinstall/helper.dll", "helper"}});
+    runActions();
+    EXPECT_FALSE(programRan());
+    EXPECT_EQ(postInstallFolders(temp_->path()), std::vector<std::string>{});
+}
+
+}  // namespace

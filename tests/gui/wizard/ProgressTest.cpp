@@ -1,0 +1,193 @@
+// The progress page inside the real frame with the real install worker:
+// the locked navigation, the per-file status line and bars, a failed run
+// with Retry, one worker at a time, and the close request while a run goes.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "install/InstallWorker.h"
+#include "res/ResourceIds.h"
+#include "tests/gui/wizard/WizardFixture.h"
+#include "ui/ProgressPage.h"
+
+namespace {
+
+using ProgressPageTest = WizardTest;
+
+int barPosition(HWND bar) {
+    return int(SendMessageA(bar, PBM_GETPOS, 0, 0));
+}
+
+TEST_F(ProgressPageTest, FileProgressShowsTheTitleAndBothBars) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_EQ(progressPageWindow, page(PageProgress));
+    HWND status = pageItem(PageProgress, IDC_PROGRESS_STATUS);
+    HWND overall = pageItem(PageProgress, IDC_PROGRESS_OVERALL);
+    HWND file = pageItem(PageProgress, IDC_PROGRESS_FILE);
+    struct Case {
+        const char* path;
+        int percent, index, count;
+        const char* status;
+        int overall;
+    } cases[] = {
+        {"C:\\Apps\\Lyrenta\\readme.htm", 50, 0, 263,
+         "Installing File: readme.htm", 0},
+        // The last ordinary file of 262 before the system library: the
+        // overall bar never reaches 100.
+        {"C:\\Apps\\Lyrenta\\system\\english.lng", 100, 262, 263,
+         "Installing File: english.lng", 99},
+        {"C:\\Apps\\Lyrenta\\Lyrenta.exe", 0, 1, 1,
+         "Installing File: Lyrenta.exe", 50},
+        {"C:\\Apps\\Lyrenta\\a%sb%%.txt", 0, 2, 2,
+         "Installing File: a%sb%%.txt", 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        onFileProgress(c.path, c.percent, c.index, c.count);
+        EXPECT_EQ(textOf(status), c.status);
+        EXPECT_EQ(barPosition(overall), c.overall);
+        EXPECT_EQ(barPosition(file), c.percent);
+    }
+}
+
+TEST_F(ProgressPageTest, ActivationLocksTheWizardAndSuccessMovesOn) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(walkTo(PageProgress));
+    EXPECT_FALSE(enabled(button(IDC_FRAME_NEXT)));
+    EXPECT_FALSE(enabled(button(IDC_FRAME_PREVIOUS)));
+    EXPECT_FALSE(enabled(button(IDC_FRAME_CANCEL)));
+    EXPECT_FALSE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
+    EXPECT_EQ(textOf(pageItem(PageProgress, IDC_PROGRESS_OVERALL_LABEL)),
+              "Overall Progress");
+    ASSERT_TRUE(waitForInstallation());
+    EXPECT_EQ(pageOnShow(), PageFinish);
+    // What the worker wrote: the payload and the licence text.
+    EXPECT_EQ(readWholeFile(installDirectory() + "\\system\\english.lng"),
+              sampleFile("/files/system/english.lng"));
+    EXPECT_EQ(readWholeFile(installDirectory() + "\\license.txt"),
+              sampleFile("/res/license_english"));
+    // The page's bars show the last file whole.
+    EXPECT_EQ(barPosition(pageItem(PageProgress, IDC_PROGRESS_FILE)), 100);
+    EXPECT_TRUE(shell_->boxes.empty());
+}
+
+// A folder where the payload needs a file: the file cannot be created, so
+// every run fails after its error box until the folder is gone.
+class FailingRunTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        blocker_ = installDirectory() + "\\system\\english.lng";
+        CreateDirectoryA(installDirectory().c_str(), nullptr);
+        CreateDirectoryA((installDirectory() + "\\system").c_str(), nullptr);
+        ASSERT_TRUE(CreateDirectoryA(blocker_.c_str(), nullptr));
+        release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        shell_->nextAnswer = IDOK;
+    }
+    void TearDown() override {
+        SetEvent(release_);
+        WizardTest::TearDown();
+        CloseHandle(release_);
+    }
+    // Walks to the progress page, whose first run stops inside its box.
+    void startHeldRun() {
+        shell_->holdBoxes = release_;
+        ASSERT_NE(createFrame(), nullptr);
+        ASSERT_TRUE(walkTo(PageProgress));
+        ASSERT_TRUE(pump(10000, [this] { return shell_->boxCount() == 1; }));
+        ASSERT_TRUE(installWorkerRunning());
+    }
+    void expectLocked() {
+        EXPECT_FALSE(enabled(button(IDC_FRAME_NEXT)));
+        EXPECT_FALSE(enabled(button(IDC_FRAME_PREVIOUS)));
+        EXPECT_FALSE(enabled(button(IDC_FRAME_CANCEL)));
+    }
+    bool clickRetry() {
+        HWND retry = pageItem(PageProgress, IDC_PROGRESS_RETRY);
+        if (!visible(retry) || !enabled(retry)) return false;
+        SendMessageA(retry, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        SendMessageA(retry, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        return true;
+    }
+
+    std::string blocker_;
+    HANDLE release_ = nullptr;
+};
+
+TEST_F(FailingRunTest, FailureOffersRetryWhichRunsTheWholeInstallationAgain) {
+    startHeldRun();
+    const FakeShell::Box box = shell_->boxes[0];
+    EXPECT_EQ(box.owner, page(PageProgress));
+    EXPECT_EQ(box.caption, "Error creating file");
+    EXPECT_NE(box.text.find(blocker_), std::string::npos) << box.text;
+    SetEvent(release_);
+    ASSERT_TRUE(waitForInstallation());
+    EXPECT_TRUE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
+    EXPECT_EQ(pageOnShow(), PageProgress);
+    expectLocked();
+
+    // Retry fails the same way while the folder is there...
+    ResetEvent(release_);
+    ASSERT_TRUE(clickRetry());
+    ASSERT_TRUE(pump(10000, [this] { return shell_->boxCount() == 2; }));
+    SetEvent(release_);
+    ASSERT_TRUE(waitForInstallation());
+    EXPECT_EQ(pageOnShow(), PageProgress);
+    expectLocked();
+
+    // ...and succeeds without it, from the first file on.
+    ASSERT_TRUE(RemoveDirectoryA(blocker_.c_str()));
+    ASSERT_TRUE(clickRetry());
+    ASSERT_TRUE(waitForInstallation());
+    EXPECT_EQ(pageOnShow(), PageFinish);
+    EXPECT_EQ(shell_->boxCount(), 2u);
+    EXPECT_EQ(readWholeFile(blocker_), sampleFile("/files/system/english.lng"));
+}
+
+TEST_F(FailingRunTest, RetryDuringARunStartsNoSecondWorker) {
+    startHeldRun();
+    // Retry is hidden during the first run; the page's command is what a
+    // press during a later run would send.
+    for (int press = 0; press < 3; ++press)
+        SendMessageA(page(PageProgress), WM_COMMAND, IDC_PROGRESS_RETRY, 0);
+    SetEvent(release_);
+    ASSERT_TRUE(waitForInstallation());
+    pump(300);
+    EXPECT_FALSE(installWorkerRunning());
+    EXPECT_EQ(shell_->boxCount(), 1u) << "one run, one box";
+}
+
+DWORD WINAPI releaseLater(void* event) {
+    Sleep(300);
+    SetEvent(static_cast<HANDLE>(event));
+    return 0;
+}
+
+TEST_F(FailingRunTest, ClosingDuringARunWaitsForTheWorker) {
+    startHeldRun();
+    // The worker's box is answered later from another thread, while the
+    // close request waits on this one.
+    HANDLE releaser =
+        CreateThread(nullptr, 0, releaseLater, release_, 0, nullptr);
+    ASSERT_NE(releaser, nullptr);
+    SendMessageA(frame(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(installWorkerRunning()) << "the close returned mid-run";
+    WaitForSingleObject(releaser, INFINITE);
+    CloseHandle(releaser);
+    ASSERT_NE(frame(), nullptr);
+
+    // Then it is the ordinary close: the quit question, and No keeps the
+    // failed installation on show with Retry.
+    shell_->nextAnswer = IDNO;
+    pump(100);
+    ASSERT_EQ(shell_->boxCount(), 2u);
+    EXPECT_EQ(shell_->boxes[1].caption, "Quit Installation");
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_TRUE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "ui/DestinationPage.h"
+
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "core/PathJoin.h"
+#include "install/DirectoryHelpers.h"
+#include "lang/Keys.h"
+#include "res/ResourceIds.h"
+#include "ui/Shell.h"
+#include "ui/WizardMessages.h"
+#include "ui/WizardNames.h"
+
+namespace {
+
+struct ShortcutRow {
+    const char* textKey;
+    uint32_t bit;
+};
+
+const ShortcutRow ShortcutRows[] = {
+    {KeyScreen3StartMenuShortcut, ShortcutStartMenu},
+    {KeyScreen3DesktopShortcut, ShortcutDesktop},
+    {KeyScreen3QuickLaunchShortcut, ShortcutQuickLaunch},
+};
+
+// installDir holds this many characters and its NUL.
+constexpr int InstallDirLength = MAX_PATH - 1;
+
+}  // namespace
+
+DestinationPage::DestinationPage(InstallChoices& choices,
+                                 const SetupContext& context)
+    : WizardPage(choices, context) {}
+
+DestinationPage::~DestinationPage() = default;
+
+bool DestinationPage::onInit() {
+    HWND browseButton = item(IDC_DESTINATION_BROWSE);
+    SendMessageA(browseButton, WM_FLAT_FACE, 0, GetSysColor(COLOR_BTNFACE));
+    SendMessageA(browseButton, WM_FLAT_BORDER, 0, GetSysColor(COLOR_BTNSHADOW));
+    SendMessageA(browseButton, WM_FLAT_TEXT, 0, GetSysColor(COLOR_3DDKSHADOW));
+    // A typed path can never grow past what installDir holds; a longer one
+    // from the folder browser is refused on leaving instead of being cut
+    // into a different folder.
+    SendMessageA(item(IDC_DESTINATION_DIR), EM_LIMITTEXT, InstallDirLength, 0);
+    setItemText(IDC_DESTINATION_DIR, choices().installDir);
+    shortcuts_.reset(new (std::nothrow) CheckListView(
+        item(IDC_DESTINATION_SHORTCUTS), context().catalog));
+    return true;
+}
+
+void DestinationPage::onActivate() {
+    setItemText(IDC_DESTINATION_DIR, choices().installDir);
+    if (shortcuts_) {
+        shortcuts_->clearRows();
+        for (size_t row = 0; row < std::size(ShortcutRows); ++row)
+            shortcuts_->addRow(text(ShortcutRows[row].textKey), LPARAM(row));
+        for (size_t row = 0; row < std::size(ShortcutRows); ++row)
+            shortcuts_->setChecked(int(row), (choices().shortcutMask &
+                                              ShortcutRows[row].bit) != 0);
+    }
+    setItemText(IDC_DESTINATION_DIR_GROUP, text(KeyScreen3Part1));
+    setItemText(IDC_DESTINATION_SHORTCUT_GROUP, text(KeyScreen3Part2));
+    setItemText(IDC_DESTINATION_BROWSE, text(KeyScreen3Browse));
+}
+
+bool DestinationPage::onCommand(int id, int code, HWND control) {
+    if (id != IDC_DESTINATION_BROWSE || code != BN_CLICKED) return false;
+    browse();
+    return true;
+}
+
+// The chosen folder with the player's own folder below it; installDir
+// changes only when the page is left.
+void DestinationPage::browse() {
+    char folder[MAX_PATH] = {};
+    if (!shell().browseForFolder(window(), text(KeyScreen3SelectDir), folder))
+        return;
+    setItemText(IDC_DESTINATION_DIR, joinPath(folder, InstallDirName).c_str());
+}
+
+bool DestinationPage::onLeave() {
+    if (!storeDestination()) {
+        refuseDestination();
+        return false;
+    }
+    uint32_t mask = 0;
+    if (shortcuts_)
+        for (size_t row = 0; row < std::size(ShortcutRows); ++row)
+            if (shortcuts_->isChecked(int(row))) mask |= ShortcutRows[row].bit;
+    choices().shortcutMask = mask;
+    return true;
+}
+
+// Takes the edit box into installDir and checks that the folder exists or
+// can be made. Folders made for the check are removed again at once.
+bool DestinationPage::storeDestination() {
+    HWND edit = item(IDC_DESTINATION_DIR);
+    const int length = GetWindowTextLengthA(edit);
+    // Cut to what the record holds, a longer path would name another
+    // folder: it is refused, and installDir keeps its value.
+    if (length > InstallDirLength) return false;
+    GetWindowTextA(edit, choices().installDir, sizeof choices().installDir);
+    if (directoryExists(choices().installDir)) return true;
+    size_t firstCreated = 0;
+    const int created =
+        createDirectoryPath(choices().installDir, &firstCreated);
+    if (created == DirectoryPathCreated)
+        removeCreatedDirectories(choices().installDir, firstCreated);
+    return created >= 0;
+}
+
+void DestinationPage::refuseDestination() {
+    shell().messageBox(nullptr, text(KeyScreen3NoMkdir),
+                       text(KeyInstallerCaption),
+                       MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <windows.h>
+
+#include "ui/WizardPage.h"
+
+// The progress page's window, kept process-wide when the page is created:
+// the install worker and onFileProgress address it from the worker thread.
+extern HWND progressPageWindow;
+
+// The extraction's per-file callback (worker thread): the file's title in
+// the status line, the overall bar at fileIndex / (fileCount + 1), the file
+// bar at `percent`. Every change is a synchronous message to the page.
+void onFileProgress(const char* targetPath, int percent, int fileIndex,
+                    int fileCount);
+
+// Page 7 (dialog 108): on activation it locks the frame's navigation and
+// starts the install worker, shows the worker's status line and its two
+// progress bars, and when the worker reports back either moves the wizard
+// on or shows Retry, which starts a new run. A run is never started while
+// another one runs.
+class ProgressPage : public WizardPage {
+public:
+    ProgressPage(InstallChoices& choices, const SetupContext& context);
+    ~ProgressPage() override = default;
+
+protected:
+    bool onInit() override;
+    bool onCommand(int id, int code, HWND control) override;
+    void onActivate() override;
+    bool onLeave() override;
+    INT_PTR onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // False when a run is already going or its thread cannot start.
+    bool startWorker();
+};
