@@ -1,0 +1,429 @@
+// Whole installations of the sample product with the real setup under
+// Wine, driven from outside as a person would, each in a Wine prefix of
+// its own: what lands on disk, in the registry and in the shell folders,
+// the stand-in player started at the end and by a file association, a
+// running player shut down by a second installation, the post-install
+// program of a wizard that ends by itself, and German throughout.
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/RegistryKey.h"
+#include "tests/e2e/startup/ChildProcess.h"
+#include "tests/e2e/walk/WizardWalker.h"
+#include "tests/gui/support/TestPaths.h"
+#include "tests/gui/wizard/WizardTestKit.h"
+
+namespace {
+
+// With a space, so that every command must quote it.
+constexpr char InstallDir[] = "C:\\lyrenta-e2e\\Lyrenta Player";
+constexpr char PrefsKey[] =
+    "Software\\Kestrelworks\\Lyrenta\\General Preferences 0.80";
+constexpr char ProductKey[] = "Software\\Kestrelworks\\Lyrenta";
+constexpr char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char UninstallKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15";
+constexpr char PlayerClass[] = "Lyrenta Window Class";
+constexpr char QuickStartClass[] = "LyrentaQuickStartClass";
+constexpr UINT PlayerQuit = WM_APP + 548;
+// The stand-in player's two lines (sample/programs/Lyrenta.cpp).
+constexpr int PlayerProgramLine = 100;
+constexpr int PlayerFileLine = 101;
+
+std::string installed(const std::string& relative) {
+    return std::string(InstallDir) + "\\" + relative;
+}
+
+std::string setupPath(const char* name) {
+    const char* setups = std::getenv("LYRENTA_SETUPS");
+    return setups != nullptr ? windowsPath(setups) + "\\" + name : name;
+}
+
+std::string payloadPath() {
+    const char* payload = std::getenv("LYRENTA_SAMPLE_PAYLOAD");
+    return payload != nullptr ? windowsPath(payload) : std::string();
+}
+
+// The stored bytes of a value, or "<missing>".
+std::string registryBytes(HKEY root, const char* key, const char* value,
+                          DWORD* type = nullptr) {
+    RegistryKey open;
+    if (open.open(root, key) != ERROR_SUCCESS) return "<missing>";
+    std::string bytes;
+    if (open.queryBytes(value, &bytes, type) != ERROR_SUCCESS)
+        return "<missing>";
+    return bytes;
+}
+
+std::string withNul(const std::string& text) {
+    return text + std::string(1, '\0');
+}
+
+// Every file below `directory`, as paths relative to it with "\".
+void listFiles(const std::string& directory, const std::string& relative,
+               std::vector<std::string>* files) {
+    WIN32_FIND_DATAA found;
+    const std::string base =
+        relative.empty() ? directory : directory + "\\" + relative;
+    HANDLE search = FindFirstFileA((base + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path =
+            relative.empty() ? name : relative + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            listFiles(directory, path, files);
+        else
+            files->push_back(path);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+struct Link {
+    std::string target;
+    std::string description;
+};
+
+// A shell link as the shell reads it; empty target when it does not load.
+Link readLink(const std::string& path) {
+    Link link;
+    IShellLinkA* shellLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IShellLinkA,
+                                reinterpret_cast<void**>(&shellLink))))
+        return link;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile,
+                                            reinterpret_cast<void**>(&file)))) {
+        std::wstring wide(path.begin(), path.end());
+        if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
+            char text[MAX_PATH] = {};
+            if (SUCCEEDED(shellLink->GetPath(text, MAX_PATH, nullptr, 0)))
+                link.target = text;
+            char description[1024] = {};
+            if (SUCCEEDED(
+                    shellLink->GetDescription(description, sizeof description)))
+                link.description = description;
+        }
+        file->Release();
+    }
+    shellLink->Release();
+    return link;
+}
+
+std::string shellFolder(int csidl) {
+    char path[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+// Waits for a top-level window of the class; null on timeout.
+HWND waitForWindow(const char* className, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND window = FindWindowA(className, nullptr);
+        if (window != nullptr) return window;
+        if (GetTickCount() - start > timeoutMs) return nullptr;
+        Sleep(20);
+    }
+}
+
+// Asks the stand-in player to quit and waits until its window is gone.
+bool quitPlayer(HWND window) {
+    PostMessageA(window, PlayerQuit, 0, 0);
+    const DWORD start = GetTickCount();
+    while (IsWindow(window)) {
+        if (GetTickCount() - start > 5000) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+std::string playerLine(HWND player, int id) {
+    return windowText(GetDlgItem(player, id));
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        ASSERT_FALSE(payloadPath().empty()) << "LYRENTA_SAMPLE_PAYLOAD";
+        ASSERT_TRUE(fileExists(setupPath("LyrentaSetup-sample.exe")));
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    // The sample installed by the walker with `plan`; the boxes it answered
+    // are in walker_.
+    bool install(WalkPlan plan, const char* setup = "LyrentaSetup-sample.exe") {
+        plan.installDir = InstallDir;
+        walker_.reset(new WizardWalker(
+            artifactDirectory(("screenshots-e2e-" + plan.language).c_str())));
+        const bool walked = walker_->walk(setupPath(setup), plan);
+        EXPECT_TRUE(walked) << walker_->error();
+        return walked;
+    }
+
+    std::unique_ptr<WizardWalker> walker_;
+};
+
+TEST_F(InstallTest, EnglishInstallationLeavesThePayloadRegistryAndLinks) {
+    // A foreign handler of ".wav" from before the installation.
+    ASSERT_TRUE(writeRegistryString(HKEY_CLASSES_ROOT, ".wav", "",
+                                    "SoundRecorder.Wav"));
+    WalkPlan plan;
+    plan.runPlayer = true;
+    ASSERT_TRUE(install(plan));
+
+    // Run Lyrenta now: the stand-in player runs from the installation.
+    HWND player = waitForWindow(PlayerClass, 10000);
+    ASSERT_NE(player, nullptr) << "the player was not started";
+    EXPECT_EQ(playerLine(player, PlayerProgramLine),
+              "Program: " + installed("Lyrenta.exe"));
+    EXPECT_EQ(playerLine(player, PlayerFileLine), "File: (none)");
+    EXPECT_TRUE(quitPlayer(player));
+
+    // The audio runtime's notice, since its library is not in the system.
+    ASSERT_EQ(walker_->boxes().size(), 1u);
+    EXPECT_EQ(walker_->boxes()[0].caption, "Lyrenta Installer");
+    EXPECT_EQ(walker_->screenshots().size(), 9u);
+
+    // Every payload file with its bytes; the runtime installer ran and was
+    // deleted again.
+    const std::string payload = payloadPath() + "\\files";
+    std::vector<std::string> files;
+    listFiles(payload, "", &files);
+    ASSERT_GE(files.size(), 15u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        if (file == "temp\\wmaudioredist.exe") {
+            EXPECT_FALSE(fileExists(installed(file)));
+            continue;
+        }
+        const std::string bytes = readWholeFile(installed(file));
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_TRUE(bytes == readWholeFile(payload + "\\" + file));
+    }
+    EXPECT_EQ(readWholeFile(installed("license.txt")),
+              readWholeFile(payloadPath() + "\\res\\license_english"));
+    EXPECT_TRUE(directoryExists(installed("skins")));
+    EXPECT_TRUE(directoryExists(installed("vis")));
+
+    // The player's preferences, the log-on entry and the uninstall entry.
+    struct Value {
+        HKEY root;
+        const char* key;
+        const char* name;
+        std::string bytes;
+    } values[] = {
+        {HKEY_CURRENT_USER, PrefsKey, "LyrentaPath", withNul(InstallDir)},
+        {HKEY_CURRENT_USER, PrefsKey, "WindowState", "2"},
+        {HKEY_CURRENT_USER, PrefsKey, "Language", withNul("English")},
+        {HKEY_CURRENT_USER, PrefsKey, "WAONumBuffers", withNul("9")},
+        {HKEY_CURRENT_USER, PrefsKey, "LoadPlaylist", withNul("1")},
+        {HKEY_CURRENT_USER, RunKey, "LyrentaQuickStart",
+         "\"" + installed("lystart.exe") + "\" -nostick"},
+        {HKEY_LOCAL_MACHINE, UninstallKey, "DisplayName", "Lyrenta"},
+        {HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString",
+         "\"" + installed("uninstall.exe") + "\""},
+        // The connection the walker chose: the local network, no proxy,
+        // so nothing of the proxy's is written after its switch.
+        {HKEY_CURRENT_USER, PrefsKey, "UseWebProxy", "0"},
+        {HKEY_CURRENT_USER, PrefsKey, "UseWebProxyAuth", "<missing>"},
+        // Associations: the chosen types, and the handler from before.
+        {HKEY_CLASSES_ROOT, ".mp3", "", "Lyrenta.File"},
+        {HKEY_CLASSES_ROOT, ".m3u", "", "Lyrenta.PlayList"},
+        {HKEY_CLASSES_ROOT, ".lgf", "", "Lyrenta.Skin"},
+        {HKEY_CLASSES_ROOT, ".wav", "", "Lyrenta.File"},
+        {HKEY_CLASSES_ROOT, ".wav", "Lyrenta_Old", "SoundRecorder.Wav"},
+        {HKEY_CLASSES_ROOT, "Lyrenta.File\\shell\\Open\\command", "",
+         "\"" + installed("Lyrenta.exe") + "\" \"%1\""},
+    };
+    for (const Value& value : values) {
+        SCOPED_TRACE(std::string(value.key) + " " + value.name);
+        std::string bytes = registryBytes(value.root, value.key, value.name);
+        // Whether "0" carries its NUL is the connection settings' own rule.
+        if (std::string(value.name).rfind("UseWebProxy", 0) == 0 &&
+            bytes == withNul(value.bytes))
+            bytes = value.bytes;
+        EXPECT_EQ(bytes, value.bytes);
+    }
+    DWORD type = REG_NONE;
+    const std::string connection =
+        registryBytes(HKEY_CURRENT_USER, ProductKey, "ConnectionType", &type);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(connection, std::string("\1\0\0\0", 4));
+
+    // The links of the program group and the desktop.
+    const std::string group =
+        shellFolder(CSIDL_STARTMENU) + "\\Programs\\Lyrenta";
+    struct Expected {
+        std::string link;
+        std::string target;
+        const char* description;
+    } links[] = {
+        {group + "\\Lyrenta.lnk", "Lyrenta.exe", "Start Lyrenta"},
+        {group + "\\Lyrenta Readme Info.lnk", "readme.htm",
+         "Lyrenta Readme Info"},
+        {group + "\\What's New in Lyrenta.lnk", "whatsnew.htm",
+         "What's New in Lyrenta"},
+        {group + "\\Lyrenta License.lnk", "license.txt", "Lyrenta License"},
+        {group + "\\Lyrenta Hotkeys.lnk", "hotkeys.htm", "Lyrenta Hotkeys"},
+        {group + "\\Lyrenta Commandline.lnk", "cmndline.htm",
+         "Lyrenta Commandline"},
+        {shellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Start Lyrenta.lnk",
+         "Lyrenta.exe", "Start Lyrenta"},
+    };
+    for (const Expected& expected : links) {
+        SCOPED_TRACE(expected.link);
+        const Link link = readLink(expected.link);
+        EXPECT_EQ(link.target, installed(expected.target));
+        EXPECT_EQ(link.description, expected.description);
+    }
+
+    // A file of an associated type opens in the installed player.
+    const std::string song = std::string("C:\\lyrenta-e2e\\song one.mp3");
+    {
+        HANDLE file = CreateFileA(song.c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+    ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(
+                  nullptr, "open", song.c_str(), nullptr, nullptr, SW_SHOW)),
+              32);
+    player = waitForWindow(PlayerClass, 10000);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(playerLine(player, PlayerFileLine), "File: " + song);
+    EXPECT_TRUE(quitPlayer(player));
+}
+
+struct StartedProgram {
+    PROCESS_INFORMATION info = {};
+    bool start(const std::string& commandLine) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        std::string line = commandLine;
+        return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0,
+                              nullptr, nullptr, &startup, &info) != FALSE;
+    }
+    bool ended(DWORD timeoutMs) const {
+        return WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    }
+    ~StartedProgram() {
+        if (info.hProcess == nullptr) return;
+        if (!ended(0)) TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+};
+
+TEST_F(InstallTest,
+       SecondInstallationShutsDownThePlayerAndKeepsTheForeignHandler) {
+    ASSERT_TRUE(writeRegistryString(HKEY_CLASSES_ROOT, ".mp3", "",
+                                    "ForeignPlayer.Mp3"));
+    ASSERT_TRUE(install(WalkPlan()));
+    EXPECT_EQ(registryBytes(HKEY_CLASSES_ROOT, ".mp3", "Lyrenta_Old"),
+              "ForeignPlayer.Mp3");
+
+    // The installed player and quick-start program run while the second
+    // installation starts: stages 1 and 2 ask both to quit.
+    StartedProgram player, quickStart;
+    ASSERT_TRUE(player.start("\"" + installed("Lyrenta.exe") + "\""));
+    ASSERT_TRUE(
+        quickStart.start("\"" + installed("lystart.exe") + "\" -nostick"));
+    ASSERT_NE(waitForWindow(PlayerClass, 10000), nullptr);
+    ASSERT_NE(waitForWindow(QuickStartClass, 10000), nullptr);
+
+    ASSERT_TRUE(install(WalkPlan()));
+    EXPECT_TRUE(player.ended(0));
+    EXPECT_TRUE(quickStart.ended(0));
+    EXPECT_EQ(FindWindowA(PlayerClass, nullptr), nullptr);
+    // The player's own ProgID from the first installation is no foreign
+    // handler: the one from before the first stays.
+    EXPECT_EQ(registryBytes(HKEY_CLASSES_ROOT, ".mp3", ""), "Lyrenta.File");
+    EXPECT_EQ(registryBytes(HKEY_CLASSES_ROOT, ".mp3", "Lyrenta_Old"),
+              "ForeignPlayer.Mp3");
+    // One log-on entry, not two.
+    RegistryKey run;
+    ASSERT_EQ(run.open(HKEY_CURRENT_USER, RunKey), ERROR_SUCCESS);
+    DWORD values = 0;
+    RegQueryInfoKeyA(run.get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(values, 1u);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) result.push_back(line);
+    return result;
+}
+
+TEST_F(InstallTest, SkipFinalRunsThePostInstallProgramAndEndsByItself) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string record = std::string(temp) + "postinstall-record.txt";
+    DeleteFileA(record.c_str());
+    // Inherited by the setup and from it by the post-install program.
+    SetEnvironmentVariableA("LYRENTA_RECORD_FILE", record.c_str());
+
+    WalkPlan plan;
+    plan.arguments = "/skipfinal";
+    plan.endsOnProgress = true;
+    ASSERT_TRUE(install(plan, "LyrentaSetup-postinstall.exe"));
+    EXPECT_EQ(walker_->screenshots().size(), 8u) << "no finish page";
+    EXPECT_TRUE(walker_->boxes().empty());
+
+    const std::vector<std::string> recorded = lines(readWholeFile(record));
+    ASSERT_GE(recorded.size(), 2u) << "the post-install program did not run";
+    const std::string program = recorded[1];
+    EXPECT_EQ(recorded[0], "\"" + program + "\" LANG=\"English\"");
+    // It ran from a folder of its own below the temporary directory, which
+    // is gone now.
+    const std::string folder = program.substr(0, program.rfind('\\'));
+    EXPECT_EQ(folder.substr(0, folder.rfind('\\') + 1), std::string(temp));
+    EXPECT_EQ(program.substr(program.rfind('\\')), "\\postinstall.exe");
+    EXPECT_FALSE(directoryExists(folder));
+    // The wizard ends without starting the player.
+    Sleep(500);
+    EXPECT_EQ(FindWindowA(PlayerClass, nullptr), nullptr);
+    EXPECT_TRUE(fileExists(installed("Lyrenta.exe")));
+    DeleteFileA(record.c_str());
+}
+
+TEST_F(InstallTest, GermanThroughout) {
+    WalkPlan plan;
+    plan.language = "Deutsch";
+    ASSERT_TRUE(install(plan));
+    const std::string payload = payloadPath();
+    EXPECT_EQ(readWholeFile(installed("license.txt")),
+              readWholeFile(payload + "\\res\\license_deutsch"));
+    EXPECT_EQ(registryBytes(HKEY_CURRENT_USER, PrefsKey, "Language"),
+              withNul("Deutsch"));
+    // The notice and the links speak German.
+    ASSERT_EQ(walker_->boxes().size(), 1u);
+    EXPECT_EQ(walker_->boxes()[0].caption, "Lyrenta-Installation");
+    EXPECT_EQ(walker_->boxes()[0].text.find("Windows Media Audio playback"),
+              std::string::npos);
+    const Link link =
+        readLink(shellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Start Lyrenta.lnk");
+    EXPECT_EQ(link.target, installed("Lyrenta.exe"));
+    EXPECT_EQ(link.description, "Lyrenta starten");
+    EXPECT_EQ(registryBytes(HKEY_CLASSES_ROOT, "Lyrenta.File", ""),
+              "Lyrenta-Datei");
+}
+
+}  // namespace
