@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "core/PathJoin.h"
+#include "core/RegistryKey.h"
 #include "install/DirectoryHelpers.h"
 #include "install/InstallFolders.h"
 #include "install/PayloadNames.h"
@@ -31,6 +32,16 @@ bool openInstallRecord(InstallRecordFile* record, const char* installDir) {
     if (!record->open(installRecordPath(installDir))) return false;
     record->installationBegins(installDir);
     return true;
+}
+
+void recordKeysMadeEarlier(InstallRecordFile* record,
+                           const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        RegistryKey probe;
+        if (probe.open(HKEY_CURRENT_USER, key.c_str(), KEY_READ) ==
+            ERROR_SUCCESS)
+            record->append(RecordItem::key(RecordRoot::CurrentUser, key));
+    }
 }
 
 void watchFileTypes(RegistryChangeRecorder* changes) {

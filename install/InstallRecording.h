@@ -18,6 +18,11 @@
 // False when no record can be kept; the installation goes on without one.
 bool openInstallRecord(InstallRecordFile* record, const char* installDir);
 
+// Keys below HKEY_CURRENT_USER that the setup made before the worker ran,
+// those still there.
+void recordKeysMadeEarlier(InstallRecordFile* record,
+                           const std::vector<std::string>& keys);
+
 // The keys the file types step writes: the ProgIDs, the extension keys and
 // the audio CD play command.
 void watchFileTypes(RegistryChangeRecorder* changes);

@@ -78,7 +78,9 @@ int InstallWorker::perform() {
     // Everything from here on is noted in the record as it happens, for the
     // uninstaller; a reinstallation (or a retry) appends to it.
     InstallRecordFile record;
-    openInstallRecord(&record, installDir);
+    if (openInstallRecord(&record, installDir) &&
+        environment_.keysMadeAtStartup != nullptr)
+        recordKeysMadeEarlier(&record, *environment_.keysMadeAtStartup);
 
     int result = extract(&record);
     if (result != ExtractDone) return result;

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "install/PayloadExtraction.h"
 #include "ui/InstallChoices.h"
 
@@ -20,6 +23,10 @@ struct InstallEnvironment {
     PackageArchive* package = nullptr;
     const char* languageChoice = "";
     ExtractProgress progress = nullptr;  // the progress page's onFileProgress
+    // Keys below HKEY_CURRENT_USER that the setup made before the worker
+    // ran (the player's preference store at start-up); recorded as the
+    // installation's. May be null.
+    const std::vector<std::string>* keysMadeAtStartup = nullptr;
 };
 
 // The installation: closes a running player and its quick-start program,

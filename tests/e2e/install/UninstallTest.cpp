@@ -62,9 +62,13 @@ bool isWineBookkeeping(const std::string& path) {
     return false;
 }
 
+// Registry links (Wine's Wow6432Node) can lead back up the tree: no key
+// the installation writes lies this deep.
+constexpr int DeepestKey = 12;
+
 void dumpKey(const char* rootName, HKEY root, const std::string& path,
-             std::map<std::string, std::string>* out) {
-    if (isWineBookkeeping(path)) return;
+             std::map<std::string, std::string>* out, int depth = 0) {
+    if (isWineBookkeeping(path) || depth > DeepestKey) return;
     RegistryKey key;
     if (key.open(root, path.c_str(), KEY_READ) != ERROR_SUCCESS) return;
     const std::string prefix = std::string(rootName) + "\\" + path;
@@ -92,14 +96,19 @@ void dumpKey(const char* rootName, HKEY root, const std::string& path,
         if (RegEnumKeyExA(key.get(), i, name, &length, nullptr, nullptr,
                           nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        // A link back to the tree above (Wine's view for 32-bit programs).
+        if (_stricmp(name, "Wow6432Node") == 0) continue;
         children.push_back(path.empty() ? name : path + "\\" + name);
     }
     for (const std::string& child : children)
-        dumpKey(rootName, root, child, out);
+        dumpKey(rootName, root, child, out, depth + 1);
 }
 
+// Files with their bytes below `folder`; with `deep` false only the
+// folder's own entries, by name and size (Wine's desktop is the user's
+// home directory).
 void dumpFolder(const std::string& folder,
-                std::map<std::string, std::string>* out) {
+                std::map<std::string, std::string>* out, bool deep = true) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
@@ -107,11 +116,16 @@ void dumpFolder(const std::string& folder,
         const std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
         const std::string path = folder + "\\" + name;
+        // Wine's own menu entries for the host's desktop.
+        if (name.size() > 8 && name.substr(name.size() - 8) == ".desktop")
+            continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             (*out)["folder " + path] = "";
-            dumpFolder(path, out);
+            if (deep) dumpFolder(path, out);
         } else {
-            (*out)["file " + path] = readWholeFile(path);
+            (*out)["file " + path] =
+                deep ? readWholeFile(path)
+                     : std::to_string(found.nFileSizeLow);
         }
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -123,13 +137,28 @@ std::map<std::string, std::string> snapshot() {
     dumpKey("HKCU", HKEY_CURRENT_USER, "Software", &all);
     dumpKey("HKLM", HKEY_LOCAL_MACHINE,
             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", &all);
-    dumpKey("HKCR", HKEY_CLASSES_ROOT, "", &all);
+    // The classes: every top-level name (a ProgID left behind shows), and
+    // whole the extensions and the keys the installation writes into; the
+    // COM registrations below are the system's.
+    RegistryKey classes;
+    classes.open(HKEY_CLASSES_ROOT, "", KEY_READ);
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(classes.get(), i, name, &length, nullptr, nullptr,
+                          nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        all[std::string("class ") + name] = "";
+        if (name[0] == '.' || _strnicmp(name, "Lyrenta", 7) == 0 ||
+            _stricmp(name, "AudioCD") == 0)
+            dumpKey("HKCR", HKEY_CLASSES_ROOT, name, &all);
+    }
     dumpFolder(Root, &all);
     dumpFolder(shellFolder(CSIDL_STARTMENU), &all);
-    dumpFolder(shellFolder(CSIDL_DESKTOPDIRECTORY), &all);
+    dumpFolder(shellFolder(CSIDL_DESKTOPDIRECTORY), &all, false);
     dumpFolder(shellFolder(CSIDL_APPDATA) +
                    "\\Microsoft\\Internet Explorer\\Quick Launch",
-               &all);
+               &all, false);
     return all;
 }
 
