@@ -64,6 +64,12 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     return written == bytes.size();
 }
 
+std::string readStoredFile(const std::string& path) {
+    std::string bytes;
+    readWholeFile(path, &bytes);
+    return bytes;
+}
+
 std::string sourceFile(const char* relative) {
     const char* root = std::getenv("LYRENTA_SOURCE_DIR");
     std::string bytes;
@@ -343,6 +349,48 @@ TEST_F(UninstallerTest, TheLogSaysWhatWasDoneAndWhatWasKept) {
     uninstaller.finish();
     EXPECT_FALSE(pathExists(dir_ + "\\uninstall.exe"));
     EXPECT_FALSE(pathExists(installRecordPath(dir_)));
+}
+
+// The build made "skins" of this installation folder a symbolic link to a
+// folder beside it. The record names a file below it: that file, reached
+// through the link, lies outside the installation and stays.
+TEST(UninstallerLinkTest, NothingIsRemovedThroughALink) {
+    const char* binary = std::getenv("LYRENTA_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    std::string root =
+        std::string("Z:") + binary + "\\testdata\\uninstall-links";
+    for (char& c : root)
+        if (c == '/') c = '\\';
+    const std::string dir = root + "\\install";
+    const std::string outside = root + "\\outside\\base.lgf";
+    ASSERT_TRUE(WindowsMachine().pathState(dir + "\\skins").reparsePoint);
+    ASSERT_TRUE(writeFile(outside, "somebody else's skin"));
+    ASSERT_TRUE(writeFile(dir + "\\Lyrenta.exe", "player"));
+    {
+        InstallRecordFile record;
+        ASSERT_TRUE(record.open(installRecordPath(dir)));
+        record.installationBegins(dir);
+        record.folderCreated(dir + "\\skins");
+        record.fileWritten(dir + "\\skins\\base.lgf", false);
+        record.fileWritten(dir + "\\Lyrenta.exe", false);
+    }
+    UninstallContext context;
+    context.installDir = dir;
+    context.scope.installDir = dir;
+    context.options.silent = true;
+    Uninstaller uninstaller(context);
+    EXPECT_EQ(uninstaller.run(), ExitRemoved);
+    uninstaller.finish();
+
+    EXPECT_FALSE(pathExists(dir + "\\Lyrenta.exe"));
+    EXPECT_EQ(readStoredFile(outside), "somebody else's skin");
+    EXPECT_TRUE(WindowsMachine().pathState(dir + "\\skins").exists);
+    int behindLink = 0;
+    for (const KeptItem& item : uninstaller.report().kept)
+        behindLink += item.why == KeptItem::BehindLink;
+    EXPECT_EQ(behindLink, 2);
+    DeleteFileA(outside.c_str());
+    DeleteFileA(installRecordPath(dir).c_str());
 }
 
 }  // namespace
