@@ -1,5 +1,7 @@
 #include "core/MessageBoxes.h"
 
+#include "core/MessageBoxSink.h"
+
 MessageBoxes::~MessageBoxes() = default;
 
 namespace {
@@ -9,6 +11,15 @@ public:
     int show(HWND owner, const char* text, const char* caption,
              UINT type) override {
         return MessageBoxA(owner, text, caption, type);
+    }
+};
+
+// A box without owner and with an OK button only: discovery runs before the
+// wizard has a window.
+class SeamMessageBoxSink : public MessageBoxSink {
+public:
+    void showMessageBox(const char* caption, const char* text) override {
+        messageBoxes().show(nullptr, text, caption, MB_OK);
     }
 };
 
@@ -25,4 +36,9 @@ MessageBoxes* setMessageBoxes(MessageBoxes* replacement) {
     MessageBoxes* previous = current;
     current = replacement != nullptr ? replacement : &systemBoxes;
     return previous;
+}
+
+MessageBoxSink& defaultMessageBoxSink() {
+    static SeamMessageBoxSink sink;
+    return sink;
 }

@@ -89,10 +89,9 @@ bool isPlayerProgId(const char* name) {
 
 const char* progIdFor(const std::string& keyName) {
     const char* name = keyName.c_str();
-    if (equalsIgnoringCase(name, ".pls") || equalsIgnoringCase(name, ".pl") ||
-        equalsIgnoringCase(name, ".m3u"))
-        return ProgIdPlayList;
-    if (equalsIgnoringCase(name, ".lgf")) return ProgIdSkin;
+    for (const char* playList : PlayListProgIdExtensions)
+        if (equalsIgnoringCase(name, playList)) return ProgIdPlayList;
+    if (equalsIgnoringCase(name, SkinExtension)) return ProgIdSkin;
     return ProgIdFile;
 }
 
@@ -122,6 +121,7 @@ struct ExtensionGroup {
     const char* const* extensions;
 };
 
+// The extensions of each fileTypeMask bit.
 constexpr const char* SafExtensions[] = {".saf", nullptr};
 constexpr const char* MpegExtensions[] = {".mp3", ".mp2", ".mp1", nullptr};
 constexpr const char* WavExtensions[] = {".wav", nullptr};
@@ -131,7 +131,7 @@ constexpr const char* ModuleExtensions[] = {".mod", ".xm",  ".it",
 constexpr const char* CdTrackExtensions[] = {".cda", nullptr};
 constexpr const char* WmaExtensions[] = {".wma", ".wax", nullptr};
 constexpr const char* PlaylistExtensions[] = {".pls", ".m3u", nullptr};
-constexpr const char* SkinExtensions[] = {".lgf", nullptr};
+constexpr const char* SkinExtensions[] = {SkinExtension, nullptr};
 constexpr const char* AutoplayMarker[] = {nullptr};
 
 // In the order they are handled; the audio CD command has no extension.

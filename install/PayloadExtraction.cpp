@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ByteStream.h"
+#include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
 #include "install/DirectoryHelpers.h"
@@ -66,6 +67,13 @@ bool askToOverwrite(const LanguageCatalog* catalog, const std::string& target) {
                                MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// The user sees one box for a locked file, a folder in the way, a refused
+// access or a declined overwrite: the debugger hears which it was.
+void traceFailure(const char* what, const std::string& target, DWORD error) {
+    debugTrace(std::string("extraction: ") + what + " " + target + " (error " +
+               std::to_string(error) + ")");
+}
+
 enum class OpenOutcome { Opened, PassedOver, Failed };
 
 // Opens the target for writing, replacing it, without sharing. A read-only
@@ -76,9 +84,14 @@ OpenOutcome openTarget(ByteStream& file, const std::string& target,
     while (!file.openFile(target.c_str(), StreamFlagsExtract)) {
         DWORD error = GetLastError();
         if (tolerant) return OpenOutcome::PassedOver;
-        if (error != ERROR_ACCESS_DENIED || !isReadOnly(target.c_str()))
+        if (error != ERROR_ACCESS_DENIED || !isReadOnly(target.c_str())) {
+            traceFailure("cannot create", target, error);
             return OpenOutcome::Failed;
-        if (!askToOverwrite(catalog, target)) return OpenOutcome::Failed;
+        }
+        if (!askToOverwrite(catalog, target)) {
+            traceFailure("overwrite declined for read-only", target, error);
+            return OpenOutcome::Failed;
+        }
         setReadOnly(target.c_str(), false, true);
     }
     return OpenOutcome::Opened;
@@ -163,6 +176,7 @@ private:
             uint32_t written = 0;
             bool ok = file.write(next, parts[part], &written);
             if (!tolerant && (!ok || written != parts[part])) {
+                traceFailure("short write to", target, GetLastError());
                 *failedTarget = target;
                 return ExtractWriteFailed;
             }

@@ -39,9 +39,6 @@ constexpr char WmaRuntimeInstaller[] = "temp\\wmaudioredist.exe";
 constexpr char WmaRuntimeArguments[] = "/q";
 constexpr char DrmComponentInstaller[] = "temp\\ITInstallApp.exe";
 
-// The window classes of the player and its quick-start program are in
-// ui/WizardMessages.h, beside the message they are sent.
-
 // Shortcut folders and link files.
 constexpr char ProgramGroupFolder[] = "Programs\\Lyrenta";
 constexpr char QuickLaunchFolder[] =

@@ -22,6 +22,11 @@ constexpr char IconIndexPlayList[] = ",4";
 // What the open command passes: the document, quoted.
 constexpr char OpenCommandArgument[] = " \"%1\"";
 
+// Extensions whose keys point at the playlist and skin ProgIDs (names
+// compared without regard to case); every other one at ProgIdFile.
+constexpr const char* PlayListProgIdExtensions[] = {".pls", ".pl", ".m3u"};
+constexpr char SkinExtension[] = ".lgf";
+
 // An extension key's previous handler, kept for the uninstaller.
 constexpr char RegValueOldHandler[] = "Lyrenta_Old";
 

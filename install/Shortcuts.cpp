@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ComPtr.h"
+#include "core/MessageBoxSink.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
 #include "install/DirectoryHelpers.h"
@@ -14,7 +15,6 @@
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
-#include "lang/MessageBoxSink.h"
 #include "settings/InstallOptions.h"
 #include "ui/InstallChoices.h"
 

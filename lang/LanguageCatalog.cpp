@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/ByteStream.h"
+#include "core/TemplateFormat.h"
 #include "lang/Keys.h"
 #include "lang/MessageBoxSink.h"
 #include "xml/XmlDocument.h"
@@ -88,23 +89,8 @@ int LanguageCatalog::languageNames(std::vector<std::string>* names) const {
 std::string LanguageCatalog::helpPath(const char* pathTemplate) const {
     const char* folder = firstChildText(translationInUse(), LangElementHelp);
     if (folder == nullptr) folder = DefaultHelpFolder;
-    // Only the template's first %s is a conversion: the folder comes from a
-    // language file and is inserted as it stands.
-    std::string path;
-    bool replaced = false;
-    for (const char* p = pathTemplate; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == '%') {
-            path += '%';
-            ++p;
-        } else if (!replaced && p[0] == '%' && p[1] == 's') {
-            path += folder;
-            replaced = true;
-            ++p;
-        } else {
-            path += *p;
-        }
-    }
-    return path;
+    // The folder comes from a language file and is inserted as it stands.
+    return formatTemplate(pathTemplate, TemplateValues::ofText(folder));
 }
 
 const char* LanguageCatalog::licenseEntryName() const {

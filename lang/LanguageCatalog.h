@@ -58,7 +58,7 @@ public:
     // Empties `names`, appends every discovered language's name in discovery
     // order and returns the count.
     int languageNames(std::vector<std::string>* names) const;
-    // `pathTemplate` with its one %s replaced by the help folder of the
+    // `pathTemplate` with each %s replaced by the help folder of the
     // chosen translation (the fallback one while none is chosen): its `help`
     // element, or "help" when that is missing or empty.
     std::string helpPath(const char* pathTemplate) const;

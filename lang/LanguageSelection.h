@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "settings/PreferenceReader.h"
+
 class LanguageCatalog;
 
 // The name of the language the user chose, process-wide: the player's stored
@@ -13,18 +15,6 @@ extern char languageChoice[LanguageChoiceCapacity];
 
 // Replaces languageChoice, cut to fit with its NUL.
 void setLanguageChoice(const char* name);
-
-// Reads one of the player's preferences with the private-profile functions'
-// arguments, as the player's profile store does.
-class PreferenceReader {
-public:
-    virtual ~PreferenceReader() = default;
-    // The count of characters placed in `buffer` (NUL-terminated within
-    // `capacity`), `defaultText` when nothing is stored.
-    virtual uint32_t readString(const char* section, const char* key,
-                                const char* defaultText, char* buffer,
-                                uint32_t capacity, const char* iniFileName) = 0;
-};
 
 // The start-up selection: languageChoice becomes the stored "Language"
 // preference (`defaultLanguage`, which may be null, when none is stored);

@@ -1,17 +1,8 @@
 #pragma once
 
-// Where the catalogue shows its fixed-English message boxes (a language file
-// that does not parse). The setup shows a real box without owner and with an
-// OK button; tests and the pack tool put in a sink of their own, so that a
-// box is observed without anybody clicking it.
-class MessageBoxSink {
-public:
-    virtual ~MessageBoxSink() = default;
-    virtual void showMessageBox(const char* caption, const char* text) = 0;
-};
-
-// The platform's sink: MessageBoxA on Windows, a line on stderr elsewhere.
-MessageBoxSink& defaultMessageBoxSink();
+// The catalogue's discovery reports through the message-box sink of core/
+// and, for tools, through this observer.
+#include "core/MessageBoxSink.h"
 
 // What discovery passes over, for tools that report on a package. The setup
 // uses none.

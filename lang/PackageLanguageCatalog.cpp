@@ -12,19 +12,6 @@
 #include "xml/ParseErrorText.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-// Hands a loaded entry back to the package whatever way the caller leaves.
-struct EntryBuffer {
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    ~EntryBuffer() {
-        if (data != nullptr) PackageArchive::freeEntryData(data);
-    }
-};
-
-}  // namespace
-
 bool isLanguageFileName(const char* name) {
     size_t length = std::strlen(name);
     size_t suffix = sizeof(LangFileSuffix) - 1;
@@ -57,11 +44,11 @@ void PackageLanguageCatalog::discover(MessageBoxSink& boxes,
         const char* name = entry.name.c_str();
         if (!isLanguageFileName(name)) continue;
 
-        EntryBuffer bytes;
-        bytes.data =
-            archive_.loadEntryAt(static_cast<uint32_t>(index), &bytes.size);
+        uint32_t size = 0;
+        EntryData bytes(
+            archive_.loadEntryAt(static_cast<uint32_t>(index), &size));
         ByteStream stream;
-        stream.attachMemory(bytes.data, bytes.size, nullptr);
+        stream.attachMemory(bytes.get(), size, nullptr);
         std::unique_ptr<XmlDocument> scratch(new (std::nothrow) XmlDocument);
         if (!scratch) return;
         int32_t line = 0;
@@ -85,12 +72,12 @@ int PackageLanguageCatalog::loadTranslation(
     std::unique_ptr<XmlDocument>* document) {
     int index = findLanguage(name);
     if (index < 0) return TranslationUnknownLanguage;
-    EntryBuffer bytes;
-    bytes.data = archive_.loadEntry(languages_.pairAt(index)->first.c_str(),
-                                    &bytes.size);
-    if (bytes.data == nullptr) return TranslationUnreadable;
+    uint32_t size = 0;
+    EntryData bytes(
+        archive_.loadEntry(languages_.pairAt(index)->first.c_str(), &size));
+    if (!bytes) return TranslationUnreadable;
     ByteStream stream;
-    if (!stream.attachMemory(bytes.data, bytes.size, nullptr)) {
+    if (!stream.attachMemory(bytes.get(), size, nullptr)) {
         return TranslationUnreadable;
     }
     // The document only reads the bytes while it loads; they may go after.

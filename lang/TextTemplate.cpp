@@ -1,21 +1,10 @@
 #include "lang/TextTemplate.h"
 
+#include "core/TemplateFormat.h"
+
 std::string fillTemplate(const char* text, const char* argument) {
-    std::string out;
-    if (text == nullptr) return out;
-    if (argument == nullptr) argument = "";
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            out += argument;
-            ++p;
-        } else if (p[0] == '%' && p[1] == '%') {
-            out += '%';
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
+    return formatTemplate(
+        text, TemplateValues::ofText(argument != nullptr ? argument : ""));
 }
 
 const char* templateFault(const char* text, int arguments) {

@@ -2,10 +2,8 @@
 
 #include <string>
 
-// Catalogue templates ("Installing File: %s") come from language files, so
-// they are filled here instead of by printf: only "%s" (the argument) and
-// "%%" (a percent sign) are conversions, and a translation with a stray
-// "%d" or a second "%s" can neither read past the arguments nor crash.
+// Catalogue templates ("Installing File: %s") with their one argument,
+// filled by core/TemplateFormat.h: only "%s" and "%%" are conversions.
 
 // `text` with each "%s" replaced by `argument` and each "%%" by "%"; any
 // other '%' stays as it is. A null text gives the empty string.

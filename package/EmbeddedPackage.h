@@ -9,3 +9,7 @@ bool openEmbeddedPackage();
 
 // The process-wide archive, or null before a successful openEmbeddedPackage.
 PackageArchive* embeddedArchive();
+
+// After a failed openEmbeddedPackage, which check refused the package (an
+// English phrase for traces); empty otherwise.
+const char* embeddedPackageFault();

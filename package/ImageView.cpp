@@ -58,38 +58,74 @@ uint32_t searchEnd(const uint8_t* base, uint32_t size) {
     return tableStart;
 }
 
-int checkTrailer(const uint8_t* base, uint32_t trailerAt,
-                 const uint8_t** package, uint32_t* length) {
-    const uint8_t* trailer = base + trailerAt;
-    uint32_t packageLength = le32(trailer + TrailerMagicSize);
-    uint32_t expected = le32(trailer + TrailerMagicSize + 4);
-    if (packageLength > trailerAt) return ImageNoPackage;
-    const uint8_t* start = trailer - packageLength;
-    uint32_t crc = CrcInitial;
-    crcUpdate(&crc, start, packageLength);
-    if (crc != expected) return ImageNoPackage;
-    *package = start;
-    *length = packageLength;
-    return ImageOk;
-}
-
 }  // namespace
+
+PackageLocation locatePackageDetailed(const uint8_t* base, uint32_t size) {
+    PackageLocation location;
+    if (base == nullptr) return location;
+    const uint32_t end = searchEnd(base, size);
+    location.searchEnd = end;
+    location.signedImage = end != size;
+    location.fault = LocateFault::NoTrailer;
+    // Backwards from the end; a trailer that ends the bytes (d = 24) is
+    // found first. The window never reaches in front of the bytes, also when
+    // a certificate table starts within the first window.
+    const uint32_t window = std::min(end, TrailerSearchWindow);
+    for (uint32_t d = TrailerSize; d < window; ++d) {
+        const uint32_t at = end - d;
+        if (std::memcmp(base + at, TrailerMagic, TrailerMagicSize) != 0)
+            continue;
+        const uint8_t* trailer = base + at;
+        location.trailerAt = at;
+        location.statedLength = le32(trailer + TrailerMagicSize);
+        location.storedCrc = le32(trailer + TrailerMagicSize + 4);
+        if (location.statedLength > at) {
+            location.fault = LocateFault::LengthTooLarge;
+            return location;
+        }
+        const uint8_t* start = trailer - location.statedLength;
+        uint32_t crc = CrcInitial;
+        crcUpdate(&crc, start, location.statedLength);
+        location.computedCrc = crc;
+        if (crc != location.storedCrc) {
+            location.fault = LocateFault::CrcMismatch;
+            return location;
+        }
+        location.fault = LocateFault::None;
+        location.package = start;
+        location.length = location.statedLength;
+        return location;
+    }
+    return location;
+}
 
 int locatePackageIn(const uint8_t* base, uint32_t size, const uint8_t** package,
                     uint32_t* length) {
-    if (base == nullptr) return ImageLocateNotMapped;
-    uint32_t end = searchEnd(base, size);
-    // Backwards from the end; a trailer that ends the bytes (d = 24) is
-    // found first.
-    uint32_t window = std::min(end, TrailerSearchWindow);
-    for (uint32_t d = TrailerSize; d < window; ++d) {
-        if (std::memcmp(base + end - d, TrailerMagic, TrailerMagicSize) == 0)
-            return checkTrailer(base, end - d, package, length);
+    const PackageLocation location = locatePackageDetailed(base, size);
+    if (location.fault == LocateFault::NotMapped) return ImageLocateNotMapped;
+    if (location.fault != LocateFault::None) return ImageNoPackage;
+    *package = location.package;
+    *length = location.length;
+    return ImageOk;
+}
+
+const char* locateFaultText(LocateFault fault) {
+    switch (fault) {
+    case LocateFault::None: return "";
+    case LocateFault::NotMapped: return "no bytes to search";
+    case LocateFault::NoTrailer: return "no trailer within the search window";
+    case LocateFault::LengthTooLarge:
+        return "the trailer's package length exceeds the bytes before it";
+    case LocateFault::CrcMismatch: return "the package CRC does not match";
     }
-    return ImageNoPackage;
+    return "";
 }
 
 int ImageView::locatePackage(const uint8_t** package, uint32_t* length) const {
     if (viewBase_ == nullptr) return ImageLocateNotMapped;
     return locatePackageIn(viewBase_, fileSize_, package, length);
+}
+
+PackageLocation ImageView::locatePackageDetailed() const {
+    return ::locatePackageDetailed(viewBase_, fileSize_);
 }

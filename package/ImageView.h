@@ -5,6 +5,8 @@
 
 #include "core/ByteStream.h"
 
+struct PackageLocation;
+
 // Negative codes of the mapping and trailer operations.
 enum ImageViewCode : int {
     ImageOk = 0,
@@ -36,6 +38,8 @@ public:
     int unmap();
     // The package bytes in front of the trailer, after the CRC check.
     int locatePackage(const uint8_t** package, uint32_t* length) const;
+    // The same search with what each check found.
+    struct PackageLocation locatePackageDetailed() const;
 
     const uint8_t* viewBase() const { return viewBase_; }
     uint32_t fileSize() const { return fileSize_; }
@@ -48,7 +52,37 @@ private:
     size_t mappedLength_ = 0;  // host: what munmap needs (all of the file)
 };
 
+// Which check of the trailer search refused the bytes.
+enum class LocateFault {
+    None,            // found: package and length are set
+    NotMapped,       // no bytes to search
+    NoTrailer,       // no magic within the window in front of searchEnd
+    LengthTooLarge,  // the trailer's length reaches in front of the bytes
+    CrcMismatch,     // the package's CRC is not the trailer's
+};
+
+// What the trailer search found, for the setup's traces and the pack tool's
+// wording of a refused file. The decision is the search's alone.
+struct PackageLocation {
+    LocateFault fault = LocateFault::NotMapped;
+    // The search runs backwards from here: the end of the bytes, or the
+    // start of a signed image's certificate table.
+    uint32_t searchEnd = 0;
+    bool signedImage = false;
+    // With a trailer (LengthTooLarge, CrcMismatch, None): its offset and
+    // what it states, and the CRC the package bytes have.
+    uint32_t trailerAt = 0;
+    uint32_t statedLength = 0;
+    uint32_t storedCrc = 0;
+    uint32_t computedCrc = 0;
+    const uint8_t* package = nullptr;
+    uint32_t length = 0;
+};
+
 // The pure trailer search over bytes already in memory, shared by
 // ImageView::locatePackage and the tests.
 int locatePackageIn(const uint8_t* base, uint32_t size, const uint8_t** package,
                     uint32_t* length);
+PackageLocation locatePackageDetailed(const uint8_t* base, uint32_t size);
+// A short English phrase naming the fault, for traces ("" for None).
+const char* locateFaultText(LocateFault fault);

@@ -2,31 +2,7 @@
 
 #include "package/ImageView.h"
 
-namespace {
-
-// Closes a kernel handle on every early return of mapFile unless released.
-class HandleHolder {
-public:
-    explicit HandleHolder(HANDLE handle) : handle_(handle) {}
-    ~HandleHolder() {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    HandleHolder(const HandleHolder&) = delete;
-    HandleHolder& operator=(const HandleHolder&) = delete;
-
-    HANDLE get() const { return handle_; }
-    HANDLE release() {
-        HANDLE handle = handle_;
-        handle_ = nullptr;
-        return handle;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-}  // namespace
+#include "core/Handles.h"
 
 ImageView::ImageView() : fileHandle_(INVALID_HANDLE_VALUE) {}
 
@@ -45,15 +21,15 @@ int ImageView::mapOwnImage() {
 int ImageView::mapFile(const char* path) {
     unmap();
     if (path == nullptr) return ImageCannotOpen;
-    HandleHolder file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+    KernelHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                                   nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return ImageCannotOpen;
+    if (!file) return ImageCannotOpen;
     DWORD size = GetFileSize(file.get(), nullptr);
     // An empty file cannot be mapped: CreateFileMapping refuses it.
-    HandleHolder mapping(
+    KernelHandle mapping(
         CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (mapping.get() == nullptr) return ImageCannotCreateMapping;
+    if (!mapping) return ImageCannotCreateMapping;
     const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
     if (view == nullptr) return ImageCannotMapView;
     fileHandle_ = file.release();

@@ -240,6 +240,15 @@ uint8_t* PackageArchive::loadEntryAt(uint32_t index, uint32_t* size) {
     return data;
 }
 
+bool PackageArchive::loadEntryText(const char* name, std::string* text) {
+    text->clear();
+    uint32_t size = 0;
+    EntryData data(loadEntry(name, &size));
+    if (!data) return false;
+    text->assign(reinterpret_cast<const char*>(data.get()), size);
+    return true;
+}
+
 void PackageArchive::freeEntryData(uint8_t* data) {
     std::free(data);
 }

@@ -62,6 +62,9 @@ public:
     uint8_t* loadEntry(const char* name, uint32_t* size);
     uint8_t* loadEntryAt(uint32_t index, uint32_t* size);
     static void freeEntryData(uint8_t* data);
+    // The entry's bytes as they are stored (8-bit text, nothing converted);
+    // false, with `text` emptied, when it is missing or cannot be read.
+    bool loadEntryText(const char* name, std::string* text);
     // 0 on success, -1 on failure.
     int extractEntryToFile(const char* target, const char* prefix);
 

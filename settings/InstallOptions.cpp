@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/ByteStream.h"
+#include "core/PathJoin.h"
 #include "core/TextString.h"
 #include "package/PackageArchive.h"
 #include "settings/InstallOptionsNames.h"
@@ -33,22 +34,12 @@ bool isOneCharacter(const char* value) {
     return value[0] != '\0' && value[1] == '\0';
 }
 
-// A directory, one backslash unless it already ends in one, then the name.
-std::string joinPath(const char* directory, const char* name) {
-    std::string path = directory;
-    if (path.empty() || path.back() != '\\') path += '\\';
-    path += name;
-    return path;
-}
-
 }  // namespace
 
 InstallOptions::InstallOptions(PackageArchive& archive) {
     uint32_t size = 0;
-    uint8_t* data = archive.loadEntry(InstallOptionsEntry, &size);
-    if (data == nullptr) return;
-    load(data, size);
-    PackageArchive::freeEntryData(data);
+    EntryData data(archive.loadEntry(InstallOptionsEntry, &size));
+    if (data) load(data.get(), size);
 }
 
 InstallOptions::InstallOptions(const uint8_t* data, uint32_t size) {

@@ -6,7 +6,8 @@
 #include <intshcut.h>
 
 #include "core/ComPtr.h"
-#include "lang/MessageBoxSink.h"
+#include "core/MessageBoxSink.h"
+#include "core/RegistryKey.h"
 #include "settings/InstallOptions.h"
 
 namespace {
@@ -66,10 +67,12 @@ void InstallOptions::createInstallLinks(const char* directory,
 
 void InstallOptions::writePlayerPreferences(HKEY key,
                                             const char* installDir) const {
+    // Borrowed for the writes: the caller opened the key and closes it.
+    RegistryKey preferences(key);
     for (const PlayerPreference& preference : playerPreferences(installDir)) {
         // The player's own preferences carry their terminating NUL.
-        RegSetValueExA(key, preference.name.c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(preference.text.c_str()),
-                       static_cast<DWORD>(preference.text.size() + 1));
+        preferences.setString(preference.name.c_str(), preference.text.c_str(),
+                              RegistryText::WithTerminator);
     }
+    preferences.release();
 }

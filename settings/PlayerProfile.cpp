@@ -1,6 +1,10 @@
 #include "settings/ProfileStore.h"
 #include "settings/RegistryNames.h"
 
-// In a file of its own, so that only programs that use the player's store
-// open its key at start-up.
-ProfileStore playerProfile(IniPlayerFile, RegKeyProduct, false);
+// Made at the first call, which start-up makes: never during static
+// initialisation, so a test can redirect the registry before the store opens
+// (or creates) its key.
+ProfileStore& playerProfile() {
+    static ProfileStore store(IniPlayerFile, RegKeyProduct, false);
+    return store;
+}

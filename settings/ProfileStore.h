@@ -56,5 +56,6 @@ private:
 };
 
 // The player's store, "lyrenta.ini" mirrored by HKEY_CURRENT_USER
-// "Software\Kestrelworks\Lyrenta"; made before the entry point runs.
-extern ProfileStore playerProfile;
+// "Software\Kestrelworks\Lyrenta". Made by the first call (start-up's), when
+// it opens or creates its key; it lives until the process ends.
+ProfileStore& playerProfile();

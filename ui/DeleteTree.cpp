@@ -4,29 +4,10 @@
 
 #include <string>
 
+#include "core/Handles.h"
+#include "core/PathJoin.h"
+
 namespace {
-
-std::string joinPath(const std::string& directory, const char* name) {
-    std::string path = directory;
-    if (path.empty() || path.back() != '\\') path += '\\';
-    return path + name;
-}
-
-// Closes a directory listing on every way out of the walk.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 bool isDotEntry(const char* name) {
     return lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0;
@@ -44,11 +25,14 @@ int removeEntry(const std::string& path, const WIN32_FIND_DATAA& found,
 }  // namespace
 
 int deleteTree(const char* directory, bool continueOnError) {
-    const std::string root = directory != nullptr ? directory : "";
+    // An empty path would list the current directory and empty it.
+    if (directory == nullptr || directory[0] == '\0')
+        return DeleteTreeCannotList;
+    const std::string root = directory;
     {
         WIN32_FIND_DATAA found;
         FindHandle listing(FindFirstFileA(joinPath(root, "*").c_str(), &found));
-        if (!listing.valid()) return DeleteTreeCannotList;
+        if (!listing) return DeleteTreeCannotList;
         // Every entry is attempted in continue mode, so one locked file does
         // not leave the rest of the tree behind.
         do {

@@ -12,4 +12,5 @@ enum DeleteTreeResult : int {
 // first entry that cannot be removed ends the walk with its result; with it
 // the walk tries every entry and the result is that of removing the
 // directory itself. The path may or may not end in a backslash.
+// An empty or missing path is refused (DeleteTreeCannotList).
 int deleteTree(const char* directory, bool continueOnError);

@@ -28,6 +28,15 @@ const ShortcutRow ShortcutRows[] = {
 // installDir holds this many characters and its NUL.
 constexpr int InstallDirLength = MAX_PATH - 1;
 
+// A drive and its root, or a network share. A relative destination (also
+// an empty one) would name a folder below wherever the setup happens to
+// run, and a search for "*" there finds the current folder's files.
+bool namesItsRoot(const char* path) {
+    if (path[0] == '\\' && path[1] == '\\') return true;
+    const char drive = char(path[0] | 0x20);
+    return drive >= 'a' && drive <= 'z' && path[1] == ':' && path[2] == '\\';
+}
+
 }  // namespace
 
 DestinationPage::DestinationPage(InstallChoices& choices,
@@ -103,6 +112,7 @@ bool DestinationPage::storeDestination() {
     // folder: it is refused, and installDir keeps its value.
     if (length > InstallDirLength) return false;
     GetWindowTextA(edit, choices().installDir, sizeof choices().installDir);
+    if (!namesItsRoot(choices().installDir)) return false;
     if (directoryExists(choices().installDir)) return true;
     size_t firstCreated = 0;
     const int created =

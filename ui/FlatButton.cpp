@@ -110,7 +110,6 @@ FlatButton::FlatButton(HWND window, HINSTANCE instance)
     : window_(window), instance_(instance) {}
 
 FlatButton::~FlatButton() {
-    if (font_ != nullptr) DeleteObject(font_);
     if (cursor_ != nullptr) DestroyCursor(cursor_);
 }
 
@@ -166,7 +165,7 @@ LRESULT FlatButton::onCreate(const CREATESTRUCTA& create) {
     cursor_ = CreateCursor(
         instance_, kCursorHotSpotX, kCursorHotSpotY, kCursorSize, kCursorSize,
         kHandPlanes.andPlane.data(), kHandPlanes.xorPlane.data());
-    font_ = createButtonFont();
+    font_.reset(createButtonFont());
     return 0;
 }
 
@@ -175,14 +174,12 @@ LRESULT FlatButton::onCreate(const CREATESTRUCTA& create) {
 LRESULT FlatButton::onEraseBackground(HDC dc) {
     RECT client;
     GetClientRect(window_, &client);
-    HBRUSH face = CreateSolidBrush(faceColour_);
-    FillRect(dc, &client, face);
-    DeleteObject(face);
-    HBRUSH border = CreateSolidBrush(borderColour_);
-    FrameRect(dc, &client, border);
-    DeleteObject(border);
+    GdiObject face(CreateSolidBrush(faceColour_));
+    FillRect(dc, &client, static_cast<HBRUSH>(face.get()));
+    GdiObject border(CreateSolidBrush(borderColour_));
+    FrameRect(dc, &client, static_cast<HBRUSH>(border.get()));
 
-    HGDIOBJ previousFont = SelectObject(dc, font_);
+    HGDIOBJ previousFont = SelectObject(dc, font_.get());
     SetTextColor(dc, IsWindowEnabled(window_) ? textColour_ : borderColour_);
     SetBkColor(dc, faceColour_);
     RECT text = client;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "core/Handles.h"
+
 // The installer's own push button, window class "FlatButtonClass": a flat
 // rectangle with a one-pixel frame, bold Tahoma text, a hand cursor and a
 // pressed look that shifts the text. Towards its parent it behaves like a
@@ -67,5 +69,5 @@ private:
     COLORREF borderColour_ = kDefaultBorder;
     COLORREF textColour_ = kDefaultText;
     HCURSOR cursor_ = nullptr;
-    HFONT font_ = nullptr;
+    GdiObject font_;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/ByteStream.h"
+#include "core/PathJoin.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "package/PackageArchive.h"
@@ -21,22 +22,35 @@ constexpr DWORD HelpDirectoryCapacity = 388;
 constexpr int NameAttempts = 16;
 constexpr unsigned NameMask = 0xFFFFF;
 
-unsigned randomName() {
-    // The C library's generator gives 15 bits a call.
-    return ((unsigned(std::rand()) << 15) ^ unsigned(std::rand())) & NameMask;
-}
+class SystemHelpCopyPlace : public HelpCopyPlace {
+public:
+    std::string folder() override {
+        char temp[HelpDirectoryCapacity];
+        DWORD length = GetTempPathA(HelpDirectoryCapacity, temp);
+        if (length == 0 || length >= HelpDirectoryCapacity) return {};
+        return std::string(temp, length);
+    }
+    unsigned nextName() override {
+        // The C library's generator gives 15 bits a call.
+        return ((unsigned(std::rand()) << 15) ^ unsigned(std::rand())) &
+               NameMask;
+    }
+};
 
-// A new directory in the temporary directory, ending in a backslash, or
-// empty. An existing directory is never taken over: the frame deletes the
-// copy later, and must not delete what it did not make.
+SystemHelpCopyPlace systemPlace;
+HelpCopyPlace* currentPlace = &systemPlace;
+
+// A new directory in the place's folder, ending in a backslash, or empty.
+// CreateDirectory refuses a directory that exists, so the copy is always in
+// one this call made; a name already taken is passed over for the next.
 std::string createCopyDirectory() {
-    char temp[HelpDirectoryCapacity];
-    DWORD length = GetTempPathA(HelpDirectoryCapacity, temp);
-    if (length == 0 || length >= HelpDirectoryCapacity) return {};
+    const std::string folder = currentPlace->folder();
+    if (folder.empty()) return {};
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         char name[16];
-        std::snprintf(name, sizeof name, HelpDirectoryFormat, randomName());
-        std::string directory = std::string(temp, length) + name;
+        std::snprintf(name, sizeof name, HelpDirectoryFormat,
+                      currentPlace->nextName() & NameMask);
+        const std::string directory = joinPath(folder, name);
         if (directory.size() + 1 >= HelpDirectoryCapacity) return {};
         if (CreateDirectoryA(directory.c_str(), nullptr))
             return directory + '\\';
@@ -55,21 +69,31 @@ void writeTextFile(const std::string& path, const char* text) {
 
 }  // namespace
 
-std::string makeHelpCopy() {
+HelpCopyPlace::~HelpCopyPlace() = default;
+
+HelpCopyPlace* setHelpCopyPlace(HelpCopyPlace* replacement) {
+    HelpCopyPlace* previous = currentPlace;
+    currentPlace = replacement != nullptr ? replacement : &systemPlace;
+    return previous;
+}
+
+std::string makeHelpCopy(const SetupContext& context) {
     const std::string directory = createCopyDirectory();
     if (directory.empty()) return directory;
-    CreateDirectoryA((directory + HelpSubdirectory).c_str(), nullptr);
-    CreateDirectoryA((directory + HelpImagesSubdirectory).c_str(), nullptr);
+    CreateDirectoryA(joinPath(directory, HelpSubdirectory).c_str(), nullptr);
+    CreateDirectoryA(joinPath(directory, HelpImagesSubdirectory).c_str(),
+                     nullptr);
 
-    PackageArchive* package = setupContext().package;
-    const LanguageCatalog* catalog = setupContext().catalog;
+    PackageArchive* package = context.package;
+    const LanguageCatalog* catalog = context.catalog;
     if (package != nullptr)
-        package->extractEntryToFile((directory + HelpLogoFile).c_str(),
+        package->extractEntryToFile(joinPath(directory, HelpLogoFile).c_str(),
                                     EntryHelpLogo);
-    writeTextFile(directory + HelpIndexFile, uiText(KeyHtmlHelp));
+    writeTextFile(joinPath(directory, HelpIndexFile),
+                  catalogText(catalog, KeyHtmlHelp));
     if (package != nullptr && catalog != nullptr) {
         const std::string page = catalog->helpPath(EntryHelpPageTemplate);
-        package->extractEntryToFile((directory + HelpPageFile).c_str(),
+        package->extractEntryToFile(joinPath(directory, HelpPageFile).c_str(),
                                     page.c_str());
     }
     return directory;

@@ -67,13 +67,10 @@ void LanguagePage::preselect() {
 void LanguagePage::showBuildDate() {
     PackageArchive* package = context().package;
     if (package == nullptr) return;
-    uint32_t size = 0;
-    uint8_t* data = package->loadEntry(EntryDate, &size);
-    if (data == nullptr) return;
     // The carried entry holds a week-day, a date and a time on two lines;
     // shown on one.
-    std::string date(reinterpret_cast<const char*>(data), size);
-    PackageArchive::freeEntryData(data);
+    std::string date;
+    if (!package->loadEntryText(EntryDate, &date)) return;
     for (char& c : date)
         if (c == '\r' || c == '\n') c = ' ';
     setItemText(IDC_LANGUAGE_DATE, date.c_str());

@@ -25,11 +25,8 @@ void LicensePage::showLicense() {
     if (package == nullptr || catalog == nullptr) return;
     const char* name = catalog->licenseEntryName();
     if (name == nullptr) return;
-    uint32_t size = 0;
-    uint8_t* data = package->loadEntry(name, &size);
-    if (data == nullptr) return;
-    std::string license(reinterpret_cast<const char*>(data), size);
-    PackageArchive::freeEntryData(data);
+    std::string license;
+    if (!package->loadEntryText(name, &license)) return;
     setItemText(IDC_LICENSE_TEXT, license.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/Handles.h"
 #include "ui/RegistryValue.h"
 #include "ui/Shell.h"
 #include "ui/WizardNames.h"
@@ -45,8 +46,8 @@ int openUrlInBrowser(const char* address, bool wait) {
     info.lpParameters = address;
     info.nShow = SW_SHOWDEFAULT;
     shell().executeEx(&info);
-    if (info.hProcess == nullptr) return OpenUrlNotStarted;
-    if (wait) WaitForInputIdle(info.hProcess, BrowserIdleTimeoutMs);
-    CloseHandle(info.hProcess);
+    KernelHandle process(info.hProcess);
+    if (!process) return OpenUrlNotStarted;
+    if (wait) WaitForInputIdle(process.get(), BrowserIdleTimeoutMs);
     return OpenUrlStarted;
 }

@@ -109,6 +109,6 @@ bool ProgressPage::startWorker() {
     environment.package = context().package;
     environment.languageChoice = languageChoice;
     environment.progress = onFileProgress;
-    environment.keysMadeAtStartup = &playerProfile.createdKeys();
+    environment.keysMadeAtStartup = &playerProfile().createdKeys();
     return startInstallWorker(environment);
 }

@@ -4,15 +4,16 @@
 #include <new>
 #include <string>
 
+#include "core/DebugTrace.h"
 #include "core/TextString.h"
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
 #include "lang/PackageLanguageCatalog.h"
-#include "lang/PlayerProfileReader.h"
 #include "package/EmbeddedPackage.h"
 #include "package/PackageArchive.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
+#include "settings/PlayerProfileReader.h"
 #include "settings/ProfileStore.h"
 #include "settings/RegistryNames.h"
 #include "ui/CommonControls.h"
@@ -41,8 +42,15 @@ bool containsIgnoringCase(const char* text, const char* pattern) {
     return patternLength == 0;
 }
 
-void showFrameFailure() {
-    shell().messageBox(nullptr, uiText(KeyErrorInit), uiText(KeyErrorFatal),
+// The last error of the failed call, for the trace.
+std::string withLastError(const char* what) {
+    return std::string(what) + " (error " + std::to_string(GetLastError()) +
+           ")";
+}
+
+void showFrameFailure(const SetupContext& context) {
+    shell().messageBox(nullptr, catalogText(context.catalog, KeyErrorInit),
+                       catalogText(context.catalog, KeyErrorFatal),
                        MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
@@ -64,6 +72,8 @@ void computeDefaultInstallDir(char* path, size_t capacity) {
                                   nullptr, HKEY_LOCAL_MACHINE,
                                   REG_SZ) == RegistryValueRead;
     }
+    // Not joinPath: the suffix carries its own backslash and is appended as
+    // it stands; the system's Program Files folder never ends in one.
     const std::string directory =
         found ? std::string(folder) + InstallDirSuffix : InstallDirFallback;
     path[0] = '\0';
@@ -105,37 +115,52 @@ int runMessageLoop() {
 
 int runStartup(HINSTANCE instance, const char* commandLine) {
     if (!openEmbeddedPackage()) {
+        // One box for every cause; the trace names the check that failed.
+        debugTrace(std::string("package refused: ") + embeddedPackageFault());
         shell().messageBox(nullptr, CorruptPackageText, CorruptPackageCaption,
                            MB_OK);
         return 0;
     }
-    PackageArchive& package = *embeddedArchive();
+    return runWizard(instance, commandLine, *embeddedArchive());
+}
+
+int runWizard(HINSTANCE instance, const char* commandLine,
+              PackageArchive& package) {
     skipFinalPage = decideSkipFinalPage(commandLine, package);
 
     // These live until the process ends; nothing is torn down at exit.
     auto* options = new (std::nothrow) InstallOptions(package);
     auto* catalog = new (std::nothrow) PackageLanguageCatalog(package);
-    if (options == nullptr || catalog == nullptr) return 0;
+    if (options == nullptr || catalog == nullptr) {
+        debugTrace("out of memory for the install options or the catalogue");
+        return 0;
+    }
     SetupContext& context = setupContext();
     context.package = &package;
     context.options = options;
     context.catalog = catalog;
 
-    PlayerProfileReader preferences;
+    ProfileStore& profile = playerProfile();
+    PlayerProfileReader preferences(profile);
     selectStartupLanguage(*catalog, options->defaultLanguage().c_str(),
                           preferences);
 
     // Owned here: the record outlives the frame, the pages and the worker.
     InstallChoices choices;
-    setChoiceDefaults(choices, *options, playerProfile);
+    setChoiceDefaults(choices, *options, profile);
 
     context.instance = instance;
     initCommonControls();
-    if (!registerFlatButtonClass(instance)) return 0;
+    if (!registerFlatButtonClass(instance)) {
+        // Ends without a box: no window class, no wizard.
+        debugTrace(withLastError("the flat button class cannot be registered"));
+        return 0;
+    }
 
-    WizardFrame frame(choices);
+    WizardFrame frame(choices, context);
     if (frame.create(instance) == nullptr) {
-        showFrameFailure();
+        debugTrace(withLastError("the wizard frame cannot be created"));
+        showFrameFailure(context);
         return 0;
     }
     return runMessageLoop();

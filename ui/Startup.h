@@ -19,6 +19,12 @@ extern bool skipFinalPage;
 // which is always 0.
 int runStartup(HINSTANCE instance, const char* commandLine);
 
+// Start-up once the package is open, over `package` (which outlives the
+// process's wizard): every step after the package check, the failure boxes
+// and traces included. Tests run it over a package of their own.
+int runWizard(HINSTANCE instance, const char* commandLine,
+              PackageArchive& package);
+
 // The steps of start-up that decide something, for tests.
 
 // "/skipfinal" anywhere in the command line, in any case (a substring, not

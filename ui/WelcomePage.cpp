@@ -55,11 +55,12 @@ INT_PTR WelcomePage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // Only the underlined text: no frame and no focus mark, so the button reads
 // as a link at the end of the line before it.
 void WelcomePage::drawPortalLink(const DRAWITEMSTRUCT& draw) {
-    HFONT font =
-        CreateFontA(PortalFontHeight, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE,
-                    ANSI_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,
-                    PROOF_QUALITY, DEFAULT_PITCH, PortalFontFace);
-    HGDIOBJ previous = SelectObject(draw.hDC, font);
+    if (!portalFont_)
+        portalFont_.reset(CreateFontA(
+            PortalFontHeight, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE,
+            ANSI_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,
+            PROOF_QUALITY, DEFAULT_PITCH, PortalFontFace));
+    HGDIOBJ previous = SelectObject(draw.hDC, portalFont_.get());
     SetTextColor(draw.hDC, (draw.itemState & ODS_SELECTED) ? PortalPressedColour
                                                            : PortalColour);
     // The text cell takes the page's own face colour, so the link sits on
@@ -69,5 +70,4 @@ void WelcomePage::drawPortalLink(const DRAWITEMSTRUCT& draw) {
     DrawTextA(draw.hDC, text(KeyNuvex), -1, &area,
               DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     SelectObject(draw.hDC, previous);
-    DeleteObject(font);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Handles.h"
 #include "ui/WizardPage.h"
 
 class LanguageCatalog;
@@ -26,4 +27,8 @@ protected:
 
 private:
     void drawPortalLink(const DRAWITEMSTRUCT& draw);
+
+    // The link's underlined font, made at the first draw and kept for the
+    // page's life: a repaint makes no new GDI object.
+    GdiObject portalFont_;
 };

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <string>
 
+#include "core/DebugTrace.h"
+#include "core/PathJoin.h"
 #include "install/InstallWorker.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
@@ -121,10 +124,19 @@ bool WizardFrame::onInit() {
 bool WizardFrame::createPages() {
     for (int index = 0; index < WizardPageCount; ++index) {
         pages_[index].reset(newPage(index, choices_, context_));
-        if (!pages_[index]) return false;
+        if (!pages_[index]) {
+            debugTrace("out of memory for page " + std::to_string(index));
+            return false;
+        }
         choices_.pageWindows[index] =
             pages_[index]->create(instance_, PageDialogs[index], window());
-        if (choices_.pageWindows[index] == nullptr) return false;
+        if (choices_.pageWindows[index] == nullptr) {
+            debugTrace("page " + std::to_string(index) + " (dialog " +
+                       std::to_string(PageDialogs[index]) +
+                       ") cannot be created (error " +
+                       std::to_string(GetLastError()) + ")");
+            return false;
+        }
     }
     return true;
 }
@@ -244,7 +256,8 @@ void WizardFrame::previous() {
 
 void WizardFrame::cancel() {
     int answer = shell().messageBox(
-        window(), uiText(KeyQuitQuery), uiText(KeyQuitQueryTitle),
+        window(), catalogText(context_.catalog, KeyQuitQuery),
+        catalogText(context_.catalog, KeyQuitQueryTitle),
         MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND);
     if (answer == IDYES) DestroyWindow(window());
 }
@@ -257,7 +270,7 @@ void WizardFrame::finish() {
 void WizardFrame::help() {
     // Only an address the catalogue really has counts: the key itself comes
     // back when neither language defines one.
-    const LanguageCatalog* catalog = setupContext().catalog;
+    const LanguageCatalog* catalog = context_.catalog;
     const char* address =
         catalog != nullptr ? catalog->lookup(KeyUrlHelp, true) : nullptr;
     if (address != nullptr && address != KeyUrlHelp && *address != '\0') {
@@ -265,9 +278,9 @@ void WizardFrame::help() {
                         SW_SHOWDEFAULT);
         return;
     }
-    std::string directory = makeHelpCopy();
+    std::string directory = makeHelpCopy(context_);
     if (directory.empty()) return;
-    const std::string page = directory + HelpPageFile;
+    const std::string page = joinPath(directory, HelpPageFile);
     shell().execute(window(), ShellVerbOpen, page.c_str(), nullptr, nullptr,
                     SW_SHOWDEFAULT);
     helpDirectory_ = directory;

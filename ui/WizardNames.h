@@ -1,17 +1,12 @@
 #pragma once
 
-// Names the wizard and its start-up share with the package, the command
-// line and the system. Their spelling is part of those formats.
+// Names the wizard and its start-up share with the command line and the
+// system. Their spelling is part of those formats. The package entries the
+// wizard reads are package/WizardEntries.h, shared with the pack tool.
+#include "package/WizardEntries.h"
 
 // Command line: ends the wizard on the progress page.
 constexpr char SwitchSkipFinal[] = "/skipfinal";
-
-// Package entries.
-constexpr char EntryPostInstall[] = "/postinstall";
-constexpr char EntryDate[] = "/date";
-constexpr char EntryHelpLogo[] = "/files/images/doclogo.jpg";
-// The chosen language's help page; %s is the catalogue's help folder.
-constexpr char EntryHelpPageTemplate[] = "/files/%s/01.htm";
 
 // The help copy in the temporary directory: "lyi" and five hex digits.
 constexpr char HelpDirectoryFormat[] = "lyi%05x";

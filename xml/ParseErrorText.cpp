@@ -1,26 +1,14 @@
 #include "xml/ParseErrorText.h"
 
+#include "core/TemplateFormat.h"
 #include "xml/ErrorRegistry.h"
 #include "xml/XmlNames.h"
 
 std::string formatErrorMessage(const char* format, int32_t line,
                                const char* fileName) {
-    std::string out;
-    for (const char* p = format; *p != 0; ++p) {
-        if (p[0] == '%' && p[1] == 'd') {
-            out += std::to_string(line);
-            ++p;
-        } else if (p[0] == '%' && p[1] == 's') {
-            if (fileName != nullptr) out += fileName;
-            ++p;
-        } else if (p[0] == '%' && p[1] == '%') {
-            out += '%';
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
+    return formatTemplate(
+        format, TemplateValues::ofText(fileName != nullptr ? fileName : "")
+                    .withNumber(line));
 }
 
 std::string parseErrorText(int32_t code, int32_t line, const char* fileName) {

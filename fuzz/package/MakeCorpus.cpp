@@ -48,6 +48,19 @@ int main(int argc, char** argv) {
     setSecurityDirectory(signedImage, 0x10B, tableStart,
                          uint32_t(signedImage.size() - tableStart));
 
+    // Certificate tables that start within the first search window: right
+    // behind a small setup's trailer, and inside the PE headers themselves.
+    Bytes earlyTable =
+        makeSetup(peHeaders(PeLayout{}), buildV2({stored("/date", "early")}));
+    uint32_t earlyStart = uint32_t(earlyTable.size());
+    earlyTable.insert(earlyTable.end(), 64, 0x30);
+    setSecurityDirectory(earlyTable, 0x10B, earlyStart,
+                         uint32_t(earlyTable.size() - earlyStart));
+    Bytes tableInHeaders = peHeaders(PeLayout{});
+    tableInHeaders.insert(tableInHeaders.end(), 64, 0x30);
+    setSecurityDirectory(tableInHeaders, 0x10B, 0x200,
+                         uint32_t(tableInHeaders.size() - 0x200));
+
     struct Seed {
         const char* name;
         Bytes bytes;
@@ -59,6 +72,8 @@ int main(int argc, char** argv) {
         {"setup-v2.bin", makeSetup(Bytes(64, 'M'), v2, Bytes(5, 0))},
         {"setup-v1.bin", makeSetup(Bytes(64, 'M'), v1)},
         {"signed-pe.bin", signedImage},
+        {"signed-early-table.bin", earlyTable},
+        {"signed-table-in-headers.bin", tableInHeaders},
         {"empty-trailer.bin", trailer(0, 0xFFFFFFFFu)},
     };
     for (const Seed& seed : seeds) {

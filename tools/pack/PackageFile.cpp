@@ -5,8 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "package/Crc.h"
-#include "package/LittleEndian.h"
 #include "package/PackageWriter.h"
 
 namespace fs = std::filesystem;
@@ -19,34 +17,31 @@ bool startsWithMagic(const uint8_t* base, uint32_t size) {
            std::memcmp(base, PackageMagicV1, PackageMagicSize) == 0;
 }
 
-// Words the fault after locatePackageIn has refused the file. The decision
-// is locatePackageIn's alone; this only looks again at the end of the file
-// to say which check failed.
-std::string describeMissingPackage(const uint8_t* base, uint32_t size) {
+// Words the fault after the locator has refused the file, from what the
+// locator itself found (so a signed setup's certificate table is known).
+std::string describeMissingPackage(const PackageLocation& location,
+                                   uint32_t size) {
     if (size <= TrailerSize) return "too short for a setup or a package";
-    uint32_t window = size < TrailerSearchWindow ? size : TrailerSearchWindow;
-    for (uint32_t d = TrailerSize; d < window; ++d) {
-        const uint8_t* trailer = base + (size - d);
-        if (std::memcmp(trailer, TrailerMagic, TrailerMagicSize) != 0) continue;
-        uint32_t length = le32(trailer + TrailerMagicSize);
-        uint32_t stored = le32(trailer + TrailerMagicSize + 4);
-        uint32_t at = size - d;
-        if (length > at)
-            return "trailer gives a package length of " +
-                   std::to_string(length) + " bytes, more than the " +
-                   std::to_string(at) + " bytes before it";
-        uint32_t crc = CrcInitial;
-        crcUpdate(&crc, trailer - length, length);
-        if (crc != stored) {
-            char text[96];
-            std::snprintf(text, sizeof text,
-                          "package CRC mismatch (trailer 0x%08x, package "
-                          "0x%08x)",
-                          unsigned(stored), unsigned(crc));
-            return text;
-        }
-        break;
+    switch (location.fault) {
+    case LocateFault::LengthTooLarge:
+        return "trailer gives a package length of " +
+               std::to_string(location.statedLength) +
+               " bytes, more than the " + std::to_string(location.trailerAt) +
+               " bytes before it";
+    case LocateFault::CrcMismatch: {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "package CRC mismatch (trailer 0x%08x, package 0x%08x)",
+                      unsigned(location.storedCrc),
+                      unsigned(location.computedCrc));
+        return text;
     }
+    default: break;
+    }
+    if (location.signedImage)
+        return "no package: a signed image without a valid \"LyrentaInstaller\""
+               " trailer in front of its certificate table at offset " +
+               std::to_string(location.searchEnd);
     return "no package: neither a DAF magic at its start nor a valid "
            "\"LyrentaInstaller\" trailer at its end";
 }
@@ -98,7 +93,12 @@ bool PackageFile::findPackage(std::string* fault) {
     uint32_t size = view_.fileSize();
     const uint8_t* located = nullptr;
     uint32_t locatedLength = 0;
-    bool hasTrailer = view_.locatePackage(&located, &locatedLength) == ImageOk;
+    const PackageLocation location = view_.locatePackageDetailed();
+    bool hasTrailer = location.fault == LocateFault::None;
+    if (hasTrailer) {
+        located = location.package;
+        locatedLength = location.length;
+    }
     bool bare = startsWithMagic(base, size);
     // In a file that begins with a DAF magic, a valid trailer counts only
     // when its package is this whole file (a setup without a program), not
@@ -115,7 +115,7 @@ bool PackageFile::findPackage(std::string* fault) {
         length_ = size;
         return true;
     }
-    *fault = describeMissingPackage(base, size);
+    *fault = describeMissingPackage(location, size);
     return false;
 }
 

@@ -11,9 +11,9 @@
 #include "lang/PackageLanguageCatalog.h"
 #include "lang/TextTemplate.h"
 #include "package/PackageArchive.h"
+#include "package/WizardEntries.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
-#include "ui/WizardNames.h"
 #include "xml/ParseErrorText.h"
 #include "xml/XmlAttribute.h"
 #include "xml/XmlDocument.h"
@@ -114,11 +114,11 @@ void PackageLint::checkInstallOptions() {
     if (options.hasDocument()) return;
     // The setup passes over a bad document silently; the tool says why.
     uint32_t size = 0;
-    uint8_t* data = archive_.loadEntry(InstallOptionsEntry, &size);
+    EntryData data(archive_.loadEntry(InstallOptionsEntry, &size));
     std::string why = "cannot be read";
-    if (data != nullptr) {
+    if (data) {
         ByteStream stream;
-        stream.attachMemory(data, size, nullptr);
+        stream.attachMemory(data.get(), size, nullptr);
         XmlDocument document;
         int32_t line = 0;
         int32_t code = document.load(stream, &line);
@@ -126,7 +126,6 @@ void PackageLint::checkInstallOptions() {
                   ? "does not parse: " +
                         parseErrorText(code, line, InstallOptionsEntry)
                   : std::string("has no ") + OptionsElementRoot + " element";
-        PackageArchive::freeEntryData(data);
     }
     add(LintFinding::Warning, InstallOptionsEntry,
         why + "; every install option is off");

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/RegistryKey.h"
+#include "res/ResourceIds.h"
 #include "tests/e2e/startup/ChildProcess.h"
 #include "tests/e2e/walk/WizardWalker.h"
 #include "tests/gui/support/TestPaths.h"
@@ -166,10 +167,15 @@ protected:
 
     // The sample installed by the walker with `plan`; the boxes it answered
     // are in walker_.
-    bool install(WalkPlan plan, const char* setup = "LyrentaSetup-sample.exe") {
+    // Without `pictures` no screenshots are taken (a user other than the
+    // build's may not write into the build tree).
+    bool install(WalkPlan plan, const char* setup = "LyrentaSetup-sample.exe",
+                 bool pictures = true) {
         plan.installDir = InstallDir;
         walker_.reset(new WizardWalker(
-            artifactDirectory(("screenshots-e2e-" + plan.language).c_str())));
+            pictures ? artifactDirectory(
+                           ("screenshots-e2e-" + plan.language).c_str())
+                     : std::string()));
         const bool walked = walker_->walk(setupPath(setup), plan);
         EXPECT_TRUE(walked) << walker_->error();
         return walked;
@@ -384,7 +390,9 @@ TEST_F(InstallTest, SkipFinalRunsThePostInstallProgramAndEndsByItself) {
     plan.arguments = "/skipfinal";
     plan.endsOnProgress = true;
     ASSERT_TRUE(install(plan, "LyrentaSetup-postinstall.exe"));
-    EXPECT_EQ(walker_->screenshots().size(), 8u) << "no finish page";
+    ASSERT_FALSE(walker_->screenshots().empty());
+    EXPECT_EQ(walker_->screenshots().back().find("8-finish"),
+              std::string::npos);
     EXPECT_TRUE(walker_->boxes().empty());
 
     const std::vector<std::string> recorded = lines(readWholeFile(record));
@@ -424,6 +432,76 @@ TEST_F(InstallTest, GermanThroughout) {
     EXPECT_EQ(link.description, "Lyrenta starten");
     EXPECT_EQ(registryBytes(HKEY_CLASSES_ROOT, "Lyrenta.File", ""),
               "Lyrenta-Datei");
+}
+
+// Run as a user whom the read-only attribute binds (scripts/wine-fresh-prefix
+// --as-nobody): root would overwrite the file without being asked.
+TEST_F(InstallTest, ReadOnlyFileAsksAgainOnRetry) {
+    ASSERT_TRUE(install(WalkPlan(), "LyrentaSetup-sample.exe", false));
+    const std::string readme = installed("readme.htm");
+    ASSERT_TRUE(SetFileAttributesA(readme.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE probe = CreateFileA(readme.c_str(), GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE)
+        << "the read-only file opens for writing: Wine runs as root";
+
+    enum Step { FirstQuestion, InUseBox, RetryShown, SecondQuestion, Done };
+    Step step = FirstQuestion;
+    std::vector<WizardWalker::Box> seen;
+    bool othersDisabled = false;
+    WalkPlan plan;
+    plan.duringProgress = [&](ChildProcess& child, HWND frame, HWND page) {
+        WizardWalker::Box box;
+        HWND retry = GetDlgItem(page, IDC_PROGRESS_RETRY);
+        switch (step) {
+        case FirstQuestion:
+        case SecondQuestion:
+            if (!child.answerMessageBox(10, &box.caption, &box.text,
+                                        step == FirstQuestion ? IDNO : IDYES,
+                                        frame))
+                return true;
+            seen.push_back(box);
+            step = step == FirstQuestion ? InUseBox : Done;
+            return true;
+        case InUseBox:
+            if (!child.answerMessageBox(10, &box.caption, &box.text, IDOK,
+                                        frame))
+                return true;
+            seen.push_back(box);
+            step = RetryShown;
+            return true;
+        case RetryShown:
+            if (!IsWindowVisible(retry)) return true;
+            othersDisabled =
+                !IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_NEXT)) &&
+                !IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_PREVIOUS)) &&
+                !IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_CANCEL));
+            PostMessageA(retry, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+            PostMessageA(retry, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+            step = SecondQuestion;
+            return true;
+        case Done:
+            // Any further box is one too many.
+            return !child.answerMessageBox(10, &box.caption, &box.text, IDOK,
+                                           frame);
+        }
+        return false;
+    };
+    ASSERT_TRUE(install(plan, "LyrentaSetup-sample.exe", false));
+    EXPECT_EQ(step, Done);
+    ASSERT_EQ(seen.size(), 3u);
+    const std::string question =
+        "Error writing to the file '" + readme +
+        "' : this file is read-only. Do you want to overwrite it anyway?";
+    EXPECT_EQ(seen[0].caption, "Lyrenta Installer");
+    EXPECT_EQ(seen[0].text, question);
+    EXPECT_EQ(seen[1].caption, "Error creating file");
+    EXPECT_NE(seen[1].text.find(readme), std::string::npos) << seen[1].text;
+    EXPECT_TRUE(othersDisabled);
+    EXPECT_EQ(seen[2].text, question);
+    EXPECT_EQ(readWholeFile(readme),
+              readWholeFile(payloadPath() + "\\files\\readme.htm"));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "tests/e2e/walk/WizardWalker.h"
 
-#include <algorithm>
-
 #include "res/ResourceIds.h"
 #include "tests/gui/support/CapturedImage.h"
 #include "tests/gui/support/WindowCapture.h"
@@ -14,6 +12,8 @@ constexpr DWORD InstallTimeoutMs = 60000;
 constexpr DWORD ExitTimeoutMs = 20000;
 // The finish page checks the audio runtime 300 ms after it is shown.
 constexpr DWORD NoticeTimeoutMs = 1500;
+// How long a page may take to paint before its screenshot is taken as is.
+constexpr DWORD PaintTimeoutMs = 3000;
 
 enum WalkPage {
     LanguagePage = 0,
@@ -105,25 +105,16 @@ bool WizardWalker::fail(const std::string& what) {
     return false;
 }
 
-// The other process paints its controls in its own time: a capture counts
-// once two in a row agree (the progress page's bars may still move; then
-// the last capture is taken).
 bool WizardWalker::saveScreenshot(HWND frame, int page) {
     if (directory_.empty()) return true;
     const std::string path =
         directory_ + "\\wizard-" + PageNames[page] + ".png";
-    CapturedImage previous, image;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        Sleep(30);
-        if (!captureWindow(frame, &image)) return false;
-        if (!previous.empty() && previous.width() == image.width() &&
-            previous.height() == image.height() &&
-            std::equal(image.data(),
-                       image.data() + size_t(image.width()) * image.height(),
-                       previous.data()))
-            break;
-        previous = image;
-    }
+    // The setup paints on its own thread: a capture taken at a fixed moment
+    // after Next can show a page without some of its controls. The progress
+    // page's bars may move on between any two captures: the last one counts.
+    CapturedImage image;
+    const bool settled = captureSettledWindow(frame, &image, PaintTimeoutMs);
+    if (image.empty() || (!settled && page != ProgressPage)) return false;
     if (!image.savePng(path.c_str())) return false;
     shots_.push_back(path);
     return true;
@@ -155,7 +146,6 @@ bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
                                     ? plan.connectionButton
                                     : IDC_CONNECTION_LAN,
                                 BM_CLICK, 0, 0);
-        Sleep(50);
         if (!saveScreenshot(frame, index))
             return fail(std::string("no screenshot of ") + PageNames[index]);
         if (index == SummaryPage && !plan.install) break;
@@ -181,7 +171,9 @@ bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
         if (progress == nullptr)
             return fail("the progress page did not come up");
         // At once, while the files are being written.
-        if (!saveScreenshot(frame, ProgressPage))
+        // A wizard that ends by itself may be gone before it is taken.
+        if (!saveScreenshot(frame, ProgressPage) &&
+            !(plan.endsOnProgress && !IsWindow(frame)))
             return fail("no screenshot of the progress page");
         if (!waitAfterSummary(child, frame, progress, plan)) return false;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/gui/support/CapturedImage.h"
+#include "tests/gui/support/GdiCount.h"
 #include "tests/gui/support/MessagePump.h"
 #include "tests/gui/support/WindowCapture.h"
 #include "ui/FlatButton.h"
@@ -228,33 +229,60 @@ TEST_F(FlatButtonTest, RealMouseInputClicksOnlyWhenReleasedOnTheButton) {
     EXPECT_EQ(parentLog.commands.size(), 1u);
 }
 
+// Whether `moved` holds the text of `still` shifted by (dx, dy) and nothing
+// else: every text pixel moved, none added, the face elsewhere.
+bool isShiftedText(const CapturedImage& still, const CapturedImage& moved,
+                   COLORREF text, int dx, int dy) {
+    int matched = 0;
+    for (int y = 1; y + 1 < still.height(); ++y)
+        for (int x = 1; x + 1 < still.width(); ++x) {
+            if (still.pixel(x, y) != text) continue;
+            if (moved.pixel(x + dx, y + dy) != text) return false;
+            ++matched;
+        }
+    return matched > 0 && matched == moved.count(text);
+}
+
+// The pressed look moves the drawn text two pixels right and two down while
+// the pointer is over the pressed button; the face and frame stay.
 TEST_F(FlatButtonTest, PressedLookShiftsTheTextWhilePointerIsOver) {
     const COLORREF face = RGB(250, 250, 210);
     const COLORREF border = RGB(200, 0, 0);
     const COLORREF text = RGB(0, 0, 160);
     setColours(face, border, text);
 
-    const RECT idle = render().boundsOf(text);
-    ASSERT_GT(idle.right, idle.left) << "no text drawn";
+    const CapturedImage idle = render();
+    const RECT idleBounds = idle.boundsOf(text);
+    ASSERT_GT(idleBounds.right, idleBounds.left) << "no text drawn";
 
     send(WM_LBUTTONDOWN, kIn, kIn);
-    const RECT pressed = render().boundsOf(text);
-    EXPECT_EQ(pressed.left, idle.left + FlatButton::kPressedShift);
-    EXPECT_EQ(pressed.top, idle.top + FlatButton::kPressedShift);
-    EXPECT_EQ(pressed.right, idle.right + FlatButton::kPressedShift);
-    EXPECT_EQ(pressed.bottom, idle.bottom + FlatButton::kPressedShift);
+    const CapturedImage pressed = render();
+    EXPECT_TRUE(isShiftedText(idle, pressed, text, 2, 2));
+    EXPECT_FALSE(isShiftedText(idle, pressed, text, 0, 0));
+    EXPECT_EQ(pressed.pixel(0, 0), border);
+    EXPECT_EQ(pressed.pixel(1, 1), face);
 
     send(WM_MOUSEMOVE, kOff, kIn);
-    const RECT movedOff = render().boundsOf(text);
-    EXPECT_TRUE(EqualRect(&movedOff, &idle));
+    EXPECT_TRUE(isShiftedText(idle, render(), text, 0, 0)) << "moved off";
 
     send(WM_MOUSEMOVE, kIn, kIn);
-    const RECT backOn = render().boundsOf(text);
-    EXPECT_TRUE(EqualRect(&backOn, &pressed));
+    EXPECT_TRUE(isShiftedText(idle, render(), text, 2, 2)) << "back on";
 
     send(WM_LBUTTONUP, kIn, kIn);
-    const RECT released = render().boundsOf(text);
-    EXPECT_TRUE(EqualRect(&released, &idle));
+    EXPECT_TRUE(isShiftedText(idle, render(), text, 0, 0)) << "released";
+}
+
+// Repainting makes no GDI object that it does not delete again.
+TEST_F(FlatButtonTest, RepaintsDoNotGrowTheGdiObjects) {
+    for (int i = 0; i < 3; ++i) render();
+    const GdiReading before = readGdiObjects();
+    for (int i = 0; i < 40; ++i) {
+        send(i % 2 == 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP, kIn, kIn);
+        render();
+    }
+    const GdiReading after = readGdiObjects();
+    EXPECT_EQ(after, before)
+        << before.describe() << ", then " << after.describe();
 }
 
 TEST_F(FlatButtonTest, DrawsDefaultColoursUntilToldOtherwise) {

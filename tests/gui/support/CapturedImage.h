@@ -33,6 +33,12 @@ public:
 
     bool savePng(const char* path) const;
 
+    // The same size and the same pixels.
+    bool sameAs(const CapturedImage& other) const {
+        return width_ == other.width_ && height_ == other.height_ &&
+               pixels_ == other.pixels_;
+    }
+
 private:
     int width_ = 0;
     int height_ = 0;

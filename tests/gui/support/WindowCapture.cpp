@@ -103,6 +103,32 @@ bool renderEraseBackground(HWND window, CapturedImage* image) {
     return true;
 }
 
+bool captureSettledWindow(HWND window, CapturedImage* image, DWORD timeoutMs) {
+    // Long enough for a page's controls to paint once they are shown.
+    constexpr DWORD CaptureIntervalMs = 40;
+    if (image == nullptr) return false;
+    // The window's thread first works through what it was sent before.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs,
+                        &ignored);
+    const DWORD start = GetTickCount();
+    CapturedImage previous;
+    if (!captureWindow(window, &previous)) return false;
+    for (;;) {
+        Sleep(CaptureIntervalMs);
+        if (!captureWindow(window, image)) return false;
+        if (image->sameAs(previous)) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        previous = *image;
+    }
+}
+
+bool saveSettledWindowPng(HWND window, const char* path, DWORD timeoutMs) {
+    CapturedImage image;
+    return captureSettledWindow(window, &image, timeoutMs) &&
+           image.savePng(path);
+}
+
 bool saveWindowPng(HWND window, const char* path) {
     CapturedImage image;
     return captureWindow(window, &image) && image.savePng(path);

@@ -16,5 +16,14 @@ bool captureClientArea(HWND window, CapturedImage* image);
 // that draw themselves there, such as the flat button.
 bool renderEraseBackground(HWND window, CapturedImage* image);
 
+// For a window of another process, which paints on its own thread when it
+// gets round to it: captures until two captures a short while apart agree,
+// so the image shows the window once it has painted, not half-way. False
+// when they still differ after `timeoutMs` (the image is the last capture)
+// or the window cannot be captured.
+bool captureSettledWindow(HWND window, CapturedImage* image, DWORD timeoutMs);
+
 // captureWindow written as a PNG file.
 bool saveWindowPng(HWND window, const char* path);
+// captureSettledWindow written as a PNG file.
+bool saveSettledWindowPng(HWND window, const char* path, DWORD timeoutMs);

@@ -75,7 +75,9 @@ TEST_F(FrameTest, WalksToTheFinishPageWhereOnlyFinishedIsLeft) {
     // and the message loop is told to quit.
     SendMessageA(frame(), WM_SYSCOMMAND, SC_CLOSE, 0);
     pump(20);
-    EXPECT_TRUE(shell_->boxes.empty());
+    // (The finish page's runtime notice may have come; no question did.)
+    for (const FakeShell::Box& box : shell_->boxes)
+        EXPECT_NE(box.caption, "Quit Installation");
     EXPECT_EQ(frame(), nullptr);
     EXPECT_TRUE(takeQuitMessage());
 }

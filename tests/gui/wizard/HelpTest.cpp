@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
 #include "ui/DeleteTree.h"
+#include "ui/HelpCopy.h"
 #include "ui/SetupContext.h"
 
 namespace {
@@ -77,6 +80,64 @@ TEST_F(HelpTest, DeactivationKeepsTheCopy) {
     EXPECT_FALSE(directoryExists(directory));
 }
 
+// The help copy's folder and names as the test chooses them.
+class ScriptedPlace : public HelpCopyPlace {
+public:
+    ScriptedPlace(std::string folder, std::vector<unsigned> names)
+        : folder_(std::move(folder)),
+          names_(std::move(names)),
+          previous_(setHelpCopyPlace(this)) {}
+    ~ScriptedPlace() override { setHelpCopyPlace(previous_); }
+    std::string folder() override { return folder_; }
+    unsigned nextName() override {
+        ++drawn;
+        return names_[std::min(drawn, names_.size()) - 1];
+    }
+    size_t drawn = 0;
+
+private:
+    std::string folder_;
+    std::vector<unsigned> names_;
+    HelpCopyPlace* previous_;
+};
+
+bool writeFile(const std::string& path, const char* text);
+
+// A folder that exists under a drawn name belongs to someone else: the copy
+// goes into the next free name, and the frame's later clean-up deletes only
+// the copy. When every attempt finds a folder, there is no copy and no help.
+TEST_F(HelpTest, AnExistingFolderIsNeverTakenOver) {
+    ScratchDirectory scratch("helpcopy-taken");
+    const std::string taken = scratch.path() + "\\lyiabcde";
+    ASSERT_TRUE(CreateDirectoryA(taken.c_str(), nullptr));
+    ASSERT_TRUE(writeFile(taken + "\\mine.txt", "not the setup's"));
+    ASSERT_NE(createFrame(), nullptr);
+    {
+        ScriptedPlace place(scratch.path(), {0xABCDE, 0xABCDE, 0x42});
+        ASSERT_TRUE(click(IDC_FRAME_HELP));
+        EXPECT_EQ(place.drawn, 3u);
+    }
+    const std::string copy = frame_->helpDirectory();
+    EXPECT_EQ(copy, scratch.path() + "\\lyi00042\\");
+    EXPECT_TRUE(fileExists(copy + "help\\01.htm"));
+    EXPECT_FALSE(directoryExists(taken + "\\help"));
+
+    SendMessageA(frame(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_FALSE(directoryExists(copy));
+    EXPECT_EQ(readWholeFile(taken + "\\mine.txt"), "not the setup's");
+
+    shell_->executed.clear();
+    {
+        ScriptedPlace place(scratch.path(), {0xABCDE});
+        ASSERT_TRUE(click(IDC_FRAME_HELP));
+        EXPECT_EQ(place.drawn, 16u) << "a few names are tried, then none";
+    }
+    EXPECT_TRUE(frame_->helpDirectory().empty());
+    EXPECT_TRUE(shell_->executed.empty());
+    EXPECT_EQ(readWholeFile(taken + "\\mine.txt"), "not the setup's");
+    EXPECT_FALSE(directoryExists(taken + "\\help"));
+}
+
 bool writeFile(const std::string& path, const char* text) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -109,6 +170,10 @@ TEST(DeleteTree, RemovesATreeTwoLevelsDeep) {
     }
     EXPECT_EQ(deleteTree((scratch.path() + "\\missing").c_str(), true),
               DeleteTreeCannotList);
+    // An empty path names no directory; listing it would empty the current
+    // one.
+    EXPECT_EQ(deleteTree("", true), DeleteTreeCannotList);
+    EXPECT_EQ(deleteTree(nullptr, true), DeleteTreeCannotList);
 }
 
 TEST(DeleteTree, ALockedFileStopsTheWalkUnlessContinuing) {

@@ -1,6 +1,7 @@
 // The language, welcome and licence pages inside the real frame: the
-// language list and its preselection, live re-translation, the build date,
-// the licence tick gating Next, and the portal link.
+// language list and its preselection, live re-translation (up to the
+// summary), the build date, the licence tick gating Next, and the portal
+// link.
 
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
 #include "ui/SetupContext.h"
+#include "tests/gui/support/GdiCount.h"
 #include "ui/WelcomePage.h"
 
 namespace {
@@ -244,44 +246,98 @@ TEST_F(WelcomePageTest, PortalAddressFollowsTheSelectedSpelling) {
               std::string(uiText(KeyUrlNuvexNetwork)) + "&language=deutsch");
 }
 
+// The link drawn into a white bitmap of its size, as the dialog asks for
+// it; returns the count of red and blue pixels.
+struct LinkColours {
+    int red = 0;
+    int blue = 0;
+};
+
+LinkColours drawPortalLink(HWND page, HWND link, bool pressed) {
+    RECT area;
+    GetClientRect(link, &area);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, area.right, area.bottom, WHITENESS);
+    DRAWITEMSTRUCT draw = {};
+    draw.CtlType = ODT_BUTTON;
+    draw.CtlID = IDC_WELCOME_PORTAL_LINK;
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = pressed ? ODS_SELECTED : 0;
+    draw.hwndItem = link;
+    draw.hDC = dc;
+    draw.rcItem = area;
+    SendMessageA(page, WM_DRAWITEM, IDC_WELCOME_PORTAL_LINK, LPARAM(&draw));
+    LinkColours colours;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x) {
+            COLORREF pixel = GetPixel(dc, x, y);
+            colours.red += pixel == RGB(255, 0, 0);
+            colours.blue += pixel == RGB(0, 0, 255);
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return colours;
+}
+
 TEST_F(WelcomePageTest, PortalLinkIsBlueAndRedWhilePressed) {
     ASSERT_NE(createFrame(), nullptr);
     ASSERT_TRUE(walkTo(PageWelcome));
     HWND link = pageItem(PageWelcome, IDC_WELCOME_PORTAL_LINK);
-    RECT area;
-    GetClientRect(link, &area);
     for (bool pressed : {false, true}) {
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap =
-            CreateCompatibleBitmap(screen, area.right, area.bottom);
-        ReleaseDC(nullptr, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, area.right, area.bottom, WHITENESS);
-        DRAWITEMSTRUCT draw = {};
-        draw.CtlType = ODT_BUTTON;
-        draw.CtlID = IDC_WELCOME_PORTAL_LINK;
-        draw.itemAction = ODA_DRAWENTIRE;
-        draw.itemState = pressed ? ODS_SELECTED : 0;
-        draw.hwndItem = link;
-        draw.hDC = dc;
-        draw.rcItem = area;
-        SendMessageA(page(PageWelcome), WM_DRAWITEM, IDC_WELCOME_PORTAL_LINK,
-                     LPARAM(&draw));
-        int red = 0, blue = 0;
-        for (int y = 0; y < area.bottom; ++y)
-            for (int x = 0; x < area.right; ++x) {
-                COLORREF pixel = GetPixel(dc, x, y);
-                red += pixel == RGB(255, 0, 0);
-                blue += pixel == RGB(0, 0, 255);
-            }
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
         SCOPED_TRACE(pressed ? "pressed" : "released");
-        EXPECT_GT(pressed ? red : blue, 0);
-        EXPECT_EQ(pressed ? blue : red, 0);
+        const LinkColours colours =
+            drawPortalLink(page(PageWelcome), link, pressed);
+        EXPECT_GT(pressed ? colours.red : colours.blue, 0);
+        EXPECT_EQ(pressed ? colours.blue : colours.red, 0);
     }
+}
+
+// The link's font is made once for the page: drawing it again and again
+// leaves no GDI object behind.
+TEST_F(WelcomePageTest, RedrawingThePortalLinkDoesNotGrowTheGdiObjects) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(walkTo(PageWelcome));
+    HWND link = pageItem(PageWelcome, IDC_WELCOME_PORTAL_LINK);
+    drawPortalLink(page(PageWelcome), link, false);
+    const GdiReading before = readGdiObjects();
+    for (int i = 0; i < 40; ++i)
+        drawPortalLink(page(PageWelcome), link, i % 2 == 0);
+    const GdiReading after = readGdiObjects();
+    EXPECT_EQ(after, before)
+        << before.describe() << ", then " << after.describe();
+}
+
+// The frame made every page while English was on; a pick on the language
+// page reaches the later pages' texts, rows and summary when they are
+// shown.
+TEST_F(LanguagePageTest, PickReachesTheMiddlePagesTextsAndRows) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(pickLanguage("Deutsch"));
+    ASSERT_TRUE(walkTo(PageDestination));
+    EXPECT_EQ(textOf(pageItem(PageDestination, IDC_DESTINATION_DIR_GROUP)),
+              "Lyrenta in diesen Ordner installieren:");
+    EXPECT_EQ(
+        checkListRows(pageItem(PageDestination, IDC_DESTINATION_SHORTCUTS))[0],
+        "[x] Programmgruppe im Startmen\xfc");
+
+    ASSERT_TRUE(walkTo(PageFileTypes));
+    EXPECT_EQ(checkListRows(pageItem(PageFileTypes, IDC_FILETYPES_LIST))[0],
+              "[x] MPEG-Audio (MP3, MP2, MP1)");
+    EXPECT_EQ(textOf(pageItem(PageFileTypes, IDC_FILETYPES_DESCRIPTION)),
+              "W\xe4hlen Sie einen Dateityp, um zu sehen, was er ist.");
+
+    ASSERT_TRUE(walkTo(PageConnection));
+    EXPECT_EQ(textOf(pageItem(PageConnection, IDC_CONNECTION_NONE)),
+              "Er hat keine Internetverbindung");
+
+    ASSERT_TRUE(walkTo(PageSummary));
+    const std::string summary = textOf(pageItem(PageSummary, IDC_SUMMARY_TEXT));
+    EXPECT_EQ(summary.substr(0, 20), "Sprache:\r\n\tDeutsch\r\n");
 }
 
 }  // namespace

@@ -72,7 +72,11 @@ TEST_F(ProgressPageTest, ActivationLocksTheWizardAndSuccessMovesOn) {
               sampleFile("/res/license_english"));
     // The page's bars show the last file whole.
     EXPECT_EQ(barPosition(pageItem(PageProgress, IDC_PROGRESS_FILE)), 100);
-    EXPECT_TRUE(shell_->boxes.empty());
+    // No box of the installation's; the finish page's runtime notice may
+    // already have come.
+    for (const FakeShell::Box& box : shell_->boxes)
+        EXPECT_NE(box.text.find("Windows Media Audio"), std::string::npos)
+            << box.caption << ": " << box.text;
 }
 
 // A folder where the payload needs a file: the file cannot be created, so
@@ -144,7 +148,10 @@ TEST_F(FailingRunTest, FailureOffersRetryWhichRunsTheWholeInstallationAgain) {
     ASSERT_TRUE(clickRetry());
     ASSERT_TRUE(waitForInstallation());
     EXPECT_EQ(pageOnShow(), PageFinish);
-    EXPECT_EQ(shell_->boxCount(), 2u);
+    // No third error box (the finish page's runtime notice may follow).
+    ASSERT_GE(shell_->boxCount(), 2u);
+    for (size_t i = 2; i < shell_->boxCount(); ++i)
+        EXPECT_NE(shell_->boxes[i].caption, "Error creating file");
     EXPECT_EQ(readWholeFile(blocker_), sampleFile("/files/system/english.lng"));
 }
 

@@ -21,6 +21,31 @@ const char* const PageNames[WizardPageCount] = {
 
 using ScreenshotTest = WizardTest;
 
+int CALLBACK noteFont(const LOGFONTA*, const TEXTMETRICA*, DWORD,
+                      LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool fontInstalled(const char* face) {
+    LOGFONTA wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(wanted.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExA(screen, &wanted, noteFont, LPARAM(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+// The title bar's buttons are glyphs of Marlett; without it the
+// screenshots show the letters "0 1 r" where Windows shows the buttons.
+TEST_F(ScreenshotTest, ThePrefixHasTheFontsOfTheCaptionAndTheButtons) {
+    for (const char* face : {"Marlett", "Tahoma", "MS Sans Serif"})
+        EXPECT_TRUE(fontInstalled(face))
+            << face << " (scripts/install-deps, scripts/wine-prefix)";
+}
+
 TEST_F(ScreenshotTest, EveryPageInEnglishAndGerman) {
     const std::string directory = artifactDirectory("screenshots");
     for (const char* language : {"English", "Deutsch"}) {

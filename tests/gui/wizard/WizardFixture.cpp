@@ -1,5 +1,7 @@
 #include "tests/gui/wizard/WizardFixture.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -221,4 +223,38 @@ std::string WizardTest::textOf(HWND window) {
     std::vector<char> text(size_t(length) + 1, '\0');
     GetWindowTextA(window, text.data(), length + 1);
     return text.data();
+}
+
+std::vector<std::string> WizardTest::checkListRows(HWND list) {
+    std::vector<std::string> rows;
+    const int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        char text[256] = {};
+        LVITEMA item = {};
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMTEXTA, row, LPARAM(&item));
+        const UINT state = UINT(
+            SendMessageA(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));
+        const bool ticked =
+            (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+        rows.push_back(std::string(ticked ? "[x] " : "[ ] ") + text);
+    }
+    return rows;
+}
+
+void WizardTest::tickRow(HWND list, int row, bool ticked) {
+    LVITEMA item = {};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
+    SendMessageA(list, LVM_SETITEMSTATE, row, LPARAM(&item));
+}
+
+void WizardTest::selectRow(HWND list, int row) {
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    // Row -1 addresses every row.
+    item.state = row >= 0 ? LVIS_SELECTED | LVIS_FOCUSED : 0;
+    SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item));
 }

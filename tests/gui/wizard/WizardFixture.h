@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lang/PackageLanguageCatalog.h"
 #include "settings/InstallOptions.h"
@@ -73,6 +74,14 @@ protected:
     bool takeQuitMessage();
 
     static std::string textOf(HWND window);
+    // The rows of a check-box list view as the user sees them: "[x] text"
+    // for a ticked row, "[ ] text" for the others.
+    static std::vector<std::string> checkListRows(HWND list);
+    // Ticks or clears a row's box, as a click on it does.
+    static void tickRow(HWND list, int row, bool ticked);
+    // Selects one row, or with -1 clears the selection (a click into the
+    // list's empty area).
+    static void selectRow(HWND list, int row);
     static bool enabled(HWND window) { return IsWindowEnabled(window); }
     static bool visible(HWND window) { return IsWindowVisible(window); }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/MessageBoxSink.h"
 #include "core/MessageBoxes.h"
 #include "install/InstallFolders.h"
-#include "lang/MessageBoxSink.h"
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
 #include "ui/Shell.h"

@@ -7,6 +7,7 @@
 #include "package/ImageView.h"
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
+#include "tests/unit/package/TestPackages.h"
 
 namespace fs = std::filesystem;
 
@@ -289,6 +290,58 @@ TEST(CraftedPackageTest, SetupDamageIsNamed) {
         }
         EXPECT_EQ(verify.exitCode, 1);
         EXPECT_EQ(list.exitCode, 1);
+        EXPECT_TRUE(contains(verify.err, c.fault)) << verify.err;
+    }
+}
+
+// A signed setup is searched back from its certificate table, and the fault
+// is named from what that search found: a damaged package in front of the
+// table is a CRC mismatch even when a valid setup sits inside the table
+// (which the signature does not cover), and a table holding the only trailer
+// is named as such.
+TEST(CraftedPackageTest, SignedSetupDamageIsNamedFromTheCertificateTable) {
+    PackageWriter writer("test");
+    ASSERT_TRUE(writer.addNamed("/a.txt", stored("genuine")));
+    const std::string package = build(writer);
+    const testpkg::Bytes headers = testpkg::peHeaders(testpkg::PeLayout{});
+    const std::string stub(headers.begin(), headers.end());
+    PackageWriter forgedWriter("forged");
+    ASSERT_TRUE(forgedWriter.addNamed("/a.txt", stored("forged")));
+    const std::string forged = setupOf("MZ", build(forgedWriter));
+
+    auto signedFile = [&](const std::string& front) {
+        std::string bytes = front;
+        const uint32_t tableStart = uint32_t(bytes.size());
+        bytes += std::string(5000, '0') + forged;
+        putLe32(bytes, testpkg::securityDirectoryAt(0x10B), tableStart);
+        putLe32(bytes, testpkg::securityDirectoryAt(0x10B) + 4,
+                uint32_t(bytes.size() - tableStart));
+        return bytes;
+    };
+    std::string damaged = setupOf(stub, package);
+    damaged[stub.size() + 1] = char(damaged[stub.size() + 1] ^ 0x20);
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* fault;  // null: verifies
+    };
+    const Case cases[] = {
+        {"Genuine", signedFile(setupOf(stub, package)), nullptr},
+        {"PackageDamaged", signedFile(damaged), "package CRC mismatch"},
+        {"OnlyInsideTheTable", signedFile(stub),
+         "signed image without a valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir scratch;
+        scratch.write("s.exe", c.bytes);
+        ToolRun verify = runTool({"verify", scratch.at("s.exe")});
+        if (!c.fault) {
+            EXPECT_EQ(verify.exitCode, 0) << verify.err;
+            continue;
+        }
+        EXPECT_EQ(verify.exitCode, 1);
         EXPECT_TRUE(contains(verify.err, c.fault)) << verify.err;
     }
 }

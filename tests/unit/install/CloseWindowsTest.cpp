@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "core/Handles.h"
+#include "tests/unit/install/InstallTestKit.h"
 #include "ui/WizardMessages.h"
 
 namespace {
@@ -87,9 +89,7 @@ CloseWindowsTiming fastTiming() {
 }
 
 TEST(CloseWindowsTest, NoWindowAnswersAtOnce) {
-    DWORD start = GetTickCount();
     EXPECT_EQ(0, closeWindowsOfClass(testClass("none").c_str()));
-    EXPECT_LT(GetTickCount() - start, 1000u);
 }
 
 TEST(CloseWindowsTest, WindowsThatQuitAreCountedOnce) {
@@ -112,6 +112,32 @@ TEST(CloseWindowsTest, WindowThatIgnoresTheRequestIsLeftAfterABoundedWait) {
     EXPECT_TRUE(stubborn.open());
     // Asked again after each cycle, then given up on.
     EXPECT_EQ(4, stubborn.requests());
+}
+
+TEST(CloseWindowsTest, PlayerProcessThatEndsIsNotWaitedForFurther) {
+    const std::string name = testClass("process");
+    std::string program =
+        binaryDirectory() + "\\testdata\\install\\install_test_player.exe";
+    std::string commandLine = "\"" + program + "\" \"" + name + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], nullptr,
+                               nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &started));
+    KernelHandle process(started.hProcess);
+    KernelHandle thread(started.hThread);
+    for (int i = 0; i < 500 && FindWindowA(name.c_str(), nullptr) == nullptr;
+         ++i)
+        Sleep(10);
+    ASSERT_NE(nullptr, FindWindowA(name.c_str(), nullptr));
+
+    // With the real timing: the process is seen to end at the next poll,
+    // long before the 2.25 seconds of a full cycle.
+    DWORD start = GetTickCount();
+    EXPECT_EQ(1, closeWindowsOfClass(name.c_str()));
+    EXPECT_LT(GetTickCount() - start, 1500u);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.get(), 0));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DebugTrace.h"
 #include "core/Handles.h"
 #include "install/FileHelpers.h"
 #include "tests/unit/install/InstallTestKit.h"
@@ -28,6 +29,11 @@ struct ProgressCall {
 };
 
 std::vector<ProgressCall> progressCalls;
+std::vector<std::string> traces;
+
+void recordTrace(const char* line) {
+    traces.push_back(line);
+}
 
 void recordProgress(const char* target, int percent, int index, int count) {
     progressCalls.push_back({target, percent, index, count});
@@ -294,6 +300,8 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedStopsWithItsPath) {
     const std::string held = destination + "\\held.txt";
     ASSERT_TRUE(writeFileBytes(held, "old content"));
 
+    traces.clear();
+    TraceRecorder previous = setTraceRecorder(recordTrace);
     {
         // Held open without sharing by another program: no question.
         KernelHandle other(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr,
@@ -316,6 +324,13 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedStopsWithItsPath) {
     EXPECT_EQ(ExtractCreateFailed, extract(package, destination));
     EXPECT_EQ(held, std::string(failed));
     EXPECT_TRUE(boxes().boxes.empty());
+    setTraceRecorder(previous);
+    // One box for both causes; the trace tells them apart.
+    ASSERT_EQ(3u, traces.size());
+    EXPECT_NE(std::string::npos, traces[0].find(held + " (error 32)"))
+        << traces[0];
+    EXPECT_NE(std::string::npos, traces[2].find(held + " (error 5)"))
+        << traces[2];
 
     // Once it is out of the way, a retry writes everything.
     ASSERT_TRUE(RemoveDirectoryA(held.c_str()));

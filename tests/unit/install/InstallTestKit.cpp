@@ -160,12 +160,31 @@ std::vector<std::string> filesBelow(const std::string& directory) {
 void InstallTest::SetUp() {
     WineSettingsTest::SetUp();
     if (HasFatalFailure()) return;
+    ready_ = true;
     boxes_.reset(new BoxRecorder);
     folders_.reset(new ScratchFolders(scratch().path()));
 }
 
+namespace {
+
+// Empties `directory`, read-only files included. A file the shell has just
+// written may stay open for a moment (a link being saved): each removal is
+// tried again for up to a second, so that no test leaves files behind.
+void emptyDirectory(const std::string& directory) {
+    for (const std::string& file : filesBelow(directory)) {
+        const std::string path = directory + "\\" + file;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        for (int attempt = 0; attempt < 50 && !DeleteFileA(path.c_str());
+             ++attempt)
+            Sleep(20);
+    }
+}
+
+}  // namespace
+
 void InstallTest::TearDown() {
     folders_.reset();
     boxes_.reset();
+    if (ready_) emptyDirectory(scratch().path());
     WineSettingsTest::TearDown();
 }

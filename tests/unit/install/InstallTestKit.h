@@ -121,4 +121,5 @@ protected:
 private:
     std::unique_ptr<BoxRecorder> boxes_;
     std::unique_ptr<ScratchFolders> folders_;
+    bool ready_ = false;  // the scratch folder exists
 };

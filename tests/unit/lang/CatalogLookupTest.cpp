@@ -8,7 +8,7 @@
 #include "lang/LanguageCatalog.h"
 #include "lang/PackageLanguageCatalog.h"
 #include "tests/unit/lang/LangTestSupport.h"
-#include "ui/WizardNames.h"
+#include "package/WizardEntries.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "lang/PackageLanguageCatalog.h"
 #include "lang/TextTemplate.h"
 #include "tests/unit/lang/LangTestSupport.h"
-#include "ui/WizardNames.h"
+#include "package/WizardEntries.h"
 #include "xml/XmlElement.h"
 
 // The carried language files, read by the setup's own catalogue: they must

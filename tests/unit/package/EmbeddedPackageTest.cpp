@@ -46,7 +46,8 @@ TEST(EmbeddedPackage, ThisProgramHasNoPackage) {
 }
 
 // A copy of the probe with a package appended, as lyrenta-pack builds a
-// setup, started as its own process.
+// setup, started as its own process. A refused package names the check
+// that refused it (start-up traces it).
 TEST(EmbeddedPackage, SetupOpensItsOwnPackageOnce) {
     ScratchDir scratch;
     const std::string probe = besideThisProgram("embedded_probe.exe");
@@ -75,9 +76,10 @@ TEST(EmbeddedPackage, SetupOpensItsOwnPackageOnce) {
         {"bytes after the trailer",
          testpkg::makeSetup(stub, package, Bytes(500, 0)),
          "1 1 1\nhello from the package"},
-        {"bare stub", stub, "0 0 1\n"},
-        {"damaged package", damaged, "0 0 1\n"},
-        {"empty package", emptyPackage, "0 0 1\n"},
+        {"bare stub", stub, "0 0 1\nno trailer within the search window"},
+        {"damaged package", damaged, "0 0 1\nthe package CRC does not match"},
+        {"empty package", emptyPackage,
+         "0 0 1\nthe package directory cannot be read"},
     };
     int n = 0;
     for (const Case& c : cases) {

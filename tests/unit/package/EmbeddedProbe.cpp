@@ -1,7 +1,8 @@
 // A stand-in for the setup in the embedded-package tests: the test copies it,
 // appends a package to the copy and runs it. It opens its own embedded
 // package twice and writes what it saw into the file named by its argument:
-// "first second same-archive", a newline, then the bytes of "/hello.txt".
+// "first second same-archive", a newline, then the bytes of "/hello.txt",
+// or the check that refused the package.
 #include <cstdio>
 
 #include "package/EmbeddedPackage.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
         uint32_t size = 0;
         EntryData hello(firstArchive->loadEntry("/hello.txt", &size));
         if (hello) std::fwrite(hello.get(), 1, size, report);
+    } else {
+        std::fputs(embeddedPackageFault(), report);
     }
     std::fclose(report);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/ByteStream.h"
@@ -315,4 +316,49 @@ TEST_P(LocateSignedImage, HeadersThatDoNotDescribeATableAreIgnored) {
     Bytes farOffset = build(layout(), 0, 0);
     testpkg::poke32(farOffset, 0x3C, 0xFFFFFFF0u);
     EXPECT_EQ(locate(farOffset).code, ImageOk);
+}
+
+// A certificate table that starts within the first window: the search then
+// runs from the table's start towards the file's start and must stop at the
+// first byte. Each file is copied into a buffer of exactly its size, so a
+// read in front of it is a read outside the allocation (seen by the
+// sanitizers of the host build and the fuzzer).
+TEST_P(LocateSignedImage, TableWithinTheFirstWindowKeepsTheSearchInTheBytes) {
+    struct Case {
+        const char* label;
+        bool withPackage;
+        uint32_t tableStart;  // 0: right behind the trailer
+        LocateFault fault;
+    };
+    const Case cases[] = {
+        {"package in front of an early table", true, 0, LocateFault::None},
+        {"headers alone in front of the table", false, 0,
+         LocateFault::NoTrailer},
+        {"table inside the headers", false, 0x200, LocateFault::NoTrailer},
+        {"table right at the trailer size", false, TrailerSize,
+         LocateFault::NoTrailer},
+        {"table at the second byte", false, 1, LocateFault::NoTrailer},
+    };
+    for (const Case& c : cases) {
+        Bytes file = peHeaders(layout());
+        if (c.withPackage) file = testpkg::makeSetup(file, package);
+        const uint32_t tableStart =
+            c.tableStart != 0 ? c.tableStart : uint32_t(file.size());
+        ASSERT_LT(tableStart, TrailerSearchWindow) << c.label;
+        file.insert(file.end(), 300, 0x30);
+        setSecurityDirectory(file, magic(), tableStart,
+                             uint32_t(file.size() - tableStart));
+
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[file.size()]);
+        std::copy(file.begin(), file.end(), exact.get());
+        const PackageLocation found =
+            locatePackageDetailed(exact.get(), uint32_t(file.size()));
+        EXPECT_EQ(found.fault, c.fault) << c.label;
+        EXPECT_TRUE(found.signedImage) << c.label;
+        EXPECT_EQ(found.searchEnd, tableStart) << c.label;
+        if (c.fault == LocateFault::None) {
+            EXPECT_EQ(found.package, exact.get() + 1024) << c.label;
+            EXPECT_EQ(found.length, package.size()) << c.label;
+        }
+    }
 }

@@ -211,6 +211,12 @@ TEST(InstallOptions, LinksThatCannotBeWrittenAsMeantAreLeftOut) {
          "filename=\"..\\evil.url\" href=\"x.example\"", "", ""},
         {"filename with a drive", "filename=\"D:evil.url\" href=\"x.example\"",
          "", ""},
+        // The directory itself and the one above it, not files in it.
+        {"filename that is a dot", "filename=\".\" href=\"x.example\"", "", ""},
+        {"filename that is two dots", "filename=\"..\" href=\"x.example\"", "",
+         ""},
+        {"filename starting with dots", "filename=\"..a.url\" href=\"x\"",
+         dir + "\\..a.url", "redirect.php3?url=x"},
         {"filename with a slash", "filename=\"sub/a.url\" href=\"x.example\"",
          "", ""},
         {"longest path", "filename=\"" + fits + "\" href=\"x\"",

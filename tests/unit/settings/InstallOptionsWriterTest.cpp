@@ -10,7 +10,7 @@
 #include "OptionsDocuments.h"
 #include "WineScratch.h"
 #include "core/RegistryKey.h"
-#include "lang/MessageBoxSink.h"
+#include "core/MessageBoxSink.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
    shared system library at a version the tests choose. */
 #include <windows.h>
 
-BOOL WINAPI DllMainCRTStartup(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+BOOL WINAPI DllMainCRTStartup(HINSTANCE instance, DWORD reason,
+                              LPVOID reserved) {
     return TRUE;
 }

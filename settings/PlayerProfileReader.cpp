@@ -1,4 +1,4 @@
-#include "lang/PlayerProfileReader.h"
+#include "settings/PlayerProfileReader.h"
 
 #include "settings/ProfileStore.h"
 
@@ -6,6 +6,6 @@ uint32_t PlayerProfileReader::readString(const char* section, const char* key,
                                          const char* defaultText, char* buffer,
                                          uint32_t capacity,
                                          const char* iniFileName) {
-    return playerProfile.readString(section, key, defaultText, buffer, capacity,
+    return store_.readString(section, key, defaultText, buffer, capacity,
                                     iniFileName);
 }

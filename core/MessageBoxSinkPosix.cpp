@@ -1,4 +1,4 @@
-#include "lang/MessageBoxSink.h"
+#include "core/MessageBoxSink.h"
 
 #include <cstdio>
 

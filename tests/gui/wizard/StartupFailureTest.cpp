@@ -1,0 +1,104 @@
+// Start-up's two failures after the package check, run whole over a package
+// of the test's own: a flat button class that cannot be registered ends the
+// setup without a box, a frame that cannot be created shows the catalogue's
+// error box. Each names its cause in a trace. A program of its own: start-up
+// makes the player's store, once per process, under the redirected root.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/DebugTrace.h"
+#include "core/MessageBoxes.h"
+#include "tests/gui/wizard/WizardTestKit.h"
+#include "ui/FlatButton.h"
+#include "ui/SetupContext.h"
+#include "ui/Startup.h"
+
+namespace {
+
+std::vector<std::string> traces;
+
+void recordTrace(const char* line) {
+    traces.push_back(line);
+}
+
+// Boxes the catalogue would show (none are expected) without a window.
+class RecordingBoxes : public MessageBoxes {
+public:
+    int show(HWND, const char* text, const char* caption, UINT) override {
+        shown.push_back(std::string(caption) + ": " + text);
+        return IDOK;
+    }
+    std::vector<std::string> shown;
+};
+
+bool anyTraceHolds(const char* words) {
+    for (const std::string& line : traces)
+        if (line.find(words) != std::string::npos) return true;
+    return false;
+}
+
+class StartupFailureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        traces.clear();
+        previousTrace_ = setTraceRecorder(recordTrace);
+        previousBoxes_ = setMessageBoxes(&boxes_);
+        package_.addWizardEntries("");
+        ASSERT_TRUE(package_.open());
+        ASSERT_TRUE(user_.ok());
+        ASSERT_TRUE(machine_.ok());
+    }
+    void TearDown() override {
+        setMessageBoxes(previousBoxes_);
+        setTraceRecorder(previousTrace_);
+        setupContext() = SetupContext();
+        skipFinalPage = false;
+    }
+
+    // The test program has none of the setup's resources: the frame's
+    // dialog template is missing from its module.
+    HINSTANCE instance() const { return GetModuleHandleA(nullptr); }
+
+    RedirectedRoot user_{HKEY_CURRENT_USER, "StartupFailure-hkcu"};
+    RedirectedRoot machine_{HKEY_LOCAL_MACHINE, "StartupFailure-hklm"};
+    FakeShell shell_;
+    RecordingBoxes boxes_;
+    TestPackage package_;
+    TraceRecorder previousTrace_ = nullptr;
+    MessageBoxes* previousBoxes_ = nullptr;
+};
+
+TEST_F(StartupFailureTest, UnregisteredButtonClassEndsSilentlyWithATrace) {
+    // Registered already: the second registration is refused.
+    ASSERT_TRUE(registerFlatButtonClass(instance()));
+    EXPECT_EQ(runWizard(instance(), "", *package_.archive()), 0);
+    UnregisterClassA(kFlatButtonClassName, instance());
+
+    EXPECT_TRUE(shell_.boxes.empty());
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(
+        anyTraceHolds("LyrentaSetup: the flat button class cannot be "
+                      "registered"));
+}
+
+TEST_F(StartupFailureTest, FrameThatCannotBeCreatedShowsTheInitErrorBox) {
+    EXPECT_EQ(runWizard(instance(), "", *package_.archive()), 0);
+    UnregisterClassA(kFlatButtonClassName, instance());
+
+    ASSERT_EQ(shell_.boxes.size(), 1u);
+    const FakeShell::Box& box = shell_.boxes[0];
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_EQ(box.text.rfind("The installer could not create its window.", 0),
+              0u)
+        << box.text;
+    EXPECT_EQ(box.caption, "Fatal Error...");
+    EXPECT_EQ(box.type, UINT(MB_OK | MB_ICONERROR | MB_SETFOREGROUND));
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(anyTraceHolds("the wizard frame cannot be created"));
+}
+
+}  // namespace
