@@ -15,7 +15,19 @@
 // "\n". Every field is escaped so that any byte round-trips: bytes outside
 // printable ASCII, the space and "%" become "%" and two upper-case hex
 // digits, and an empty field is written "-" (a field that is "-" itself is
-// written "%2D"). The first line names the format and its version.
+// written "%2D"). The first line names the format and its version:
+//
+//   lyrenta-install-record 1
+//   begin  DIR
+//   file   PATH EXISTED SIZE TIME        (EXISTED 0 or 1; decimal numbers)
+//   link   PATH EXISTED SIZE TIME
+//   folder PATH
+//   key    ROOT PATH                     (ROOT HKCU, HKLM or HKCR)
+//   value  ROOT KEY NAME TYPE BYTES EXISTED OLDTYPE OLDBYTES
+//                                        (OLDTYPE and OLDBYTES "-" when
+//                                         EXISTED is 0; NAME "-" is the
+//                                         default value)
+//   shared PATH EXISTED
 //
 // This file is the format only: no file or registry calls, so that the
 // logic is tested on the host. InstallRecordFile (Win32) appends lines to
