@@ -351,6 +351,35 @@ TEST_F(UninstallerTest, TheLogSaysWhatWasDoneAndWhatWasKept) {
     EXPECT_FALSE(pathExists(installRecordPath(dir_)));
 }
 
+// Whether this Wine refuses to delete a read-only file. Run as root it does
+// not; the unprivileged run sets LYRENTA_REQUIRE_READ_ONLY so that the test
+// cannot pass by being skipped.
+bool readOnlyIsHonoured(const std::string& probe) {
+    writeFile(probe, "probe");
+    SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_READONLY);
+    bool honoured = !DeleteFileA(probe.c_str());
+    SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(probe.c_str());
+    return honoured;
+}
+
+// A file the installation wrote that is read-only now (the user, or a
+// program, set the attribute) is still the installation's: it goes.
+TEST_F(UninstallerTest, AReadOnlyInstalledFileIsRemoved) {
+    if (!readOnlyIsHonoured(scratch().file("probe"))) {
+        if (std::getenv("LYRENTA_REQUIRE_READ_ONLY") != nullptr)
+            FAIL() << "read-only files are deleted without a word in this run";
+        GTEST_SKIP() << "Wine runs as root: see the unprivileged run";
+    }
+    install();
+    const std::string player = dir_ + "\\Lyrenta.exe";
+    ASSERT_TRUE(SetFileAttributesA(player.c_str(), FILE_ATTRIBUTE_READONLY));
+    Uninstaller uninstaller(context(true));
+    EXPECT_EQ(uninstaller.run(), ExitRemoved);
+    uninstaller.finish();
+    EXPECT_FALSE(pathExists(player));
+}
+
 // The build made "skins" of this installation folder a symbolic link to a
 // folder beside it. The record names a file below it: that file, reached
 // through the link, lies outside the installation and stays.
