@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/RegistryKey.h"
+#include "tests/e2e/startup/ChildProcess.h"
 #include "tests/e2e/walk/WizardWalker.h"
 #include "tests/gui/support/TestPaths.h"
 #include "tests/gui/wizard/WizardTestKit.h"
@@ -124,8 +125,7 @@ void dumpFolder(const std::string& folder,
             if (deep) dumpFolder(path, out);
         } else {
             (*out)["file " + path] =
-                deep ? readWholeFile(path)
-                     : std::to_string(found.nFileSizeLow);
+                deep ? readWholeFile(path) : std::to_string(found.nFileSizeLow);
         }
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -203,6 +203,28 @@ int run(const std::string& commandLine) {
     return int(code);
 }
 
+// A message box of any process (the uninstaller asks from its copy) with
+// this caption; null after the time.
+HWND waitForBox(const char* caption, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND box = FindWindowA("#32770", caption);
+        if (box != nullptr && IsWindowVisible(box)) return box;
+        if (GetTickCount() - start > timeoutMs) return nullptr;
+        Sleep(20);
+    }
+}
+
+// The box's text (its static control) and a press of one of its buttons.
+std::string boxText(HWND box) {
+    return windowText(GetDlgItem(box, 0xFFFF));
+}
+
+void press(HWND box, int button) {
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+}
+
 bool waitUntilGone(const std::string& path) {
     const DWORD start = GetTickCount();
     while (fileExists(path)) {
@@ -218,10 +240,54 @@ std::string logPath() {
     return std::string(temp) + "lyrenta-uninstall.log";
 }
 
+// A program started for a test, ended at the latest with the test.
+class StartedProgram {
+public:
+    ~StartedProgram() {
+        if (process_.hProcess == nullptr) return;
+        if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(process_.hProcess, 3);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    bool start(const std::string& commandLine) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        std::string line = commandLine;
+        return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0,
+                              nullptr, nullptr, &startup, &process_) != FALSE;
+    }
+    // The exit code, or -1 when it has not ended in time.
+    int exitCode(DWORD timeoutMs) const {
+        if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return int(code);
+    }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+};
+
 class UninstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fileExists(setupPath())) << "LYRENTA_SETUPS";
+        // Wine's desktop folder is the Unix user's, shared by every prefix:
+        // links an earlier test's installation left there are not this
+        // machine's "before".
+        const std::string desktop = shellFolder(CSIDL_DESKTOPDIRECTORY);
+        WIN32_FIND_DATAA found;
+        HANDLE search =
+            FindFirstFileA((desktop + "\\*Lyrenta*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                DeleteFileA((desktop + "\\" + found.cFileName).c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        DeleteFileA((desktop + "\\Nuvex Music.url").c_str());
         // What was there before: another program's ".mp3" handler, an
         // audio CD command, a user's own file in the installation folder.
         ASSERT_TRUE(writeRegistryString(HKEY_CLASSES_ROOT, ".mp3", "",
@@ -241,8 +307,9 @@ protected:
         DeleteFileA(logPath().c_str());
     }
 
-    void install() {
+    void install(const char* language = "English") {
         WalkPlan plan;
+        plan.language = language;
         plan.installDir = InstallDir;
         WizardWalker walker(artifactDirectory("screenshots-e2e-uninstall"));
         ASSERT_TRUE(walker.walk(setupPath(), plan)) << walker.error();
@@ -308,6 +375,48 @@ TEST_F(UninstallTest, DamagedRecordIsRefusedAndNothingRemoved) {
     const std::map<std::string, std::string> after = snapshot();
     EXPECT_TRUE(after == installedState) << differences(installedState, after);
     EXPECT_NE(readWholeFile(logPath()).find("refused"), std::string::npos);
+}
+
+// Without /S the uninstaller asks once, in the language the player was
+// installed in: No keeps everything, Yes removes it and says so.
+TEST_F(UninstallTest, AsksInTheInstalledLanguage) {
+    const std::map<std::string, std::string> before = snapshot();
+    install("Deutsch");
+    const std::map<std::string, std::string> installedState = snapshot();
+    const std::string command = "\"" + installed("uninstall.exe") + "\"";
+    constexpr char Caption[] = "Lyrenta deinstallieren";
+
+    StartedProgram no;
+    ASSERT_TRUE(no.start(command));
+    HWND question = waitForBox(Caption, 20000);
+    ASSERT_NE(question, nullptr) << "no question";
+    EXPECT_NE(boxText(question).find("entfernen"), std::string::npos)
+        << boxText(question);
+    EXPECT_NE(GetDlgItem(question, IDNO), nullptr);
+    press(question, IDNO);
+    EXPECT_EQ(no.exitCode(20000), 1);
+    EXPECT_TRUE(snapshot() == installedState);
+
+    StartedProgram yes;
+    ASSERT_TRUE(yes.start(command));
+    question = waitForBox(Caption, 20000);
+    ASSERT_NE(question, nullptr) << "no question";
+    press(question, IDYES);
+    EXPECT_EQ(yes.exitCode(20000), 0);
+    // The closing box comes from the copy once the original has gone.
+    HWND done = nullptr;
+    const DWORD start = GetTickCount();
+    while (done == nullptr && GetTickCount() - start < 20000) {
+        HWND box = waitForBox(Caption, 200);
+        if (box != nullptr && box != question &&
+            boxText(box).find("entfernt") != std::string::npos)
+            done = box;
+    }
+    ASSERT_NE(done, nullptr) << "no closing box";
+    press(done, IDOK);
+    EXPECT_TRUE(waitUntilGone(installed("uninstall.exe")));
+    const std::map<std::string, std::string> after = snapshot();
+    EXPECT_TRUE(after == before) << differences(before, after);
 }
 
 }  // namespace
