@@ -27,6 +27,10 @@ namespace {
 
 constexpr char Root[] = "C:\\lyrenta-e2e";
 constexpr char InstallDir[] = "C:\\lyrenta-e2e\\Lyrenta Player";
+constexpr char Desktop[] = "C:\\lyrenta-e2e\\Desktop";
+constexpr char UserShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell "
+    "Folders";
 constexpr char UninstallKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15";
 constexpr char PendingKey[] =
@@ -155,7 +159,6 @@ std::map<std::string, std::string> snapshot() {
     }
     dumpFolder(Root, &all);
     dumpFolder(shellFolder(CSIDL_STARTMENU), &all);
-    dumpFolder(shellFolder(CSIDL_DESKTOPDIRECTORY), &all, false);
     dumpFolder(shellFolder(CSIDL_APPDATA) +
                    "\\Microsoft\\Internet Explorer\\Quick Launch",
                &all, false);
@@ -274,20 +277,15 @@ class UninstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fileExists(setupPath())) << "LYRENTA_SETUPS";
-        // Wine's desktop folder is the Unix user's, shared by every prefix:
-        // links an earlier test's installation left there are not this
-        // machine's "before".
-        const std::string desktop = shellFolder(CSIDL_DESKTOPDIRECTORY);
-        WIN32_FIND_DATAA found;
-        HANDLE search =
-            FindFirstFileA((desktop + "\\*Lyrenta*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileA((desktop + "\\" + found.cFileName).c_str());
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        DeleteFileA((desktop + "\\Nuvex Music.url").c_str());
+        // Wine's desktop folder is the Unix user's home, shared by every
+        // prefix and every program on this machine: this prefix gets a
+        // desktop of its own, so that nothing else's links come and go
+        // between the snapshots.
+        ASSERT_EQ(ERROR_SUCCESS,
+                  SHCreateDirectoryExA(nullptr, Desktop, nullptr));
+        ASSERT_TRUE(writeRegistryString(HKEY_CURRENT_USER, UserShellFolders,
+                                        "Desktop", Desktop));
+        ASSERT_EQ(shellFolder(CSIDL_DESKTOPDIRECTORY), Desktop);
         // What was there before: another program's ".mp3" handler, an
         // audio CD command, a user's own file in the installation folder.
         ASSERT_TRUE(writeRegistryString(HKEY_CLASSES_ROOT, ".mp3", "",

@@ -378,6 +378,8 @@ TEST_F(UninstallerTest, AReadOnlyInstalledFileIsRemoved) {
     EXPECT_EQ(uninstaller.run(), ExitRemoved);
     uninstaller.finish();
     EXPECT_FALSE(pathExists(player));
+    // A file left read-only would keep the scratch folder from going.
+    SetFileAttributesA(player.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // The build made "skins" of this installation folder a symbolic link to a
