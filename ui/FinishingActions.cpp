@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/Handles.h"
+#include "core/PathJoin.h"
 #include "core/RegistryKey.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
@@ -13,7 +15,6 @@
 #include "settings/InstallOptionsNames.h"
 #include "ui/DeleteTree.h"
 #include "ui/InstallChoices.h"
-#include "core/PathJoin.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/WizardNames.h"
@@ -31,17 +32,19 @@ constexpr int PostInstallFolderAttempts = 64;
 class SystemRestartRequest : public SystemRestart {
 public:
     bool restart() override {
-        HANDLE token = nullptr;
+        // Whether the privilege could be enabled is not looked at: the
+        // restart request itself says whether it was accepted.
+        HANDLE raw = nullptr;
         if (OpenProcessToken(GetCurrentProcess(),
-                             TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+                             TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) {
+            KernelHandle token(raw);
             TOKEN_PRIVILEGES privileges = {};
             privileges.PrivilegeCount = 1;
             privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
             LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME,
                                   &privileges.Privileges[0].Luid);
-            AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr,
+            AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr,
                                   nullptr);
-            CloseHandle(token);
         }
         return ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION |
                                              SHTDN_REASON_FLAG_PLANNED) != 0;
@@ -123,13 +126,11 @@ bool componentIsBroken() {
         return false;
     path[size < sizeof path ? size : sizeof path - 1] = '\0';
     const std::string service = joinPath(path, InterTrustServiceProgram);
-    HANDLE file =
+    KernelHandle file(
         CreateFileA(service.c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return true;
-    CloseHandle(file);
-    return false;
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !file;
 }
 
 // Starts the program and waits for it however long it takes; the frame
@@ -143,9 +144,9 @@ void runToCompletion(std::string commandLine) {
                         NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
                         &process))
         return;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    KernelHandle thread(process.hThread);
+    KernelHandle program(process.hProcess);
+    WaitForSingleObject(program.get(), INFINITE);
 }
 
 void openInShell(HWND frame, const std::string& file) {

@@ -264,7 +264,8 @@ protected:
         DeleteFileA(record_.c_str());
         SetEnvironmentVariableA("TMP", temp_->path().c_str());
         SetEnvironmentVariableA("LYRENTA_RECORD_FILE", record_.c_str());
-        recorder_ = readWholeFile(getenv("LYRENTA_POSTINSTALL_RECORDER"));
+        const char* recorder = std::getenv("LYRENTA_POSTINSTALL_RECORDER");
+        recorder_ = recorder != nullptr ? readWholeFile(recorder) : "";
         ASSERT_FALSE(recorder_.empty()) << "LYRENTA_POSTINSTALL_RECORDER";
     }
     void TearDown() override {
