@@ -27,12 +27,13 @@ LONG RegistryKey::open(HKEY parent, const char* path, REGSAM access) {
     return result;
 }
 
-LONG RegistryKey::create(HKEY parent, const char* path, REGSAM access) {
+LONG RegistryKey::create(HKEY parent, const char* path, REGSAM access,
+                         DWORD* disposition) {
     close();
     HKEY key = nullptr;
     LONG result =
         RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        access, nullptr, &key, nullptr);
+                        access, nullptr, &key, disposition);
     if (result == ERROR_SUCCESS) key_ = key;
     return result;
 }

@@ -27,8 +27,11 @@ public:
 
     // Both close the key held before, also when they fail.
     LONG open(HKEY parent, const char* path, REGSAM access = KEY_READ);
+    // `disposition` (may be null) receives REG_CREATED_NEW_KEY or
+    // REG_OPENED_EXISTING_KEY.
     LONG create(HKEY parent, const char* path,
-                REGSAM access = KEY_READ | KEY_WRITE);
+                REGSAM access = KEY_READ | KEY_WRITE,
+                DWORD* disposition = nullptr);
     void close();
 
     bool isOpen() const { return key_ != nullptr; }

@@ -13,6 +13,7 @@
 #include "install/DirectoryHelpers.h"
 #include "install/FileHelpers.h"
 #include "install/InstallFolders.h"
+#include "install/InstallRecordFile.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
@@ -35,12 +36,27 @@ void replaceSlashes(std::string* path) {
     std::replace(path->begin(), path->end(), '/', '\\');
 }
 
-void createParentFolder(const std::string& target) {
+// Levels created below `directory` are recorded; the target directory
+// itself and the system directory are not the installation's to remove.
+void createParentFolder(const std::string& target, const std::string& directory,
+                        InstallRecordFile* record) {
     size_t cut = target.rfind('\\');
     if (cut == std::string::npos) return;
     // Only the folders matter: a folder that cannot be made shows as the
     // open of the file failing.
-    createDirectoryPath(target.substr(0, cut).c_str(), nullptr);
+    std::string folder = target.substr(0, cut);
+    size_t first = 0;
+    if (createDirectoryPath(folder.c_str(), &first) == 1 && record != nullptr &&
+        folder.size() > directory.size() &&
+        folder.compare(0, directory.size(), directory) == 0)
+        record->foldersCreated(folder, std::max(first, directory.size()));
+}
+
+// Raises the count and records it with whether the count was there before.
+void raiseSharedCount(const std::string& target, InstallRecordFile* record) {
+    bool counted = sharedDllReferenceExists(target.c_str());
+    if (addSharedDllReference(target.c_str()) == 0 && record != nullptr)
+        record->sharedLibraryRaised(target, counted);
 }
 
 bool askToOverwrite(const LanguageCatalog* catalog, const std::string& target) {
@@ -84,8 +100,11 @@ OpenOutcome openTarget(ByteStream& file, const std::string& target,
 class Extraction {
 public:
     Extraction(PackageArchive& package, const LanguageCatalog* catalog,
-               ExtractProgress progress)
-        : package_(package), catalog_(catalog), progress_(progress) {}
+               ExtractProgress progress, InstallRecordFile* record)
+        : package_(package),
+          catalog_(catalog),
+          progress_(progress),
+          record_(record) {}
 
     int run(const std::string& directory, std::string* failedTarget) {
         const PackageDirectory* listing = package_.directory();
@@ -119,7 +138,7 @@ private:
                                        SharedSystemLibraryMinimumLow,
                                        SharedSystemLibraryMinimumHigh)) {
                 // A copy as new or newer stays; it gains one more user.
-                addSharedDllReference(target.c_str());
+                raiseSharedCount(target, record_);
                 return ExtractDone;
             }
             tolerant = true;
@@ -133,13 +152,14 @@ private:
                 joinPath(directory, entry.name.substr(PayloadPrefixLength));
         }
         replaceSlashes(&target);
-        createParentFolder(target);
+        createParentFolder(target, directory, record_);
         report(target, 0);
 
         uint32_t size = 0;
         EntryData data(package_.loadEntryAt(index, &size));
         if (!data) return ExtractDone;
 
+        bool existed = pathExists(target);
         ByteStream file;
         switch (openTarget(file, target, tolerant, catalog_)) {
         case OpenOutcome::Opened: break;
@@ -161,15 +181,21 @@ private:
                 return ExtractWriteFailed;
             }
             next += parts[part];
-            if (part == 1 && tolerant) addSharedDllReference(target.c_str());
+            if (part == 1 && tolerant) raiseSharedCount(target, record_);
             report(target, part == 0 ? 50 : 100);
         }
+        // The system directory's copy is the system's: only its count is
+        // the installation's.
+        file.close();
+        if (!tolerant && record_ != nullptr)
+            record_->fileWritten(target, existed);
         return ExtractDone;
     }
 
     PackageArchive& package_;
     const LanguageCatalog* catalog_;
     ExtractProgress progress_;
+    InstallRecordFile* record_;
     int fileCount_ = 0;
     int fileIndex_ = 0;
 };
@@ -185,12 +211,13 @@ void copyFailedPath(const std::string& target, char* buffer, size_t size) {
 
 int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
                    const char* targetDirectory, ExtractProgress progress,
-                   char* failedPath, size_t failedPathSize) {
+                   char* failedPath, size_t failedPathSize,
+                   InstallRecordFile* record) {
     std::string directory = targetDirectory != nullptr ? targetDirectory : "";
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     std::string failedTarget;
-    int result =
-        Extraction(package, catalog, progress).run(directory, &failedTarget);
+    int result = Extraction(package, catalog, progress, record)
+                     .run(directory, &failedTarget);
     if (result != ExtractDone)
         copyFailedPath(failedTarget, failedPath, failedPathSize);
     return result;
