@@ -13,9 +13,12 @@ function(lyrenta_add_test name)
         list(APPEND labels host)
     endif()
     # GUI tests share one Wine desktop; two at once would take activation
-    # and focus from each other.
+    # and focus from each other. They also look for (and the worker asks to
+    # quit) the player's windows, which the engine's tests stand in for in
+    # the same prefix.
     if("gui" IN_LIST T_LABELS)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop)
+        set_tests_properties(${name} PROPERTIES
+                             RESOURCE_LOCK "wine_desktop;player_windows")
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)

@@ -44,19 +44,22 @@ public:
 
     // Room for at least `capacity` elements without moving them again.
     bool reserve(int capacity) {
-        static_assert(std::is_nothrow_move_constructible<T>::value,
-                      "elements are moved when the array grows");
         if (capacity <= capacity_) return true;
-        T* moved = static_cast<T*>(std::malloc(sizeof(T) * size_t(capacity)));
-        if (moved == nullptr) return false;
-        for (int i = 0; i < count_; ++i) {
-            new (&moved[i]) T(std::move(items_[i]));
-            items_[i].~T();
+        return moveTo(capacity);
+    }
+
+    // Gives back the unused room, moving the elements into a block of
+    // exactly their size; false when that block cannot be had (the array is
+    // then unchanged, and still correct).
+    bool shrinkToFit() {
+        if (count_ == capacity_) return true;
+        if (count_ == 0) {
+            std::free(items_);
+            items_ = nullptr;
+            capacity_ = 0;
+            return true;
         }
-        std::free(items_);
-        items_ = moved;
-        capacity_ = capacity;
-        return true;
+        return moveTo(count_);
     }
 
     // Appends a default-constructed element (for class types whose members
@@ -90,6 +93,21 @@ public:
     }
 
 private:
+    bool moveTo(int capacity) {
+        static_assert(std::is_nothrow_move_constructible<T>::value,
+                      "elements are moved when the array grows");
+        T* moved = static_cast<T*>(std::malloc(sizeof(T) * size_t(capacity)));
+        if (moved == nullptr) return false;
+        for (int i = 0; i < count_; ++i) {
+            new (&moved[i]) T(std::move(items_[i]));
+            items_[i].~T();
+        }
+        std::free(items_);
+        items_ = moved;
+        capacity_ = capacity;
+        return true;
+    }
+
     bool makeRoom() {
         if (count_ < capacity_) return true;
         int step = capacity_ / 2;

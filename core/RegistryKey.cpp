@@ -1,61 +1,8 @@
 #include "core/RegistryKey.h"
 
-#include <atomic>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <new>
 #include <utility>
-
-namespace {
-
-std::atomic<RegistryWriteObserver> writeObserver{nullptr};
-
-// The paths of the keys opened while an observer is set, by handle, so
-// that a key opened below another one still names its whole path.
-std::mutex pathsLock;
-std::map<HKEY, std::string>& keyPaths() {
-    static std::map<HKEY, std::string> paths;
-    return paths;
-}
-
-const char* rootName(HKEY key) {
-    if (key == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
-    if (key == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
-    if (key == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
-    if (key == HKEY_USERS) return "HKEY_USERS";
-    return nullptr;
-}
-
-std::string pathOf(HKEY key) {
-    if (const char* root = rootName(key)) return root;
-    std::lock_guard<std::mutex> guard(pathsLock);
-    auto found = keyPaths().find(key);
-    return found != keyPaths().end() ? found->second : std::string("(key)");
-}
-
-void rememberPath(HKEY parent, const char* path, HKEY key) {
-    if (writeObserver.load() == nullptr) return;
-    std::string full = pathOf(parent);
-    if (path != nullptr && *path != '\0') full += std::string("\\") + path;
-    std::lock_guard<std::mutex> guard(pathsLock);
-    keyPaths()[key] = std::move(full);
-}
-
-void forgetPath(HKEY key) {
-    std::lock_guard<std::mutex> guard(pathsLock);
-    keyPaths().erase(key);
-}
-
-}  // namespace
-
-void setRegistryWriteObserver(RegistryWriteObserver observer) {
-    writeObserver = observer;
-    if (observer == nullptr) {
-        std::lock_guard<std::mutex> guard(pathsLock);
-        keyPaths().clear();
-    }
-}
 
 RegistryKey::~RegistryKey() {
     close();
@@ -76,29 +23,23 @@ LONG RegistryKey::open(HKEY parent, const char* path, REGSAM access) {
     close();
     HKEY key = nullptr;
     LONG result = RegOpenKeyExA(parent, path, 0, access, &key);
-    if (result == ERROR_SUCCESS) {
-        key_ = key;
-        rememberPath(parent, path, key);
-    }
+    if (result == ERROR_SUCCESS) key_ = key;
     return result;
 }
 
-LONG RegistryKey::create(HKEY parent, const char* path, REGSAM access) {
+LONG RegistryKey::create(HKEY parent, const char* path, REGSAM access,
+                         DWORD* disposition) {
     close();
     HKEY key = nullptr;
     LONG result =
         RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        access, nullptr, &key, nullptr);
-    if (result == ERROR_SUCCESS) {
-        key_ = key;
-        rememberPath(parent, path, key);
-    }
+                        access, nullptr, &key, disposition);
+    if (result == ERROR_SUCCESS) key_ = key;
     return result;
 }
 
 void RegistryKey::close() {
     if (key_ == nullptr) return;
-    if (writeObserver.load() != nullptr) forgetPath(key_);
     RegCloseKey(key_);
     key_ = nullptr;
 }
@@ -138,33 +79,8 @@ LONG RegistryKey::queryBytes(const char* name, std::string* bytes,
 
 LONG RegistryKey::setValue(const char* name, DWORD type, const void* data,
                            DWORD size) const {
-    return writeValue(name, type, data, size, false);
-}
-
-LONG RegistryKey::writeValue(const char* name, DWORD type, const void* data,
-                             DWORD size, bool secret) const {
-    const RegistryWriteObserver observer = writeObserver;
-    if (observer == nullptr)
-        return RegSetValueExA(key_, name, 0, type,
-                              static_cast<const BYTE*>(data), size);
-    RegistryWrite write{};
-    write.previousType = REG_NONE;
-    write.replaced =
-        queryBytes(name, &write.previous, &write.previousType) == ERROR_SUCCESS;
-    if (secret) {
-        SecureZeroMemory(&write.previous[0], write.previous.size());
-        write.previous.clear();
-    }
-    LONG result = RegSetValueExA(key_, name, 0, type,
-                                 static_cast<const BYTE*>(data), size);
-    if (result != ERROR_SUCCESS) return result;
-    write.key = pathOf(key_);
-    write.name = name;
-    write.type = type;
-    write.data = secret ? nullptr : data;
-    write.size = secret ? 0 : size;
-    observer(write);
-    return result;
+    return RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data),
+                          size);
 }
 
 LONG RegistryKey::setString(const char* name, const char* text,
@@ -177,18 +93,8 @@ LONG RegistryKey::setString(const char* name, const char* text,
 
 LONG RegistryKey::setStringBytes(const char* name, const char* data,
                                  DWORD length) const {
-    return writeStringBytes(name, data, length, false);
-}
-
-LONG RegistryKey::setSecretStringBytes(const char* name, const char* data,
-                                       DWORD length) const {
-    return writeStringBytes(name, data, length, true);
-}
-
-LONG RegistryKey::writeStringBytes(const char* name, const char* data,
-                                   DWORD length, bool secret) const {
     if (length == 0 || data[length - 1] == '\0')
-        return writeValue(name, REG_SZ, data, length, secret);
+        return setValue(name, REG_SZ, data, length);
     // The system stores a NUL it was not given when the byte after the data
     // is one (an old convenience for callers that forgot to count it). A
     // copy followed by a byte that is not NUL keeps the value at `length`.
@@ -196,7 +102,7 @@ LONG RegistryKey::writeStringBytes(const char* name, const char* data,
     if (copy == nullptr) return ERROR_OUTOFMEMORY;
     std::memcpy(copy, data, length);
     copy[length] = '\x7f';
-    LONG result = writeValue(name, REG_SZ, copy, length, secret);
+    LONG result = setValue(name, REG_SZ, copy, length);
     // The data may be a scrambled password.
     SecureZeroMemory(copy, length + 1);
     delete[] copy;

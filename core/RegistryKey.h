@@ -27,8 +27,11 @@ public:
 
     // Both close the key held before, also when they fail.
     LONG open(HKEY parent, const char* path, REGSAM access = KEY_READ);
+    // `disposition` (may be null) receives REG_CREATED_NEW_KEY or
+    // REG_OPENED_EXISTING_KEY.
     LONG create(HKEY parent, const char* path,
-                REGSAM access = KEY_READ | KEY_WRITE);
+                REGSAM access = KEY_READ | KEY_WRITE,
+                DWORD* disposition = nullptr);
     void close();
 
     bool isOpen() const { return key_ != nullptr; }
@@ -52,36 +55,8 @@ public:
     // REG_SZ of exactly these bytes, no NUL added.
     LONG setStringBytes(const char* name, const char* data, DWORD length) const;
     LONG setDword(const char* name, DWORD value) const;
-    // As setStringBytes, for a value whose data must never be shown: the
-    // observer below hears of the write without its data.
-    LONG setSecretStringBytes(const char* name, const char* data,
-                              DWORD length) const;
     LONG deleteValue(const char* name) const;
 
 private:
-    LONG writeValue(const char* name, DWORD type, const void* data, DWORD size,
-                    bool secret) const;
-    LONG writeStringBytes(const char* name, const char* data, DWORD length,
-                          bool secret) const;
-
     HKEY key_ = nullptr;
 };
-
-// One value written through a RegistryKey, as the install log tells it.
-struct RegistryWrite {
-    std::string key;   // "HKEY_CURRENT_USER\Software\...", as opened
-    const char* name;  // null for the key's default value
-    DWORD type;
-    const void* data;  // null for a secret value
-    DWORD size;
-    bool replaced;         // the value existed before
-    std::string previous;  // its old bytes (empty for a secret value)
-    DWORD previousType;
-};
-
-// Told of every successful write through a RegistryKey while set (the
-// install log sets it for the installation; null by default, and then keys
-// cost nothing extra). Keys opened while it is set remember their path, so
-// that a write names the whole key.
-using RegistryWriteObserver = void (*)(const RegistryWrite& write);
-void setRegistryWriteObserver(RegistryWriteObserver observer);

@@ -3,16 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-struct StringArena::Block {
-    Block* previous;
-    size_t size;
-    size_t used;
-    char* bytes() { return reinterpret_cast<char*>(this + 1); }
-};
-
 namespace {
 
-constexpr size_t kFirstBlock = 16 * 1024;
+// Room for the strings of a whole translation catalogue (about 40 KB of its
+// 60 KB) in one block. With a 16 KiB first block a catalogue took three
+// doubling blocks; in a loop that loads one catalogue after another, the
+// heap that freeing them left on top was given back to the system and
+// faulted in again by the next load (13 page faults per load, about a fifth
+// of its time, with glibc).
+constexpr size_t kFirstBlock = 64 * 1024;
 
 }  // namespace
 
@@ -30,18 +29,6 @@ bool StringArena::addBlock(size_t needed) {
     block->used = 0;
     head_ = block;
     return true;
-}
-
-char* StringArena::copy(const char* bytes, size_t length) {
-    size_t needed = length + 1;
-    if (head_ == nullptr || head_->size - head_->used < needed) {
-        if (!addBlock(needed)) return nullptr;
-    }
-    char* to = head_->bytes() + head_->used;
-    if (length != 0) std::memcpy(to, bytes, length);
-    to[length] = 0;
-    head_->used += needed;
-    return to;
 }
 
 StringArena::Mark StringArena::mark() const {

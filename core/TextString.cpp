@@ -20,39 +20,23 @@ TextString::TextString(const TextString& other) {
     if (!other.isNull()) assign(other.data_, other.length_);
 }
 
-TextString::TextString(TextString&& other) noexcept
-    : data_(other.data_),
-      length_(other.length_),
-      capacity_(other.capacity_),
-      owned_(other.owned_) {
-    other.data_ = nullptr;
-    other.length_ = other.capacity_ = 0;
-    other.owned_ = false;
-}
-
 TextString& TextString::operator=(TextString&& other) noexcept {
     if (this != &other) {
         reset();
         data_ = other.data_;
         length_ = other.length_;
         capacity_ = other.capacity_;
-        owned_ = other.owned_;
         other.data_ = nullptr;
         other.length_ = other.capacity_ = 0;
-        other.owned_ = false;
     }
     return *this;
-}
-
-TextString::~TextString() {
-    if (owned_) std::free(data_);
 }
 
 // Makes room for `bytes` (terminator included) in a buffer of this string's
 // own, keeping the text; a borrowed text is copied into the new buffer.
 bool TextString::ensureCapacity(size_t bytes) {
-    if (owned_ && bytes <= capacity_) return true;
-    if (owned_) {
+    if (owned() && bytes <= capacity_) return true;
+    if (owned()) {
         char* grown = static_cast<char*>(std::realloc(data_, bytes));
         if (grown == nullptr) return false;
         data_ = grown;
@@ -67,7 +51,6 @@ bool TextString::ensureCapacity(size_t bytes) {
     }
     data_ = own;
     capacity_ = bytes;
-    owned_ = true;
     return true;
 }
 
@@ -120,16 +103,9 @@ char* TextString::prepare(size_t length) {
 }
 
 void TextString::reset() {
-    if (owned_) std::free(data_);
+    if (owned()) std::free(data_);
     data_ = nullptr;
     length_ = capacity_ = 0;
-    owned_ = false;
-}
-
-void TextString::borrow(const char* text, size_t length) {
-    reset();
-    data_ = const_cast<char*>(text);
-    length_ = length;
 }
 
 bool TextString::equalsIgnoreCase(const char* other) const {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/Handles.h"
-#include "install/InstallLog.h"
 
 bool directoryExists(const char* path) {
     std::string pattern = path != nullptr ? path : "";
@@ -44,10 +43,8 @@ int createDirectoryPath(const char* path, size_t* firstCreated) {
         if (end == full.size()) break;
         end = full.find('\\', end);
         if (end == std::string::npos) end = full.size();
-        const std::string level = full.substr(0, end);
-        if (!CreateDirectoryA(level.c_str(), nullptr))
+        if (!CreateDirectoryA(full.substr(0, end).c_str(), nullptr))
             return DirectoryPathCreateFailed;
-        if (installLogging()) logInstallStep("folder created: " + level);
     }
     return DirectoryPathCreated;
 }

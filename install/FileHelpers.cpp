@@ -85,6 +85,15 @@ bool isReadOnly(const char* path) {
            (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+bool sharedDllReferenceExists(const char* path) {
+    RegistryKey shared;
+    if (shared.open(HKEY_LOCAL_MACHINE, RegKeySharedDlls, KEY_QUERY_VALUE) !=
+        ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    return shared.queryValue(path, nullptr, &size) == ERROR_SUCCESS;
+}
+
 int addSharedDllReference(const char* path) {
     RegistryKey shared;
     if (shared.open(HKEY_LOCAL_MACHINE, RegKeySharedDlls,

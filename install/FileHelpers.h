@@ -30,6 +30,9 @@ enum SharedDllResult : int {
     SharedDllWriteFailed = -2,  // the new count cannot be written
 };
 
+// Whether the shared-library key holds a count (of any type) for `path`.
+bool sharedDllReferenceExists(const char* path);
+
 // Raises the count of `path` under HKEY_LOCAL_MACHINE's SharedDlls key by
 // one; a value that is not a 4-byte REG_DWORD counts as 0.
 int addSharedDllReference(const char* path);

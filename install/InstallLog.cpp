@@ -4,10 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
-
-#include "core/RegistryKey.h"
 
 namespace {
 
@@ -24,49 +21,6 @@ std::string timeStamp() {
                   now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                   now.wSecond, now.wMilliseconds);
     return text;
-}
-
-// A value's data as a line shows it: text in quotes (without the NUL the
-// player's preferences carry), a DWORD as its number, anything else in hex.
-std::string shownData(DWORD type, const void* data, DWORD size) {
-    const char* bytes = static_cast<const char*>(data);
-    if (type == REG_DWORD && size == sizeof(DWORD)) {
-        DWORD value;
-        std::memcpy(&value, bytes, sizeof value);
-        return std::to_string(value);
-    }
-    if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        DWORD length = size;
-        if (length > 0 && bytes[length - 1] == '\0') --length;
-        return "\"" + std::string(bytes, length) + "\"";
-    }
-    static const char digits[] = "0123456789abcdef";
-    std::string hex = "hex:";
-    for (DWORD i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-void logRegistryWrite(const RegistryWrite& write) {
-    std::string line =
-        "registry value written: " + write.key + "\\" +
-        (write.name != nullptr && *write.name != '\0' ? write.name
-                                                      : "(default)") +
-        " = ";
-    if (write.data == nullptr) {
-        line += "(not logged)";
-    } else {
-        line += shownData(write.type, write.data, write.size);
-        if (write.replaced)
-            line += " (was " +
-                    shownData(write.previousType, write.previous.data(),
-                              static_cast<DWORD>(write.previous.size())) +
-                    ")";
-    }
-    logInstallStep(line);
 }
 
 }  // namespace
@@ -94,11 +48,6 @@ InstallLog* installLog() {
 
 void setInstallLog(InstallLog* log) {
     processLog = log;
-    setRegistryWriteObserver(log != nullptr ? logRegistryWrite : nullptr);
-}
-
-bool installLogging() {
-    return processLog.load() != nullptr;
 }
 
 void logInstallStep(const std::string& text) {

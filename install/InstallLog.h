@@ -29,11 +29,7 @@ private:
 
 // The log of this process's installation, or null (the wizard keeps none
 // unless "/LOG=" asks for one). Set by start-up before the worker runs.
-// Setting one also has every registry value written through a RegistryKey
-// logged, with the value it replaced.
 InstallLog* installLog();
 void setInstallLog(InstallLog* log);
-// Whether there is a log: callers skip composing lines nobody reads.
-bool installLogging();
 // Writes `text` to the process's log when there is one.
 void logInstallStep(const std::string& text);

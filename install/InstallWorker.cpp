@@ -16,6 +16,7 @@
 #include "install/CompanionInstallers.h"
 #include "install/DirectoryHelpers.h"
 #include "install/FileAssociations.h"
+#include "install/InstallRecording.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "install/Shortcuts.h"
@@ -84,20 +85,31 @@ int InstallWorker::perform() {
     setStatus(KeyScreen7PrepareToInstall);
     if (players > 0 || quickStarts > 0) Sleep(SettleAfterCloseMs);
 
+    // Everything from here on is noted in the record as it happens, for the
+    // uninstaller; a reinstallation (or a retry) appends to it.
+    InstallRecordFile record;
+    if (openInstallRecord(&record, installDir) &&
+        environment_.keysMadeAtStartup != nullptr)
+        recordKeysMadeEarlier(&record, *environment_.keysMadeAtStartup);
+
     logStage(4, "extracting the files");
-    int result = extract();
+    int result = extract(&record);
     if (result != ExtractDone) {
         logInstallStep("extraction failed: the installation stops");
         return result;
     }
 
     logStage(5, "writing the licence text");
-    writeLicense();
+    writeLicense(&record);
     logStage(6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
     logStage(7, "creating the skins and vis folders");
-    createDirectoryPath(joinPath(installDir, SkinsFolder).c_str(), nullptr);
-    createDirectoryPath(joinPath(installDir, VisFolder).c_str(), nullptr);
+    for (const char* name : {SkinsFolder, VisFolder}) {
+        const std::string folder = joinPath(installDir, name);
+        size_t first = 0;
+        if (createDirectoryPath(folder.c_str(), &first) == 1)
+            record.foldersCreated(folder, first);
+    }
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
         logStage(8, "the Windows Media Audio runtime");
@@ -114,8 +126,11 @@ int InstallWorker::perform() {
     const std::string player = joinPath(installDir, PlayerExecutable);
     logStage(10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
+    RegistryChangeRecorder fileTypes(&record);
+    watchFileTypes(&fileTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
                       environment_.catalog);
+    fileTypes.commit();
 
     logStage(11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
@@ -125,22 +140,30 @@ int InstallWorker::perform() {
     shortcuts.owner = environment_.progressPage;
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
+    LinkFoldersRecorder links(&record, environment_.progressPage);
     createShortcuts(shortcuts);
+    links.commit();
 
     logStage(12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
+    RegistryChangeRecorder registration(&record);
+    watchRegistration(&registration);
     registerInstallation(installDir, environment_.languageChoice,
                          environment_.options);
+    registration.commit();
 
     if (environment_.saveConnection) {
         logStage(13, "storing the connection settings");
+        RegistryChangeRecorder connection(&record);
+        watchRegistration(&connection);
         saveConnectionSettings(choices.connection);
+        connection.commit();
     }
     logStage(14, "installation complete");
     return ExtractDone;
 }
 
-int InstallWorker::extract() const {
+int InstallWorker::extract(InstallRecordFile* record) const {
     if (environment_.package == nullptr) return ExtractDone;
     std::unique_ptr<char[]> failedPath(
         new (std::nothrow) char[FailedPathCapacity]);
@@ -149,7 +172,7 @@ int InstallWorker::extract() const {
     int result =
         extractPayload(*environment_.package, environment_.catalog,
                        environment_.choices->installDir, environment_.progress,
-                       failedPath.get(), FailedPathCapacity);
+                       failedPath.get(), FailedPathCapacity, record);
     if (result != ExtractDone) showExtractionFailure(result, failedPath.get());
     return result;
 }
@@ -174,7 +197,7 @@ void InstallWorker::showExtractionFailure(int result,
                         MB_OK | MB_ICONERROR);
 }
 
-void InstallWorker::writeLicense() const {
+void InstallWorker::writeLicense(InstallRecordFile* record) const {
     if (environment_.catalog == nullptr || environment_.package == nullptr)
         return;
     const char* entry = environment_.catalog->licenseEntryName();
@@ -185,12 +208,12 @@ void InstallWorker::writeLicense() const {
     ByteStream file;
     const std::string path =
         joinPath(environment_.choices->installDir, LicenseFile);
+    bool existed = pathExists(path);
     if (!file.openFile(path.c_str(), StreamFlagsExtract)) return;
     uint32_t written = 0;
-    if (file.write(data.get(), size, &written) && written == size &&
-        installLogging())
-        logInstallStep("file written: " + path + " (" + std::to_string(size) +
-                       " bytes)");
+    file.write(data.get(), size, &written);
+    file.close();
+    record->fileWritten(path, existed);
 }
 
 void InstallWorker::report(int extractionResult) const {

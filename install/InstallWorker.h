@@ -2,10 +2,14 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "install/PayloadExtraction.h"
 #include "ui/InstallChoices.h"
 
 class InstallOptions;
+class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
 
@@ -23,6 +27,10 @@ struct InstallEnvironment {
     // unattended installation has no such page and keeps what the player
     // has stored.
     bool saveConnection = true;
+    // Keys below HKEY_CURRENT_USER that the setup made before the worker
+    // ran (the player's preference store at start-up); recorded as the
+    // installation's. May be null.
+    const std::vector<std::string>* keysMadeAtStartup = nullptr;
 };
 
 // The installation: closes a running player and its quick-start program,
@@ -44,9 +52,9 @@ private:
     void report(int extractionResult) const;
 
     void setStatus(const char* key) const;
-    int extract() const;
+    int extract(InstallRecordFile* record) const;
     void showExtractionFailure(int result, const char* failedPath) const;
-    void writeLicense() const;
+    void writeLicense(InstallRecordFile* record) const;
 
     InstallEnvironment environment_;
 };

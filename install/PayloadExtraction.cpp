@@ -15,7 +15,7 @@
 #include "install/EntryPrefetch.h"
 #include "install/FileHelpers.h"
 #include "install/InstallFolders.h"
-#include "install/InstallLog.h"
+#include "install/InstallRecordFile.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
@@ -53,19 +53,34 @@ void replaceSlashes(std::string* path) {
     std::replace(path->begin(), path->end(), '/', '\\');
 }
 
-// Makes the folder of `target` unless it is `*lastFolder`, the folder the
-// previous file went to: the files of one folder cost one check, not one
-// each (each costs a call to the file system, slow under Wine). Only the
-// folders matter: a folder that cannot be made shows as the open of the
-// file failing.
-void createParentFolder(const std::string& target, std::string* lastFolder) {
+// Levels created below `directory` are recorded; the target directory
+// itself and the system directory are not the installation's to remove.
+// The folder the previous file went to (`*lastFolder`) is not checked
+// again: the files of one folder cost one check, not one each (each a call
+// to the file system, slow under Wine).
+void createParentFolder(const std::string& target, const std::string& directory,
+                        InstallRecordFile* record, std::string* lastFolder) {
     size_t cut = target.rfind('\\');
     if (cut == std::string::npos) return;
-    if (target.compare(0, cut, *lastFolder) == 0 && lastFolder->size() == cut)
+    if (lastFolder->size() == cut && target.compare(0, cut, *lastFolder) == 0)
         return;
-    lastFolder->assign(target, 0, cut);
-    if (createDirectoryPath(lastFolder->c_str(), nullptr) < 0)
-        lastFolder->clear();
+    // Only the folders matter: a folder that cannot be made shows as the
+    // open of the file failing.
+    std::string folder = target.substr(0, cut);
+    *lastFolder = folder;
+    size_t first = 0;
+    const int made = createDirectoryPath(folder.c_str(), &first);
+    if (made < 0) lastFolder->clear();
+    if (made == 1 && record != nullptr && folder.size() > directory.size() &&
+        folder.compare(0, directory.size(), directory) == 0)
+        record->foldersCreated(folder, std::max(first, directory.size()));
+}
+
+// Raises the count and records it with whether the count was there before.
+void raiseSharedCount(const std::string& target, InstallRecordFile* record) {
+    bool counted = sharedDllReferenceExists(target.c_str());
+    if (addSharedDllReference(target.c_str()) == 0 && record != nullptr)
+        record->sharedLibraryRaised(target, counted);
 }
 
 bool askToOverwrite(const LanguageCatalog* catalog, const std::string& target) {
@@ -109,8 +124,11 @@ OpenOutcome openTarget(ByteStream& file, const std::string& target,
 class Extraction {
 public:
     Extraction(PackageArchive& package, const LanguageCatalog* catalog,
-               ExtractProgress progress)
-        : package_(package), catalog_(catalog), progress_(progress) {}
+               ExtractProgress progress, InstallRecordFile* record)
+        : package_(package),
+          catalog_(catalog),
+          progress_(progress),
+          record_(record) {}
 
     int run(const std::string& directory, std::string* failedTarget) {
         const PackageDirectory* listing = package_.directory();
@@ -118,9 +136,9 @@ public:
         std::vector<uint32_t> order;
         uint64_t largest = 0;
         for (size_t i = 0; i < listing->entries.size(); ++i) {
-            if (!isPayload(listing->entries[i])) continue;
-            order.push_back(static_cast<uint32_t>(i));
             const PackageEntry& entry = listing->entries[i];
+            if (!isPayload(entry)) continue;
+            order.push_back(static_cast<uint32_t>(i));
             largest = std::max<uint64_t>(largest, entry.isCompressed()
                                                       ? entry.unpackedSize
                                                       : entry.storedSize);
@@ -160,9 +178,7 @@ private:
                                        SharedSystemLibraryMinimumLow,
                                        SharedSystemLibraryMinimumHigh)) {
                 // A copy as new or newer stays; it gains one more user.
-                addSharedDllReference(target.c_str());
-                if (installLogging())
-                    logInstallStep("file kept (as new or newer): " + target);
+                raiseSharedCount(target, record_);
                 return ExtractDone;
             }
             tolerant = true;
@@ -176,13 +192,14 @@ private:
                 joinPath(directory, entry.name.substr(PayloadPrefixLength));
         }
         replaceSlashes(&target);
-        createParentFolder(target, &lastFolder_);
+        createParentFolder(target, directory, record_, &lastFolder_);
         report(target, 0);
 
         uint32_t size = 0;
         EntryData data(prefetch_->take(position, &size));
         if (!data) return ExtractDone;
 
+        bool existed = pathExists(target);
         ByteStream file;
         switch (openTarget(file, target, tolerant, catalog_)) {
         case OpenOutcome::Opened: break;
@@ -205,18 +222,21 @@ private:
                 return ExtractWriteFailed;
             }
             next += parts[part];
-            if (part == 1 && tolerant) addSharedDllReference(target.c_str());
+            if (part == 1 && tolerant) raiseSharedCount(target, record_);
             report(target, part == 0 ? 50 : 100);
         }
-        if (installLogging())
-            logInstallStep("file written: " + target + " (" +
-                           std::to_string(size) + " bytes)");
+        // The system directory's copy is the system's: only its count is
+        // the installation's.
+        file.close();
+        if (!tolerant && record_ != nullptr)
+            record_->fileWritten(target, existed);
         return ExtractDone;
     }
 
     PackageArchive& package_;
     const LanguageCatalog* catalog_;
     ExtractProgress progress_;
+    InstallRecordFile* record_;
     EntryPrefetch* prefetch_ = nullptr;
     int fileCount_ = 0;
     int fileIndex_ = 0;
@@ -234,12 +254,13 @@ void copyFailedPath(const std::string& target, char* buffer, size_t size) {
 
 int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
                    const char* targetDirectory, ExtractProgress progress,
-                   char* failedPath, size_t failedPathSize) {
+                   char* failedPath, size_t failedPathSize,
+                   InstallRecordFile* record) {
     std::string directory = targetDirectory != nullptr ? targetDirectory : "";
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     std::string failedTarget;
-    int result =
-        Extraction(package, catalog, progress).run(directory, &failedTarget);
+    int result = Extraction(package, catalog, progress, record)
+                     .run(directory, &failedTarget);
     if (result != ExtractDone)
         copyFailedPath(failedTarget, failedPath, failedPathSize);
     return result;

@@ -15,7 +15,6 @@
 #include "core/PathJoin.h"
 #include "install/DirectoryHelpers.h"
 #include "install/InstallFolders.h"
-#include "install/InstallLog.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
@@ -130,15 +129,8 @@ private:
     }
 
     void internetLinks(const std::string& folder) {
-        if (choices_.options == nullptr) return;
-        choices_.options->createInstallLinks(folder.c_str(), notice_);
-        if (!installLogging()) return;
-        for (const InstallLink& link :
-             choices_.options->installLinks(folder.c_str()))
-            if (GetFileAttributesA(link.path.c_str()) !=
-                INVALID_FILE_ATTRIBUTES)
-                logInstallStep("link created: " + link.path + " -> " +
-                               link.address);
+        if (choices_.options != nullptr)
+            choices_.options->createInstallLinks(folder.c_str(), notice_);
     }
 
     bool folder(int csidl, std::string* path) {
@@ -190,11 +182,7 @@ HRESULT createShortcut(const char* target, const char* linkPath,
                        const char* description,
                        const LanguageCatalog* catalog) {
     ComApartment apartment;
-    HRESULT result = saveShortcut(target, linkPath, description, catalog);
-    if (SUCCEEDED(result) && installLogging())
-        logInstallStep(std::string("link created: ") + linkPath + " -> " +
-                       target);
-    return result;
+    return saveShortcut(target, linkPath, description, catalog);
 }
 
 void createShortcuts(const ShortcutChoices& choices) {

@@ -185,6 +185,15 @@ constexpr char KeyPlaylistTypeName[] = "installer/pls_filetype_name";
 constexpr char KeyReadmeName[] = "installer/readme_name";
 constexpr char KeyOverwriteReadOnlyQuery[] = "installer/overwrite_ro_query";
 
+// The uninstaller: its caption, its one question, the boxes that refuse a
+// missing or damaged record (%s: the record's path) and the closing boxes.
+constexpr char KeyUninstallerTitle[] = "uninstaller/title";
+constexpr char KeyUninstallerQuery[] = "uninstaller/query";
+constexpr char KeyUninstallerNoRecord[] = "uninstaller/no_record";
+constexpr char KeyUninstallerDamagedRecord[] = "uninstaller/damaged_record";
+constexpr char KeyUninstallerDone[] = "uninstaller/done";
+constexpr char KeyUninstallerKeptFiles[] = "uninstaller/kept_files";
+
 // When a key's text can reach the user.
 enum class KeyShown {
     Always,      // some page, box, link or file shows it in any package
@@ -334,6 +343,12 @@ inline constexpr CatalogueKey catalogueKeys[] = {
     {KeyPlaylistTypeName, KeyShown::Always, nullptr},
     {KeyReadmeName, KeyShown::Always, nullptr},
     {KeyOverwriteReadOnlyQuery, KeyShown::Always, nullptr, 1},
+    {KeyUninstallerTitle, KeyShown::Always, nullptr},
+    {KeyUninstallerQuery, KeyShown::Always, nullptr},
+    {KeyUninstallerNoRecord, KeyShown::Always, nullptr, 1},
+    {KeyUninstallerDamagedRecord, KeyShown::Always, nullptr, 1},
+    {KeyUninstallerDone, KeyShown::Always, nullptr},
+    {KeyUninstallerKeptFiles, KeyShown::Always, nullptr},
 };
 
 constexpr size_t catalogueKeyCount =

@@ -70,9 +70,8 @@ LONG storePassword(const RegistryKey& preferences,
     std::memcpy(scrambled, settings.WebProxyPassword, length);
     scrambled[length] = '\0';
     scramblePassword(scrambled);
-    // The install log hears that the password was written, never what.
-    LONG result = preferences.setSecretStringBytes(RegValueWebProxyPassword,
-                                                   scrambled, length);
+    LONG result =
+        storeText(preferences, RegValueWebProxyPassword, scrambled, length);
     SecureZeroMemory(scrambled, sizeof scrambled);
     return result;
 }

@@ -15,7 +15,21 @@ ProfileStore::ProfileStore(const char* iniFileName, const char* registryKeyPath,
         registryKey_.open(HKEY_CURRENT_USER, registryKeyPath, KEY_READ);
         return;
     }
-    registryKey_.create(HKEY_CURRENT_USER, registryKeyPath);
+    // The system makes missing parents silently: the levels missing now
+    // are the ones this store makes.
+    std::vector<std::string> missing;
+    const std::string path = registryKeyPath;
+    for (size_t end = 0; end != std::string::npos;) {
+        end = path.find('\\', end + 1);
+        std::string level = path.substr(0, end);
+        RegistryKey probe;
+        if (probe.open(HKEY_CURRENT_USER, level.c_str(), KEY_READ) !=
+            ERROR_SUCCESS)
+            missing.push_back(level);
+    }
+    if (registryKey_.create(HKEY_CURRENT_USER, registryKeyPath) ==
+        ERROR_SUCCESS)
+        createdKeys_ = missing;
 }
 
 ProfileStore::~ProfileStore() = default;

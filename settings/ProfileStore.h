@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/RegistryKey.h"
 
@@ -37,6 +38,10 @@ public:
     const std::string& iniFileName() const { return iniFileName_; }
     bool readOnly() const { return readOnly_; }
     bool hasRegistryKey() const { return registryKey_.isOpen(); }
+    // The levels of the key path this store had to create, parents first;
+    // empty when the key was there. The installation records them as its
+    // own, so that removing it takes them back.
+    const std::vector<std::string>& createdKeys() const { return createdKeys_; }
 
 private:
     // The registry layout has no place for the profile functions' listing
@@ -47,6 +52,7 @@ private:
     std::string iniFileName_;
     bool readOnly_;
     RegistryKey registryKey_;
+    std::vector<std::string> createdKeys_;
 };
 
 // The player's store, "lyrenta.ini" mirrored by HKEY_CURRENT_USER

@@ -11,6 +11,7 @@
 #include "lang/LanguageSelection.h"
 #include "lang/TextTemplate.h"
 #include "res/ResourceIds.h"
+#include "settings/ProfileStore.h"
 #include "ui/WizardMessages.h"
 
 HWND progressPageWindow = nullptr;
@@ -108,5 +109,6 @@ bool ProgressPage::startWorker() {
     environment.package = context().package;
     environment.languageChoice = languageChoice;
     environment.progress = onFileProgress;
+    environment.keysMadeAtStartup = &playerProfile().createdKeys();
     return startInstallWorker(environment);
 }

@@ -11,6 +11,7 @@
 #include "lang/LanguageCatalog.h"
 #include "lang/LanguageSelection.h"
 #include "settings/InstallOptions.h"
+#include "settings/ProfileStore.h"
 #include "settings/InstallOptionsNames.h"
 #include "ui/InstallChoices.h"
 #include "ui/SetupContext.h"
@@ -100,6 +101,7 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
     environment.package = context.package;
     environment.languageChoice = languageChoice;
     environment.saveConnection = false;
+    environment.keysMadeAtStartup = &playerProfile().createdKeys();
     // Run on this thread: nothing else needs it while the stages run.
     InstallWorker worker(environment);
     if (worker.run() != 0) {

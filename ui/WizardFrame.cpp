@@ -20,7 +20,6 @@
 #include "ui/HelpCopy.h"
 #include "ui/LanguagePage.h"
 #include "ui/LicensePage.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/ProgressPage.h"
 #include "ui/SummaryPage.h"
 #include "ui/SetupContext.h"
@@ -66,7 +65,7 @@ WizardPage* newPage(int index, InstallChoices& choices,
     case PageSummary: return new (std::nothrow) SummaryPage(choices, context);
     case PageProgress: return new (std::nothrow) ProgressPage(choices, context);
     case PageFinish: return new (std::nothrow) FinishPage(choices, context);
-    default: return new (std::nothrow) PlaceholderPage(choices, context);
+    default: return nullptr;  // no such page: the frame is not made
     }
 }
 

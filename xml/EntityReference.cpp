@@ -20,6 +20,10 @@ bool decodeReference16(const uint8_t* content, size_t* position, size_t end,
 
 namespace {
 
+// Sixteen times the content, and never less than 64 KiB.
+constexpr size_t kReferenceTextPerUnit = 16;
+constexpr size_t kReferenceTextFloor = 64 * 1024;
+
 const char* skipWhitespace(const char* p) {
     while (*p != 0 && isWhitespace(uint8_t(*p))) ++p;
     return p;
@@ -27,10 +31,19 @@ const char* skipWhitespace(const char* p) {
 
 }  // namespace
 
+size_t referenceTextBudget(size_t units) {
+    const size_t most = ~size_t(0);
+    if (units > (most - kReferenceTextFloor) / kReferenceTextPerUnit) {
+        return most;
+    }
+    return units * kReferenceTextPerUnit + kReferenceTextFloor;
+}
+
 // The declaration is `<!ENTITY name value!>`: a name (double quotes group
 // words), whitespace, and a value read up to the first whitespace outside
 // quotes, with references outside quotes decoded a second time.
-int32_t readEntityDeclaration(const char* text, StringPairList& entities) {
+int32_t readEntityDeclaration(const char* text, StringPairList& entities,
+                              size_t* budget) {
     const char* p = skipWhitespace(text);
     const char* nameStart = p;
     bool quoted = false;
@@ -70,6 +83,12 @@ int32_t readEntityDeclaration(const char* text, StringPairList& entities) {
             ReferenceText reference;
             size_t at = i;
             if (decodeReference(bytes, &at, end, entities, &reference)) {
+                if (budget != nullptr) {
+                    if (reference.length > *budget) {
+                        return basicErrorCode(BasicOutOfMemory);
+                    }
+                    *budget -= reference.length;
+                }
                 ok = value.append(reference.text, reference.length);
                 i = at;
                 continue;

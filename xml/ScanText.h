@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "xml/EntityReference.h"
 #include "xml/StringPairList.h"
 
@@ -32,6 +36,48 @@ extern const uint8_t kCharClass[256];
 
 inline bool stops(uint32_t c, uint8_t what) {
     return c < 256 && (kCharClass[c] & what) != 0;
+}
+
+// Where SSE2 is part of the architecture (x86-64), ordinary bytes are
+// skipped sixteen at a time: the first position at or after `from` whose
+// byte may end a run of class `what`, or the last position from which
+// sixteen bytes no longer fit. It may stop early (in a tag, at any byte up to
+// the space), never late: the caller checks the byte it stops at.
+inline size_t skipOrdinaryBytes(const uint8_t* p, size_t from, size_t end,
+                                uint8_t what) {
+#if defined(__SSE2__)
+    auto any = [](__m128i bytes, char a, char b, char c) {
+        return _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(a)),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(b))),
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    };
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; from + 16 <= end; from += 16) {
+        __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        __m128i hits;
+        switch (what) {
+        case kStopsText: hits = any(bytes, '<', '&', '\n'); break;
+        case kStopsQuoted: hits = any(bytes, '"', '=', '\n'); break;
+        case kStopsCdata: hits = any(bytes, '&', ']', '\n'); break;
+        case kStopsComment: hits = any(bytes, '-', '-', '\n'); break;
+        default:  // kStopsTag: " = > / and every byte up to the space
+            hits = _mm_or_si128(
+                any(bytes, '"', '=', '>'),
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')),
+                    _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes)));
+            break;
+        }
+        int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) return from + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    (void)p;
+    (void)end;
+    (void)what;
+    return from;
 }
 
 inline uint32_t lowerUnit(uint32_t c) {
@@ -211,6 +257,17 @@ using Source16BE = Source16<true>;
 // the key tells every name apart): its one-byte value, or null.
 const char* findBuiltinEntity(uint64_t nameKey);
 
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Index (0-7) of the lowest zero byte of `word`, or 8 when it has none. The
+// lowest byte the test flags is always a true zero (a false one can only
+// follow a true one).
+inline size_t firstZeroByte(uint64_t word) {
+    uint64_t zeros = (word - kOnes) & ~word & (kOnes << 7);
+    return zeros == 0 ? 8 : size_t(__builtin_ctzll(zeros)) / 8;
+}
+
 inline int hexDigit(uint32_t c) {
     if (c >= '0' && c <= '9') return int(c - '0');
     if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
@@ -249,10 +306,37 @@ bool decodeReferenceAt(const Source& src, size_t* position, size_t end,
     uint64_t key = 0;
     size_t length = 0;
     size_t i = amp + 1;
-    for (; i < end && length < 7; ++i) {
-        uint32_t c = src.at(i);
-        if (c == ';' || c == 0 || c >= 128) break;
-        key |= uint64_t(c) << (8 * length++);
+    if constexpr (Source::kNarrow && kLittleEndianHost) {
+        if (end - i >= 8) {
+            // Eight bytes at once, the first in the lowest byte; the ';' is
+            // the first zero byte of word ^ ";;;;;;;;". A byte above 127 in
+            // the name stays in the key, which then matches no built-in
+            // name; a NUL would not (the key would read as a shorter name),
+            // so a name with one is none.
+            uint64_t word;
+            std::memcpy(&word, src.bytes() + i, 8);
+            const size_t semicolon = firstZeroByte(word ^ (kOnes * ';'));
+            if (semicolon >= 2 && semicolon <= 6 &&
+                firstZeroByte(word) > semicolon) {
+                key = word & ((uint64_t(1) << (8 * semicolon)) - 1);
+                length = semicolon;
+                i += semicolon;
+            } else {
+                length = 0;  // no built-in name
+            }
+        } else {
+            for (; i < end && length < 7; ++i) {
+                uint32_t c = src.at(i);
+                if (c == ';' || c == 0 || c >= 128) break;
+                key |= uint64_t(c) << (8 * length++);
+            }
+        }
+    } else {
+        for (; i < end && length < 7; ++i) {
+            uint32_t c = src.at(i);
+            if (c == ';' || c == 0 || c >= 128) break;
+            key |= uint64_t(c) << (8 * length++);
+        }
     }
     if (length >= 2 && length <= 6 && i < end && src.at(i) == ';') {
         const char* value = findBuiltinEntity(key);

@@ -63,6 +63,7 @@ public:
           src_(source),
           n_(source.size()),
           arena_(arena),
+          referenceBudget_(referenceTextBudget(source.size())),
           current_(&root) {
         if (arena_ != nullptr) arenaMark_ = arena_->mark();
     }
@@ -121,6 +122,7 @@ private:
         }
         if (code_ == 0) {
             root_.kind_ = 0;
+            root_.children_.shrinkToFit();
             return 0;
         }
         root_.removeChildrenAndAttributes();
@@ -223,9 +225,13 @@ private:
     void skipWhileNot(uint8_t what) {
         size_t j = i_ + 1;
         if constexpr (Source::kNarrow) {
-            // Four bytes per step through the class table.
+            // Sixteen bytes per step where the processor allows, then four
+            // per step through the class table.
             const uint8_t* p = src_.bytes();
-            while (j + 4 <= n_ &&
+            j = skipOrdinaryBytes(p, j, n_, what);
+            // Short of the last sixteen bytes, j is a byte that may stop
+            // the run: the loop below tells.
+            while (j + 16 > n_ && j + 4 <= n_ &&
                    ((kCharClass[p[j]] | kCharClass[p[j + 1]] |
                      kCharClass[p[j + 2]] | kCharClass[p[j + 3]]) &
                     what) == 0) {
@@ -243,6 +249,8 @@ private:
         size_t position = i_;
         ReferenceText reference;
         if (decodeReferenceAt(src_, &position, n_, entities_, &reference)) {
+            if (reference.length > referenceBudget_) return outOfMemory();
+            referenceBudget_ -= reference.length;
             if (!pending_->append(reference.text, reference.length)) {
                 return outOfMemory();
             }
@@ -371,6 +379,9 @@ private:
         if (!flush(*current_, *pending_)) return outOfMemory();
         if (current_->text_.isNull()) current_->text_.borrow(kEmptyText, 0);
         current_->closeLine_ = int32_t(tagLine_);
+        // No more children come: the room grown for them is given back (best
+        // effort; without it the tree is only larger).
+        current_->children_.shrinkToFit();
         leaveElement();
         if (c == '>') {
             resumeText(i_ + 1);
@@ -409,19 +420,39 @@ private:
         textLine_ = line_;
     }
 
+    // The attributes of a tag are collected apart and given to the element
+    // in one block of exactly their number when the tag ends: most elements
+    // have one or two, and a growing array's first ten slots would cost more
+    // than the element itself.
+    bool commitAttributes() {
+        if (tagAttributes_.empty()) return true;
+        GrowArray<XmlAttribute>& target = current_->attributes_;
+        if (!target.reserve(target.count() + tagAttributes_.count())) {
+            return outOfMemory();
+        }
+        for (int k = 0; k < tagAttributes_.count(); ++k) {
+            target.append(std::move(tagAttributes_[k]));
+        }
+        tagAttributes_.clear();
+        return true;
+    }
+
     // After the name of an open tag or after an attribute.
     bool onTerminator(uint32_t c) {
+        if (c != '/' && c != '>') {
+            tokenStart_ = i_ + 1;
+            eqPos_ = kNone;
+            return true;
+        }
+        if (!commitAttributes()) return false;
         if (c == '/') {
             current_->closeLine_ = int32_t(line_);
             if (!flush(*current_, *pending_)) return outOfMemory();
             leaveElement();
             ++i_;
             resumeText(i_ + 1);
-        } else if (c == '>') {
-            resumeText(i_ + 1);
         } else {
-            tokenStart_ = i_ + 1;
-            eqPos_ = kNone;
+            resumeText(i_ + 1);
         }
         return true;
     }
@@ -445,7 +476,7 @@ private:
         // A name that is empty, or that a NUL cuts to nothing, is no name.
         // (A failed parse removes the whole tree, the new slot with it.)
         XmlAttribute* attribute =
-            nameTo > nameFrom ? current_->attributes_.append() : nullptr;
+            nameTo > nameFrom ? tagAttributes_.append() : nullptr;
         if (nameTo > nameFrom && attribute == nullptr) return outOfMemory();
         if (attribute != nullptr &&
             !storePiece(attribute->name, nameFrom, nameTo)) {
@@ -543,7 +574,8 @@ private:
         pending_ = &levels_[depth_];
         const char* declaration = scratchText_.c_str();
         if (declaration == nullptr) return outOfMemory();
-        int32_t code = readEntityDeclaration(declaration, entities_);
+        int32_t code =
+            readEntityDeclaration(declaration, entities_, &referenceBudget_);
         if (code != 0) return fail(code, int32_t(line_));
         resumeText(i_ + 1);
         return true;
@@ -554,6 +586,9 @@ private:
     const size_t n_;
     StringArena* const arena_;
     StringArena::Mark arenaMark_{nullptr, 0};
+    // What the document's references may still produce (see
+    // referenceTextBudget).
+    size_t referenceBudget_;
 
     size_t i_ = 0;
     uint32_t line_ = 1;
@@ -573,7 +608,8 @@ private:
     StringPairList entities_;
     XmlElement scratch_;
 
-    GrowArray<ByteBuffer> levels_;  // collected text per open depth
+    GrowArray<ByteBuffer> levels_;           // collected text per open depth
+    GrowArray<XmlAttribute> tagAttributes_;  // of the tag being read
     ByteBuffer* pending_ = nullptr;
     ByteBuffer scratchText_;
     ByteBuffer work_;

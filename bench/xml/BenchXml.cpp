@@ -1,6 +1,7 @@
 // Parse throughput, building the full tree: this system's parser over a
 // catalogue of about 500 items, and pugixml over the same text (without the
-// entity declaration it cannot read). Prints each in MB/s and the ratios.
+// entity declaration it cannot read). Prints each in MB/s and the ratios,
+// then the memory each tree keeps (NodeMemory.cpp).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "CatalogueText.h"
+#include "NodeMemory.h"
 #include "core/ByteStream.h"
 #include "xml/XmlDocument.h"
 
@@ -128,5 +130,6 @@ int main(int argc, char** argv) {
         kItems, catalogue().size(), ours, latin1,
         latin1 > 0 ? ours / latin1 : 0.0, automatic,
         automatic > 0 ? ours / automatic : 0.0);
+    reportNodeMemory();
     return 0;
 }

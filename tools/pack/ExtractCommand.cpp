@@ -30,8 +30,16 @@ int extractCommand(int argc, char** argv) {
                                      : "wants FILE and PREFIX only");
     const std::string* target = args.value(OptionDirectory);
     if (!target || target->empty()) return reportUsage(Name, "missing -C DIR");
+    if (*target == StandardStreamName)
+        return reportUsage(Name,
+                           "-C wants a folder; for one entry on "
+                           "standard output use cat");
     const std::string& path = operands[0];
     std::string prefix = operands.size() > 1 ? operands[1] : std::string();
+    uint32_t wantedNumber = 0;
+    bool numbered = parseNumberedName(prefix, &wantedNumber);
+    // Names begin with "/": "files/a" means "/files/a".
+    if (!prefix.empty() && !numbered && prefix[0] != '/') prefix = "/" + prefix;
 
     PackageFile file;
     std::string fault;
@@ -45,6 +53,13 @@ int extractCommand(int argc, char** argv) {
     uint64_t total = 0;
     for (uint32_t i = 0; i < entries.size(); ++i) {
         const PackageEntry& entry = entries[i];
+        if (numbered) {
+            if (entry.isNumbered() && entry.number == wantedNumber) {
+                chosen.push_back(i);
+                total += entry.storedSize;
+            }
+            continue;
+        }
         if (entry.isNumbered() || entry.name.compare(0, prefix.size(), prefix))
             continue;
         if (const char* why = entryname::pathFault(entry.name))
@@ -56,6 +71,8 @@ int extractCommand(int argc, char** argv) {
     }
     // A prefix that matches nothing is most likely a typing error; a package
     // without named entries simply has nothing to write.
+    if (chosen.empty() && numbered)
+        return reportFault(path, "no entry numbered " + prefix);
     if (chosen.empty() && !prefix.empty())
         return reportFault(path, "no entry begins with " + quoteName(prefix));
 
@@ -74,20 +91,24 @@ int extractCommand(int argc, char** argv) {
     uint64_t done = 0;
     for (size_t n = 0; n < chosen.size(); ++n) {
         const PackageEntry& entry = entries[chosen[n]];
-        fs::path destination = root / fs::path(entry.name.substr(1));
+        // A numbered entry has no name: it becomes DIR/#N.
+        std::string relative = entry.isNumbered()
+                                   ? "#" + std::to_string(entry.number)
+                                   : entry.name.substr(1);
+        fs::path destination = root / fs::path(relative);
         std::error_code ec;
         fs::create_directories(destination.parent_path(), ec);
         if (ec)
-            return fail(*target + entry.name,
+            return fail(*target + "/" + relative,
                         "cannot create the directory: " + ec.message());
         uint32_t size = 0;
         EntryData data(archive.loadEntryAt(chosen[n], &size));
         if (!data)
-            return fail(path, "entry " + quoteName(entry.name) +
+            return fail(path, "entry " + quoteName(relative) +
                                   " does not load (damaged data)");
         std::string why;
         if (!writeWholeFile(destination, data.get(), size, &why))
-            return fail(*target + entry.name, why);
+            return fail(*target + "/" + relative, why);
         done += entry.storedSize;
         bar.update(done, n + 1);
     }

@@ -2,15 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
-#include "core/ByteStream.h"
 #include "package/PackageArchive.h"
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
+#include "tools/pack/FileIO.h"
+#include "tools/pack/Json.h"
 #include "tools/pack/PackageBuilder.h"
 #include "tools/pack/PackageFile.h"
 #include "tools/pack/PackageLint.h"
@@ -23,9 +22,11 @@ constexpr char Name[] = "lint";
 constexpr char DefaultManifest[] = "manifest";
 // Lint only reads the package back: the fastest compression will do.
 constexpr int LintPackLevel = 1;
+constexpr char OptionStrict[] = "--strict";
+constexpr char OptionJson[] = "--json";
 
-// The package lint reads: a payload directory packed in memory exactly as
-// `pack` would pack it, or a setup or bare package from disk.
+// The package lint reads: a payload directory packed exactly as `pack`
+// would pack it, or a setup or bare package from disk.
 class LintTarget {
 public:
     int openDirectory(const std::string& directory,
@@ -33,6 +34,8 @@ public:
         PackOptions options;
         options.directory = directory;
         options.level = LintPackLevel;
+        options.label = Name;
+        options.listEntries = false;
         if (manifest != nullptr) {
             options.manifest = *manifest;
         } else {
@@ -43,15 +46,20 @@ public:
                 options.manifest = own.string();
             }
         }
-        PackageBuilder builder(options);
-        int result = builder.build(&bytes_);
+        // Packed into a scratch file and mapped, so that a large payload
+        // does not have to fit in memory.
+        std::string why;
+        if (!scratch_.openScratch(&why)) return reportFault(directory, why);
+        PackSummary summary;
+        int result = PackageBuilder(options).build(scratch_, 0, &summary);
         if (result != ExitOk) return result;
-        stream_.attachMemory(bytes_.data(), uint32_t(bytes_.size()), nullptr);
-        memoryArchive_.reset(PackageArchive::openArchive(stream_));
-        if (!memoryArchive_) {
-            return reportFault(directory, "the packed payload cannot be read");
-        }
-        archive_ = memoryArchive_.get();
+        if (!scratch_.setLength(summary.packageLength, &why))
+            return reportFault(directory, why);
+        std::string fault;
+        if (!file_.open(scratch_.temporaryPath(), &fault))
+            return reportFault(directory,
+                               "the packed payload cannot be read: " + fault);
+        archive_ = &file_.archive();
         return ExitOk;
     }
 
@@ -65,19 +73,31 @@ public:
     PackageArchive& archive() { return *archive_; }
 
 private:
-    std::vector<uint8_t> bytes_;
-    ByteStream stream_;
-    std::unique_ptr<PackageArchive> memoryArchive_;
+    // Declared before the mapping of it, so that it outlives the mapping.
+    OutputFile scratch_;
     PackageFile file_;
     PackageArchive* archive_ = nullptr;
 };
 
+std::string findingJson(const LintFinding& finding) {
+    std::string text = "{\"file\":" + json::quote(finding.subject);
+    if (finding.line > 0) text += ",\"line\":" + json::number(finding.line);
+    text +=
+        std::string(",\"severity\":") +
+        (finding.severity == LintFinding::Error ? "\"error\"" : "\"warning\"") +
+        ",\"message\":" + json::quote(finding.message) + "}";
+    return text;
+}
+
 }  // namespace
 
-// Prints one line per finding on stdout. Exit 1 when a finding is an error
-// (a box or a key the user would see), 0 otherwise, warnings or not.
+// Prints one line per finding on stdout (with --json one JSON object per
+// line). Exit 1 when a finding is an error (a box or a key the user would
+// see), or with --strict any finding at all; 0 otherwise.
 int lintCommand(int argc, char** argv) {
-    ArgParser args({{nullptr, OptionManifest, true}});
+    ArgParser args({{nullptr, OptionManifest, true},
+                    {nullptr, OptionStrict, false},
+                    {nullptr, OptionJson, false}});
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 1) return reportUsage(Name, "wants DIR|FILE");
@@ -96,11 +116,35 @@ int lintCommand(int argc, char** argv) {
 
     PackageLint lint(package.archive());
     lint.run();
+    bool asJson = args.has(OptionJson);
     for (const LintFinding& finding : lint.findings()) {
-        std::printf("%s\n", formatFinding(finding).c_str());
+        std::printf("%s\n", asJson ? findingJson(finding).c_str()
+                                   : formatFinding(finding).c_str());
     }
     if (std::fflush(stdout) != 0) {
         return reportFault("standard output", "cannot write");
     }
-    return lint.hasErrors() ? ExitFault : ExitOk;
+    if (lint.hasErrors()) return ExitFault;
+    return args.has(OptionStrict) && lint.hasWarnings() ? ExitFault : ExitOk;
+}
+
+int lintBuiltSetup(const std::string& path, const std::string& output) {
+    PackageFile file;
+    std::string fault;
+    if (!file.open(path, &fault)) return reportFault(output, fault);
+    PackageLint lint(file.archive());
+    lint.run();
+    int errors = 0;
+    for (const LintFinding& finding : lint.findings()) {
+        if (finding.severity == LintFinding::Error) ++errors;
+        if (finding.severity == LintFinding::Error ||
+            verbosity() != Verbosity::Quiet)
+            std::fprintf(stderr, "%s\n", formatFinding(finding).c_str());
+    }
+    if (errors == 0) return ExitOk;
+    return reportFault(
+        output,
+        "not built: lint found " + std::to_string(errors) +
+            (errors == 1 ? " error" : " errors") + " the user would see; fix " +
+            (errors == 1 ? "it" : "them") + ", or build anyway with --no-lint");
 }

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "package/LittleEndian.h"
 #include "package/PackageWriter.h"
+#include "tools/pack/FileIO.h"
+#include "tools/pack/ToolMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +23,7 @@ bool startsWithMagic(const uint8_t* base, uint32_t size) {
 // Words the fault after the locator has refused the file, from what the
 // locator itself found (so a signed setup's certificate table is known).
 std::string describeMissingPackage(const PackageLocation& location,
-                                   uint32_t size) {
+                                   const uint8_t* base, uint32_t size) {
     if (size <= TrailerSize) return "too short for a setup or a package";
     switch (location.fault) {
     case LocateFault::LengthTooLarge:
@@ -42,6 +45,41 @@ std::string describeMissingPackage(const PackageLocation& location,
         return "no package: a signed image without a valid \"LyrentaInstaller\""
                " trailer in front of its certificate table at offset " +
                std::to_string(location.searchEnd);
+    const uint32_t window =
+        size < TrailerSearchWindow ? size : TrailerSearchWindow;
+    // A trailer further from the end than the setup looks: something was
+    // appended to a setup.
+    for (uint32_t d = window; d + TrailerSize <= size; ++d) {
+        if (std::memcmp(base + (size - d), TrailerMagic, TrailerMagicSize) == 0)
+            return "no package: its \"LyrentaInstaller\" trailer ends " +
+                   std::to_string(d - TrailerSize) +
+                   " bytes before the end of the file, and the setup looks "
+                   "only at the last " +
+                   std::to_string(TrailerSearchWindow) +
+                   ": were bytes appended to the setup?";
+    }
+    // A trailer whose magic is mostly there was damaged, not cut off.
+    int alike = 0;
+    for (uint32_t k = 0; k < TrailerMagicSize; ++k)
+        alike += base[size - TrailerSize + k] == uint8_t(TrailerMagic[k]);
+    if (alike >= int(TrailerMagicSize / 2))
+        return "no package: the trailer at its end is damaged (its magic is "
+               "not \"LyrentaInstaller\")";
+    // A program without a trailer: a bare stub, or a setup that lost its end.
+    if (size >= 2 && base[0] == 'M' && base[1] == 'Z') {
+        const uint8_t* end = base + size;
+        for (const uint8_t* at = base; at + PackageMagicSize <= end; ++at) {
+            at = static_cast<const uint8_t*>(
+                std::memchr(at, PackageMagicV2[0], size_t(end - at)));
+            if (!at || at + PackageMagicSize > end) break;
+            if (std::memcmp(at, PackageMagicV2, PackageMagicSize) == 0)
+                return "the file ends before its trailer: cut short? (it "
+                       "holds a package but no \"LyrentaInstaller\" "
+                       "trailer at its end)";
+        }
+        return "this is a setup stub without a package: build one with `" +
+               std::string(ToolName) + " build --stub STUB DIR -o SETUP`";
+    }
     return "no package: neither a DAF magic at its start nor a valid "
            "\"LyrentaInstaller\" trailer at its end";
 }
@@ -85,15 +123,32 @@ bool PackageFile::mapFile(const std::string& path, std::string* fault) {
         *fault = "cannot map the file (code " + std::to_string(code) + ")";
         return false;
     }
+    base_ = view_.viewBase();
+    size_ = view_.fileSize();
+    return true;
+}
+
+bool PackageFile::readStandardInput(std::string* fault) {
+    std::string why;
+    if (!readWholeFile(fs::path(StandardStreamName), &owned_, &why)) {
+        *fault = why;
+        return false;
+    }
+    if (owned_.empty()) {
+        *fault = "empty input: no package";
+        return false;
+    }
+    base_ = owned_.data();
+    size_ = uint32_t(owned_.size());
     return true;
 }
 
 bool PackageFile::findPackage(std::string* fault) {
-    const uint8_t* base = view_.viewBase();
-    uint32_t size = view_.fileSize();
+    const uint8_t* base = base_;
+    uint32_t size = size_;
     const uint8_t* located = nullptr;
     uint32_t locatedLength = 0;
-    const PackageLocation location = view_.locatePackageDetailed();
+    const PackageLocation location = locatePackageDetailed(base, size);
     bool hasTrailer = location.fault == LocateFault::None;
     if (hasTrailer) {
         located = location.package;
@@ -115,12 +170,14 @@ bool PackageFile::findPackage(std::string* fault) {
         length_ = size;
         return true;
     }
-    *fault = describeMissingPackage(location, size);
+    *fault = describeMissingPackage(location, base, size);
     return false;
 }
 
 bool PackageFile::open(const std::string& path, std::string* fault) {
-    if (!mapFile(path, fault) || !findPackage(fault)) return false;
+    bool read = path == StandardStreamName ? readStandardInput(fault)
+                                           : mapFile(path, fault);
+    if (!read || !findPackage(fault)) return false;
     // The archive only reads; the stream wants a writable block type.
     if (!stream_.attachMemory(const_cast<uint8_t*>(package_), length_,
                               nullptr)) {
@@ -132,7 +189,41 @@ bool PackageFile::open(const std::string& path, std::string* fault) {
         *fault =
             "package directory cannot be read (bad magic, header or "
             "data start)";
+        if (length_ >= 16 && le32(package_ + 12) > length_)
+            *fault += ": the file ends before its directory does, cut short?";
         return false;
     }
     return true;
+}
+
+bool parseNumberedName(const std::string& name, uint32_t* number) {
+    if (name.size() < 2 || name.size() > 11 || name[0] != '#') return false;
+    uint64_t value = 0;
+    for (size_t i = 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        value = value * 10 + unsigned(name[i] - '0');
+    }
+    if (value > 0xFFFFFFFFu) return false;
+    *number = uint32_t(value);
+    return true;
+}
+
+long findEntryByUserName(PackageArchive& archive, const std::string& name) {
+    const PackageDirectory* directory = archive.directory();
+    if (!directory) return -1;
+    const std::vector<PackageEntry>& entries = directory->entries;
+    uint32_t number = 0;
+    bool numbered = parseNumberedName(name, &number);
+    std::string rooted = !name.empty() && name[0] != '/' ? "/" + name : name;
+    for (size_t i = entries.size(); i-- > 0;) {
+        const PackageEntry& entry = entries[i];
+        if (numbered ? entry.isNumbered() && entry.number == number
+                     : !entry.isNumbered() && entry.name == name)
+            return long(i);
+    }
+    if (numbered || rooted == name) return -1;
+    for (size_t i = entries.size(); i-- > 0;)
+        if (!entries[i].isNumbered() && entries[i].name == rooted)
+            return long(i);
+    return -1;
 }

@@ -2,6 +2,20 @@
 
 #include <cstdio>
 
+namespace {
+
+Verbosity currentVerbosity = Verbosity::Normal;
+
+}  // namespace
+
+Verbosity verbosity() {
+    return currentVerbosity;
+}
+
+void setVerbosity(Verbosity level) {
+    currentVerbosity = level;
+}
+
 int reportFault(const std::string& file, const std::string& what) {
     std::fprintf(stderr, "%s: %s: %s\n", ToolName, file.c_str(), what.c_str());
     return ExitFault;

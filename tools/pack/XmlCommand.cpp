@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "core/TextString.h"
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
 #include "tools/pack/Console.h"
+#include "tools/pack/FileIO.h"
 #include "tools/pack/ToolMessages.h"
 #include "xml/ParseErrorText.h"
 #include "xml/XmlDocument.h"
@@ -30,17 +32,31 @@ int xmlCommand(int argc, char** argv) {
     const std::string& path = args.operands()[0];
 
     ByteStream stream;
-    // The setup would go on and report "out of memory" for a file it cannot
-    // open; the tool says what really happened.
-    if (!stream.openFile(path.c_str(), StreamFlagsReadShared)) {
+    std::vector<uint8_t> input;
+    if (path == StandardStreamName) {
+        // Standard input is read whole and parsed from memory.
+        std::string why;
+        if (!readWholeFile(path, &input, &why)) return reportFault(path, why);
+        if (input.empty() ||
+            !stream.attachMemory(input.data(), uint32_t(input.size()), nullptr))
+            return reportFault(path, "empty input: no document");
+    } else if (!stream.openFile(path.c_str(), StreamFlagsReadShared)) {
+        // The setup would go on and report "out of memory" for a file it
+        // cannot open; the tool says what really happened.
         return reportFault(path, "cannot open");
     }
     XmlDocument document;
     int32_t line = 0;
     int32_t code = document.load(stream, &line);
     if (code != 0) {
+        // FILE:LINE: first, where editors and CI look for it.
         std::string message = parseErrorText(code, line, path.c_str());
-        std::fprintf(stderr, "%s\n", message.c_str());
+        if (line > 0)
+            std::fprintf(stderr, "%s:%d: error: %s\n", path.c_str(), int(line),
+                         message.c_str());
+        else
+            std::fprintf(stderr, "%s: error: %s\n", path.c_str(),
+                         message.c_str());
         return ExitFault;
     }
 

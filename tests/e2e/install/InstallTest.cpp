@@ -152,7 +152,12 @@ bool quitPlayer(HWND window) {
     return true;
 }
 
+// A line of the stand-in player's window. The window can be found while
+// it is still being made; it is shown only once both lines exist, so wait
+// (at most five seconds) until it is visible.
 std::string playerLine(HWND player, int id) {
+    for (int tries = 0; tries < 100 && !IsWindowVisible(player); ++tries)
+        Sleep(50);
     return windowText(GetDlgItem(player, id));
 }
 

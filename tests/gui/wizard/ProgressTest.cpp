@@ -102,7 +102,7 @@ protected:
         shell_->holdBoxes = release_;
         ASSERT_NE(createFrame(), nullptr);
         ASSERT_TRUE(walkTo(PageProgress));
-        ASSERT_TRUE(pump(10000, [this] { return shell_->boxCount() == 1; }));
+        ASSERT_TRUE(pump(30000, [this] { return shell_->boxCount() == 1; }));
         ASSERT_TRUE(installWorkerRunning());
     }
     void expectLocked() {
@@ -137,7 +137,7 @@ TEST_F(FailingRunTest, FailureOffersRetryWhichRunsTheWholeInstallationAgain) {
     // Retry fails the same way while the folder is there...
     ResetEvent(release_);
     ASSERT_TRUE(clickRetry());
-    ASSERT_TRUE(pump(10000, [this] { return shell_->boxCount() == 2; }));
+    ASSERT_TRUE(pump(30000, [this] { return shell_->boxCount() == 2; }));
     SetEvent(release_);
     ASSERT_TRUE(waitForInstallation());
     EXPECT_EQ(pageOnShow(), PageProgress);

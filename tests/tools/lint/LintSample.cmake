@@ -4,7 +4,7 @@
 #         -P LintSample.cmake
 
 function(run_lint directory out_var rc_var)
-    execute_process(COMMAND ${EMULATOR} ${TOOL} lint ${directory}
+    execute_process(COMMAND ${EMULATOR} ${TOOL} lint ${ARGN} ${directory}
                     OUTPUT_VARIABLE out ERROR_VARIABLE err
                     RESULT_VARIABLE rc)
     string(REPLACE "\r\n" "\n" out "${out}")
@@ -25,6 +25,17 @@ if(NOT out STREQUAL expected)
     message(FATAL_ERROR "lint of the sample printed:\n${out}\nexpected:\n${expected}")
 endif()
 
+# --strict turns the sample's warnings (explained in sample/README.md) into a
+# failure, with the same findings; without warnings it passes.
+run_lint(${SAMPLE} strict_out strict_rc --strict)
+set(strict_expected 1)
+if(expected STREQUAL "")
+    set(strict_expected 0)
+endif()
+if(NOT strict_rc EQUAL strict_expected OR NOT strict_out STREQUAL expected)
+    message(FATAL_ERROR "lint --strict of the sample exited ${strict_rc}:\n${strict_out}")
+endif()
+
 # A copy whose German catalogue no longer parses fails with the text of the
 # setup's error box, and German is no longer offered.
 set(copy ${WORK}/lint-broken-sample)
@@ -39,7 +50,7 @@ endif()
 file(WRITE ${german} "${broken}")
 run_lint(${copy} out rc)
 file(REMOVE_RECURSE ${copy})
-set(line "/files/system/deutsch.lng: error: Couldn't parse XML : close tag has different name to open tag, tag opened on line 2 of file /files/system/deutsch.lng\n")
+set(line "/files/system/deutsch.lng:2: error: Couldn't parse XML : close tag has different name to open tag, tag opened on line 2 of file /files/system/deutsch.lng\n")
 if(NOT rc EQUAL 1)
     message(FATAL_ERROR "lint of the broken copy exited ${rc}:\n${out}")
 endif()

@@ -32,10 +32,12 @@ const XmlCommandCase kCases[] = {
      "<item><b></item></translation>",
      ""},
     {"a parse error shows the catalogue box's text", "<a>\n<b></a>", 1, "",
-     "Couldn't parse XML : close tag has different name to open tag, tag "
+     "FILE:2: error: Couldn't parse XML : close tag has different name to open "
+     "tag, tag "
      "opened on line 2 of file FILE"},
     {"an error at the end names the open tag's line", "\n\n<item>", 1, "",
-     "Couldn't parse XML : open/close tags do not have equal count, tag on "
+     "FILE:3: error: Couldn't parse XML : open/close tags do not have equal "
+     "count, tag on "
      "line 3 of file FILE still open"},
 };
 
@@ -47,10 +49,36 @@ TEST(XmlCommand, ShowsTheTreeOrTheParseError) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
         EXPECT_EQ(run.out, c.out) << c.what;
         std::string err = c.err;
-        size_t file = err.find("FILE");
-        if (file != std::string::npos) err.replace(file, 4, dir.at("doc.lng"));
+        for (size_t file = err.find("FILE"); file != std::string::npos;
+             file = err.find("FILE"))
+            err.replace(file, 4, dir.at("doc.lng"));
         EXPECT_EQ(withoutTrailingNewline(run.err), err) << c.what;
     }
+}
+
+// Entities that refer ten times to the one before: gigabytes of text from a
+// few hundred bytes, refused before they are built, as a parse failure with
+// the out-of-memory text.
+TEST(XmlCommand, RefusesReferencesBeyondTheirBound) {
+    ScratchDir dir;
+    dir.write("laughs.lng",
+              "<!ENTITY l0 \"ha\"!>\n"
+              "<!ENTITY l1 \"&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;\"!>\n"
+              "<!ENTITY l2 \"&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;\"!>\n"
+              "<!ENTITY l3 \"&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;\"!>\n"
+              "<!ENTITY l4 \"&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;\"!>\n"
+              "<!ENTITY l5 \"&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;\"!>\n"
+              "<!ENTITY l6 \"&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;\"!>\n"
+              "<!ENTITY l7 \"&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;\"!>\n"
+              "<!ENTITY l8 \"&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;\"!>\n"
+              "<!ENTITY l9 \"&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;\"!>\n"
+              "<a>&l9;</a>");
+    ToolRun run = runTool({"xml", dir.at("laughs.lng")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Couldn't parse XML : out of memory"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(XmlCommand, RefusesAMissingFileAndAWrongCommandLine) {

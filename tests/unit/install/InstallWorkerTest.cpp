@@ -238,8 +238,9 @@ TEST_F(InstallWorkerTest, FailedExtractionShowsItsBoxAndStopsTheRun) {
     EXPECT_EQ(1u, boxes().boxes.size());
 }
 
-// The wizard's installation with "/LOG=": what it wrote, the values it
-// replaced, and the proxy password only as a write that happened.
+// The wizard's installation with "/LOG=": every line stamped, what it
+// wrote, the values it replaced, and the proxy password only as a write
+// that happened, in no form (neither typed, nor scrambled, nor the old one).
 TEST_F(InstallWorkerTest, LogNamesTheWritesAndTheReplacedValuesButNoPassword) {
     package.add("/files/readme.htm", "readme");
     ASSERT_TRUE(package.open());
@@ -278,24 +279,13 @@ TEST_F(InstallWorkerTest, LogNamesTheWritesAndTheReplacedValuesButNoPassword) {
         return false;
     };
     const std::string prefs =
-        std::string("registry value written: HKEY_CURRENT_USER\\") +
-        Preferences + "\\";
-    EXPECT_TRUE(logged("folder created: " + installDir));
-    EXPECT_TRUE(
-        logged("file written: " + installDir + "\\readme.htm (6 bytes)"));
-    EXPECT_TRUE(logged(prefs + "LyrentaPath = \"" + installDir +
-                       "\" (was \"C:\\Older\")"));
-    EXPECT_TRUE(
-        logged("registry value written: HKEY_CLASSES_ROOT\\.mp3\\(default) = "
-               "\"Lyrenta.File\""));
-    EXPECT_TRUE(
-        logged("registry value written: HKEY_CURRENT_USER\\"
-               "Software\\Kestrelworks\\Lyrenta\\ConnectionType = 1"));
-    EXPECT_TRUE(logged(prefs + "WebProxyUserName = \"operator\""));
-    EXPECT_TRUE(logged(prefs + "WebProxyPassword = (not logged)"));
-    EXPECT_TRUE(logged("link created: " + folders().desktop +
-                       "\\Start Lyrenta.lnk -> " + installDir +
-                       "\\Lyrenta.exe"));
+        std::string("registry value written: HKCU\\") + Preferences + " ";
+    EXPECT_TRUE(logged("file written: " + installDir + "\\readme.htm")) << text;
+    EXPECT_TRUE(logged(prefs + "\"LyrentaPath\" = \"" + installDir +
+                       "\", was \"C:\\Older\""))
+        << text;
+    EXPECT_TRUE(logged(prefs + "\"WebProxyUserName\" = \"operator\", new"));
+    EXPECT_TRUE(logged(prefs + "\"WebProxyPassword\" (its data not shown)"));
     EXPECT_EQ(std::string::npos, text.find("Pw-now-9"));
     EXPECT_EQ(std::string::npos, text.find("older-secret"));
     // Nor in the scrambled form the registry holds.

@@ -137,3 +137,32 @@ TEST(DiscoveryTest, LanguageFileNamesEndInLng) {
 }
 
 }  // namespace
+
+// A language file whose declared entities would expand to gigabytes (each
+// refers ten times to the one before) is refused like any broken file, with
+// the out-of-memory text, before its text is built.
+TEST(DiscoveryTest, EntitiesExpandingWithoutBoundAreRefusedAsOutOfMemory) {
+    std::string laughs = "<!ENTITY l0 \"ha\"!>\r\n";
+    for (int level = 1; level <= 9; ++level) {
+        laughs += "<!ENTITY l" + std::to_string(level) + " \"";
+        for (int k = 0; k < 10; ++k)
+            laughs += "&l" + std::to_string(level - 1) + ";";
+        laughs += "\"!>\r\n";
+    }
+    laughs += languageFile("Laughs", item("k", "&l9;"));
+    TestPackage package(EntryList{
+        {"/files/system/laughs.lng", laughs},
+        {"/files/system/english.lng", languageFile("English", "")},
+    });
+    ASSERT_TRUE(package.isOpen());
+    RecordingBoxes boxes;
+    PackageLanguageCatalog catalog(package.archive(), boxes, nullptr);
+
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ("Error loading language file '/files/system/laughs.lng'",
+              boxes.boxes[0].caption);
+    EXPECT_EQ("Couldn't parse XML : out of memory", boxes.boxes[0].text);
+    std::vector<std::string> names;
+    EXPECT_EQ(1, catalog.languageNames(&names));
+    EXPECT_EQ((std::vector<std::string>{"English"}), names);
+}

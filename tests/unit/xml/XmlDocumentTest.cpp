@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -228,5 +229,58 @@ TEST(DeepNesting, ParseCopyWriteAndDestroyDoNotRecurse) {
     EXPECT_EQ(copiedDepth, depth);
     EXPECT_EQ(unclosedCode, xmlParserErrorCode(XmlErrorTagsStillOpen));
 }
+
+// Entities that refer ten times to the one before: a few hundred bytes of
+// declarations that would stand for 2 * 10^levels bytes of text.
+std::string laughingEntities(int levels) {
+    std::string text = "<!ENTITY l0 \"ha\"!>\n";
+    for (int level = 1; level <= levels; ++level) {
+        text += "<!ENTITY l" + std::to_string(level) + " \"";
+        for (int k = 0; k < 10; ++k)
+            text += "&l" + std::to_string(level - 1) + ";";
+        text += "\"!>\n";
+    }
+    return text + "<a>&l" + std::to_string(levels) + ";</a>";
+}
+
+class ReferenceExpansion : public testing::TestWithParam<Width> {};
+
+TEST_P(ReferenceExpansion, BeyondItsBoundIsOutOfMemory) {
+    XmlDocument document;
+    ASSERT_EQ(loadText(document, "<z/>"), 0);
+    int32_t line = 0;
+    const std::string text = laughingEntities(9);
+    EXPECT_LT(text.size(), 1000u);
+    EXPECT_EQ(loadExact(document, encode(text, GetParam()), &line),
+              basicErrorCode(BasicOutOfMemory));
+    // Stopped in one of the declarations, long before the text: lines 2-10.
+    EXPECT_GE(line, 2);
+    EXPECT_LE(line, 10);
+    EXPECT_EQ(document.childCount(), 0);
+    // The document is usable again, and the bound is per parse.
+    // (The root keeps the text it had collected, as after any failed parse.)
+    EXPECT_EQ(loadExact(document, encode("<b>&#41;</b>", GetParam())), 0);
+    ASSERT_EQ(document.childCount(), 1);
+    EXPECT_STREQ(document.childAt(0)->text(), "A");
+}
+
+// The bound grows with the document: references that give several times the
+// document's own size, far more than any fixed allowance, still load.
+TEST_P(ReferenceExpansion, ManyTimesTheInputWithinItsBoundLoads) {
+    const std::string word = "0123456789abcdef";
+    std::string text = "<!ENTITY w " + word + "!><a>";
+    const int references = 40000;
+    for (int i = 0; i < references; ++i) text += "&w;";
+    text += "</a>";
+    XmlDocument document;
+    ASSERT_EQ(loadExact(document, encode(text, GetParam())), 0);
+    const char* expanded = document.childAt(0)->text();
+    ASSERT_NE(expanded, nullptr);
+    EXPECT_EQ(std::strlen(expanded), word.size() * references);
+    EXPECT_GT(std::strlen(expanded), 5 * text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ReferenceExpansion,
+                         testing::ValuesIn(allWidths()), widthTestName);
 
 }  // namespace

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The install record: what an installation did to the machine, one line per
+// item, appended as the worker goes so that an interrupted installation
+// still leaves a usable record. The uninstaller reads it to take back
+// exactly that. A reinstallation appends to the same record, so the first
+// installation's items (the handler a file type had before the player took
+// it) stay readable behind the later ones.
+//
+// A line is a kind word and its fields, separated by single spaces, ended by
+// "\n". Every field is escaped so that any byte round-trips: bytes outside
+// printable ASCII, the space and "%" become "%" and two upper-case hex
+// digits, and an empty field is written "-" (a field that is "-" itself is
+// written "%2D"). The first line names the format and its version:
+//
+//   lyrenta-install-record 1
+//   begin  DIR
+//   file   PATH EXISTED SIZE TIME        (EXISTED 0 or 1; decimal numbers)
+//   link   PATH EXISTED SIZE TIME
+//   folder PATH
+//   key    ROOT PATH                     (ROOT HKCU, HKLM or HKCR)
+//   value  ROOT KEY NAME TYPE BYTES EXISTED OLDTYPE OLDBYTES
+//                                        (OLDTYPE and OLDBYTES "-" when
+//                                         EXISTED is 0; NAME "-" is the
+//                                         default value)
+//   shared PATH EXISTED
+//
+// This file is the format only: no file or registry calls, so that the
+// logic is tested on the host. InstallRecordFile (Win32) appends lines to
+// the record in the installation folder.
+
+// Registry roots by the name the record gives them.
+enum class RecordRoot {
+    CurrentUser,   // "HKCU"
+    LocalMachine,  // "HKLM"
+    ClassesRoot,   // "HKCR"
+};
+
+// A value as the registry stores it: its type and exactly its stored bytes.
+struct RecordValue {
+    uint32_t type = 0;
+    std::string bytes;
+
+    bool operator==(const RecordValue& other) const {
+        return type == other.type && bytes == other.bytes;
+    }
+    bool operator!=(const RecordValue& other) const {
+        return !(*this == other);
+    }
+};
+
+struct RecordItem {
+    enum Kind {
+        // An installation into `path` (the installation folder) begins.
+        Begin,
+        // A file written at `path`: `existedBefore`, and its `size` and
+        // last-write `time` (a FILETIME as one number) right after writing.
+        File,
+        // A shell link (or internet shortcut) written at `path`; fields as
+        // for File.
+        Link,
+        // A folder created at `path` (it did not exist).
+        Folder,
+        // A registry key created at `root`\`path` (it did not exist).
+        Key,
+        // The value `name` of `root`\`path` was set to `written`; before,
+        // it held `previous` when `existedBefore`.
+        Value,
+        // The shared-library count of the library at `path` was raised by
+        // one; `existedBefore` tells whether the count existed before.
+        SharedLibrary,
+    };
+
+    Kind kind = Begin;
+    std::string path;
+    bool existedBefore = false;
+    uint64_t size = 0;
+    uint64_t time = 0;
+    RecordRoot root = RecordRoot::CurrentUser;
+    std::string name;
+    RecordValue written;
+    RecordValue previous;
+
+    static RecordItem begin(const std::string& installDir);
+    static RecordItem file(const std::string& path, bool existedBefore,
+                           uint64_t size, uint64_t time);
+    static RecordItem link(const std::string& path, bool existedBefore,
+                           uint64_t size, uint64_t time);
+    static RecordItem folder(const std::string& path);
+    static RecordItem key(RecordRoot root, const std::string& path);
+    // `previous` null: the value did not exist before.
+    static RecordItem value(RecordRoot root, const std::string& path,
+                            const std::string& name, const RecordValue& written,
+                            const RecordValue* previous);
+    static RecordItem sharedLibrary(const std::string& path,
+                                    bool existedBefore);
+};
+
+// The first line of every record, without its "\n".
+extern const char InstallRecordHeader[];
+
+// One item as its line, "\n" included.
+std::string formatRecordLine(const RecordItem& item);
+// One line without its "\n" (a "\r" before it is allowed); false when it is
+// not a well-formed item.
+bool parseRecordLine(const std::string& line, RecordItem* item);
+
+// Results of parseInstallRecord.
+enum RecordReadResult : int {
+    RecordRead = 0,
+    RecordEmpty = -1,     // no bytes at all
+    RecordNoHeader = -2,  // the first line is not this format's header
+    RecordDamaged = -3,   // a later line is not a well-formed item
+};
+
+// The whole record's text into its items, oldest first. A last line without
+// its "\n" is the one an interrupted installation was writing: it is left
+// out. Any other line that does not parse makes the whole record damaged;
+// `badLine` (may be null) then receives its 1-based number.
+int parseInstallRecord(const std::string& text, std::vector<RecordItem>* items,
+                       int* badLine);
+
+// One item as a line of the human-readable install log ("/LOG="): what
+// happened, where, and for a registry value its data and the data it
+// replaced. The player's proxy password is never shown, only that it was
+// written.
+std::string describeRecordItem(const RecordItem& item);
+
+// Field escaping, shared with other readers and writers of these lines.
+std::string escapeRecordField(const std::string& field);
+// False for a field with a "%" not followed by two hex digits.
+bool unescapeRecordField(const std::string& field, std::string* out);

@@ -1,0 +1,113 @@
+// The installation engine and the uninstaller against each other: the
+// sample package installed by the worker (its record written by the
+// stages themselves), then removed, with the registry roots redirected and
+// the system and shell folders in a scratch folder.
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "install/InstallRecordFile.h"
+#include "install/InstallWorker.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/InstallOptions.h"
+#include "tests/unit/install/InstallTestKit.h"
+#include "tests/unit/uninstall/MachineSnapshot.h"
+#include "uninstall/Uninstaller.h"
+#include "uninstall/UninstallNames.h"
+
+namespace {
+
+constexpr char Mp3Handler[] = "Foreign.mp3";
+constexpr char CdCommand[] = "cdplayer.exe /play %1";
+
+class InstallRoundTripTest : public InstallTest {
+protected:
+    void SetUp() override {
+        InstallTest::SetUp();
+        if (HasFatalFailure()) return;
+        installDir = path("Program Files\\Lyrenta");
+        package.addWholeSample();
+        ASSERT_TRUE(package.open());
+        options.reset(new InstallOptions(package.archive()));
+
+        // What was there before: another program's ".mp3" handler, an
+        // audio CD command, the shared library's count, another log-on
+        // entry, a user's own file in the installation folder.
+        setStoredValue(HKEY_CLASSES_ROOT, ".mp3", "", REG_SZ, Mp3Handler);
+        setStoredValue(HKEY_CLASSES_ROOT, "AudioCD\\shell\\play\\command", "",
+                       REG_SZ, CdCommand);
+        std::string library;
+        ASSERT_TRUE(folders().sharedSystemLibraryPath(&library));
+        setStoredValue(HKEY_LOCAL_MACHINE, RegKeySharedDlls, library.c_str(),
+                       REG_DWORD, std::string("\x02\0\0\0", 4));
+        setStoredValue(HKEY_CURRENT_USER, RegKeyRun, "Other", REG_SZ,
+                       "other.exe");
+        ASSERT_EQ(ERROR_SUCCESS,
+                  SHCreateDirectoryExA(nullptr, installDir.c_str(), nullptr));
+        ASSERT_TRUE(writeFileBytes(installDir + "\\mine.txt", "my notes"));
+    }
+
+    void install() {
+        InstallChoices choices;
+        std::memset(&choices, 0, sizeof choices);
+        std::strcpy(choices.installDir, installDir.c_str());
+        choices.fileTypeMask = 0x5F;  // with the audio CD command
+        choices.shortcutMask = 0x7;
+        setConnectionDefaults(choices.connection);
+        choices.connection.ConnectionType = 1;
+        InstallEnvironment environment;
+        environment.choices = &choices;
+        environment.options = options.get();
+        environment.catalog = catalog.get();
+        environment.package = &package.archive();
+        environment.languageChoice = "english";
+        ASSERT_EQ(0, InstallWorker(environment).run());
+    }
+
+    int uninstall() {
+        UninstallContext context;
+        context.installDir = longPathOf(installDir);
+        context.scope = systemRemovalScope(context.installDir);
+        context.originalProgram = installDir + "\\" + UninstallExecutable;
+        context.options.silent = true;
+        Uninstaller uninstaller(context);
+        int result = uninstaller.run();
+        uninstaller.finish();
+        for (const KeptItem& item : uninstaller.report().kept)
+            ADD_FAILURE() << describeKept(item);
+        return result;
+    }
+
+    EnglishCatalog catalog;
+    MemoryPackage package;
+    std::unique_ptr<InstallOptions> options;
+    std::string installDir;
+};
+
+TEST_F(InstallRoundTripTest, InstallThenUninstallLeavesTheMachineAsItWas) {
+    for (int installs : {1, 2}) {
+        SCOPED_TRACE(installs);
+        std::map<std::string, std::string> before =
+            machineSnapshot(scratch().path());
+        for (int i = 0; i < installs; ++i) install();
+        ASSERT_NE(machineSnapshot(scratch().path()), before);
+        ASSERT_TRUE(pathExists(installRecordPath(installDir)));
+        RegistryKey mp3;
+        ASSERT_EQ(ERROR_SUCCESS, mp3.open(HKEY_CLASSES_ROOT, ".mp3"));
+        std::string old;
+        ASSERT_EQ(ERROR_SUCCESS, mp3.queryBytes(RegValueOldHandler, &old));
+        EXPECT_EQ(old, Mp3Handler);
+
+        EXPECT_EQ(uninstall(), ExitRemoved);
+        EXPECT_EQ(machineSnapshot(scratch().path()), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+#include "uninstall/RemovalPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "uninstall/UninstallCommandLine.h"
+
+namespace {
+
+constexpr char Dir[] = "C:\\Apps\\Lyrenta";
+constexpr char Desktop[] = "C:\\users\\me\\Desktop";
+constexpr char StartMenu[] = "C:\\users\\me\\Start Menu";
+constexpr char Group[] = "C:\\users\\me\\Start Menu\\Programs\\Lyrenta";
+constexpr char Library[] = "C:\\windows\\system32\\msvcrt.dll";
+
+RemovalScope scope() {
+    RemovalScope s;
+    s.installDir = Dir;
+    s.linkFolders = {Group, Desktop, ""};
+    s.programGroup = Group;
+    s.startMenu = StartMenu;
+    s.sharedLibraries = {Library};
+    return s;
+}
+
+// A machine held in two maps; paths and keys compared as Windows does.
+class FakeMachine : public MachineState {
+public:
+    void file(const std::string& path, uint64_t size, uint64_t time) {
+        PathState& state = paths_[foldPath(path)];
+        state.exists = true;
+        state.size = size;
+        state.time = time;
+    }
+    void folder(const std::string& path, bool reparse = false) {
+        PathState& state = paths_[foldPath(path)];
+        state.exists = true;
+        state.directory = true;
+        state.reparsePoint = reparse;
+    }
+    void value(RecordRoot root, const std::string& key, const std::string& name,
+               const RecordValue& value) {
+        values_[id(root, key, name)] = value;
+    }
+    PathState pathState(const std::string& path) override {
+        auto found = paths_.find(foldPath(path));
+        return found == paths_.end() ? PathState() : found->second;
+    }
+    bool readValue(RecordRoot root, const std::string& key,
+                   const std::string& name, RecordValue* value) override {
+        auto found = values_.find(id(root, key, name));
+        if (found == values_.end()) return false;
+        *value = found->second;
+        return true;
+    }
+
+private:
+    static std::string id(RecordRoot root, const std::string& key,
+                          const std::string& name) {
+        return std::to_string(int(root)) + foldPath(key) + "|" + foldPath(name);
+    }
+    std::map<std::string, PathState> paths_;
+    std::map<std::string, RecordValue> values_;
+};
+
+std::string path(const char* name) {
+    return std::string(Dir) + "\\" + name;
+}
+
+RemovalPlan plan(const std::vector<RecordItem>& items, FakeMachine& machine) {
+    RemovalPlan result;
+    std::string fault;
+    EXPECT_EQ(planRemoval(items, scope(), machine, &result, &fault), PlanReady)
+        << fault;
+    return result;
+}
+
+// The steps as short lines, in order, for comparing whole plans.
+std::vector<std::string> steps(const RemovalPlan& plan) {
+    std::vector<std::string> lines;
+    for (const RemovalStep& step : plan.steps) {
+        switch (step.action) {
+        case RemovalStep::RemoveFile:
+            lines.push_back("file " + step.path);
+            break;
+        case RemovalStep::RemoveFolder:
+            lines.push_back("folder " + step.path);
+            break;
+        case RemovalStep::RestoreValue:
+            lines.push_back("restore " + step.path + "|" + step.name + "=" +
+                            step.value.bytes);
+            break;
+        case RemovalStep::RemoveValue:
+            lines.push_back("delete " + step.path + "|" + step.name);
+            break;
+        case RemovalStep::RemoveKey: lines.push_back("key " + step.path); break;
+        case RemovalStep::LowerSharedCount:
+            lines.push_back(std::string("lower ") +
+                            (step.removeAtZero ? "remove-at-zero" : "keep"));
+            break;
+        }
+    }
+    return lines;
+}
+
+RecordValue text(const std::string& bytes) {
+    return RecordValue{1, bytes};
+}
+
+TEST(RemovalScopeTest, OnlyTheInstallationsOwnPlacesAreInScope) {
+    RecordValue v = text("x");
+    struct Case {
+        RecordItem item;
+        bool inside;
+    };
+    const Case cases[] = {
+        {RecordItem::begin(Dir), true},
+        {RecordItem::begin(std::string(Dir) + "\\"), true},
+        {RecordItem::begin("C:\\Apps"), false},
+        {RecordItem::file(path("a\\b.txt"), false, 1, 1), true},
+        {RecordItem::file("c:\\apps\\LYRENTA\\x.dll", false, 1, 1), true},
+        {RecordItem::file(Dir, false, 1, 1), false},
+        {RecordItem::file("C:\\Apps\\Lyrenta2\\x.dll", false, 1, 1), false},
+        {RecordItem::file(path("..\\..\\windows\\win.ini"), false, 1, 1),
+         false},
+        {RecordItem::file(path("a\\.\\b"), false, 1, 1), false},
+        {RecordItem::file(path("a\\\\b"), false, 1, 1), false},
+        {RecordItem::file(path("a/../../b"), false, 1, 1), false},
+        {RecordItem::file(path("x:y"), false, 1, 1), false},
+        {RecordItem::file(path("nul"), false, 1, 1), false},
+        {RecordItem::file("C:\\windows\\win.ini", false, 1, 1), false},
+        {RecordItem::link(std::string(Desktop) + "\\Start Lyrenta.lnk", false,
+                          1, 1),
+         true},
+        {RecordItem::link(std::string(Group) + "\\Lyrenta Portal.URL", false, 1,
+                          1),
+         true},
+        {RecordItem::link(std::string(Desktop) + "\\Other\\Start.lnk", false, 1,
+                          1),
+         false},
+        {RecordItem::link(std::string(Desktop) + "\\evil.exe", false, 1, 1),
+         false},
+        {RecordItem::link(path("Lyrenta.lnk"), false, 1, 1), false},
+        {RecordItem::folder(path("skins")), true},
+        {RecordItem::folder(Group), true},
+        {RecordItem::folder(std::string(StartMenu) + "\\Programs"), true},
+        {RecordItem::folder(std::string(StartMenu) + "\\Other"), false},
+        {RecordItem::folder(StartMenu), false},
+        {RecordItem::folder(Desktop), false},
+        {RecordItem::key(RecordRoot::CurrentUser, "Software\\Kestrelworks"),
+         true},
+        {RecordItem::key(RecordRoot::CurrentUser,
+                         "Software\\Kestrelworks\\Other"),
+         false},
+        {RecordItem::key(RecordRoot::CurrentUser, "Software"), false},
+        {RecordItem::key(RecordRoot::ClassesRoot, "lyrenta.file\\shell\\Play"),
+         true},
+        {RecordItem::key(RecordRoot::ClassesRoot, ".mp3"), true},
+        {RecordItem::key(RecordRoot::ClassesRoot, ".txt"), false},
+        {RecordItem::key(RecordRoot::ClassesRoot, "Lyrenta.FileX"), false},
+        {RecordItem::key(RecordRoot::ClassesRoot, "Lyrenta.File\\"), false},
+        {RecordItem::value(RecordRoot::CurrentUser,
+                           "Software\\Kestrelworks\\Lyrenta\\General "
+                           "Preferences 0.80",
+                           "Language", v, nullptr),
+         true},
+        {RecordItem::value(RecordRoot::CurrentUser,
+                           "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                           "LyrentaQuickStart", v, nullptr),
+         true},
+        {RecordItem::value(RecordRoot::CurrentUser,
+                           "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                           "OtherProgram", v, nullptr),
+         false},
+        {RecordItem::value(RecordRoot::ClassesRoot, ".mp3", "Lyrenta_Old", v,
+                           nullptr),
+         true},
+        {RecordItem::value(RecordRoot::ClassesRoot, ".mp3", "Content Type", v,
+                           nullptr),
+         false},
+        {RecordItem::value(RecordRoot::ClassesRoot,
+                           "AudioCD\\shell\\play\\command", "", v, nullptr),
+         true},
+        {RecordItem::value(RecordRoot::LocalMachine,
+                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                           "Uninstall\\Lyrenta15",
+                           "UninstallString", v, nullptr),
+         true},
+        {RecordItem::value(RecordRoot::LocalMachine,
+                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                           "Uninstall\\Other",
+                           "UninstallString", v, nullptr),
+         false},
+        {RecordItem::sharedLibrary(Library, false), true},
+        {RecordItem::sharedLibrary("C:\\windows\\system32\\kernel32.dll",
+                                   false),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatRecordLine(c.item));
+        EXPECT_EQ(scopeFault(c.item, scope()) == nullptr, c.inside);
+    }
+
+    // One item out of scope refuses the whole record: nothing is planned.
+    FakeMachine machine;
+    machine.file(path("a.dll"), 1, 1);
+    RemovalPlan refused;
+    std::string fault;
+    EXPECT_EQ(
+        planRemoval({RecordItem::begin(Dir),
+                     RecordItem::file(path("a.dll"), false, 1, 1),
+                     RecordItem::file("C:\\windows\\win.ini", false, 1, 1)},
+                    scope(), machine, &refused, &fault),
+        PlanOutOfScope);
+    EXPECT_TRUE(refused.steps.empty());
+    EXPECT_NE(fault.find("C:\\windows\\win.ini"), std::string::npos);
+}
+
+TEST(RemovalPlanTest, FilesGoNewestFirstUnlessChangedOrThereBefore) {
+    FakeMachine machine;
+    machine.folder(path("system"));
+    machine.file(path("system\\english.lng"), 10, 100);
+    machine.file(path("Lyrenta.exe"), 20, 200);
+    machine.file(path("changed.txt"), 31, 300);  // the user wrote to it
+    machine.file(path("touched.txt"), 40, 401);  // same size, later time
+    machine.file(path("mine.txt"), 50, 500);     // there before
+    RemovalPlan result =
+        plan({RecordItem::begin(Dir), RecordItem::folder(path("system")),
+              RecordItem::file(path("system\\english.lng"), false, 10, 100),
+              RecordItem::file(path("Lyrenta.exe"), false, 20, 200),
+              RecordItem::file(path("changed.txt"), false, 30, 300),
+              RecordItem::file(path("touched.txt"), false, 40, 400),
+              RecordItem::file(path("mine.txt"), true, 50, 500),
+              RecordItem::file(path("temp\\gone.exe"), false, 1, 1)},
+             machine);
+    EXPECT_EQ(steps(result),
+              (std::vector<std::string>{"file " + path("Lyrenta.exe"),
+                                        "file " + path("system\\english.lng"),
+                                        "folder " + path("system")}));
+    ASSERT_EQ(result.kept.size(), 3u);
+    EXPECT_EQ(result.kept[0].what, path("mine.txt"));
+    EXPECT_EQ(result.kept[0].why, KeptItem::ExistedBefore);
+    EXPECT_EQ(result.kept[1].what, path("touched.txt"));
+    EXPECT_EQ(result.kept[1].why, KeptItem::Changed);
+    EXPECT_EQ(result.kept[2].what, path("changed.txt"));
+    EXPECT_EQ(result.kept[2].why, KeptItem::Changed);
+}
+
+TEST(RemovalPlanTest, AReinstallationIsJudgedByItsFirstAndLastWrite) {
+    FakeMachine machine;
+    machine.file(path("Lyrenta.exe"), 21, 210);
+    machine.file(path("mine.txt"), 5, 50);
+    RemovalPlan result =
+        plan({RecordItem::begin(Dir),
+              RecordItem::file(path("Lyrenta.exe"), false, 20, 200),
+              RecordItem::file(path("mine.txt"), true, 5, 50),
+              RecordItem::begin(Dir),
+              // The second installation found the first one's file: it existed.
+              RecordItem::file(path("LYRENTA.EXE"), true, 21, 210),
+              RecordItem::file(path("mine.txt"), true, 5, 50)},
+             machine);
+    // Removed once, judged by the second write; the user's file stays.
+    EXPECT_EQ(steps(result),
+              (std::vector<std::string>{"file " + path("LYRENTA.EXE")}));
+    ASSERT_EQ(result.kept.size(), 1u);
+    EXPECT_EQ(result.kept[0].why, KeptItem::ExistedBefore);
+}
+
+TEST(RemovalPlanTest, NothingBehindAJunctionIsTouched) {
+    FakeMachine machine;
+    machine.folder(path("skins"), true);  // a junction to somewhere else
+    machine.file(path("skins\\base.lgf"), 1, 1);
+    RemovalPlan result =
+        plan({RecordItem::begin(Dir), RecordItem::folder(path("skins")),
+              RecordItem::file(path("skins\\base.lgf"), false, 1, 1)},
+             machine);
+    EXPECT_TRUE(result.steps.empty());
+    ASSERT_EQ(result.kept.size(), 2u);
+    EXPECT_EQ(result.kept[0].why, KeptItem::BehindLink);
+    EXPECT_EQ(result.kept[1].why, KeptItem::BehindLink);
+}
+
+// Handlers as the file type step leaves them: the previous default moves to
+// "Lyrenta_Old", the default becomes the player's.
+struct HandlerCase {
+    const char* name;
+    std::vector<RecordItem> record;
+    std::vector<std::string> steps;
+    // Items left because they no longer hold what was written.
+    size_t kept = 0;
+};
+
+TEST(RemovalPlanTest, HandlersGoBackToWhatWasThereBefore) {
+    RecordValue ours = text("Lyrenta.File");
+    RecordValue foreign = text("Foreign.mp3");
+    RecordValue other = text("Other.mp3");
+    auto value = [](const char* name, const RecordValue& written,
+                    const RecordValue* previous) {
+        return RecordItem::value(RecordRoot::ClassesRoot, ".mp3", name, written,
+                                 previous);
+    };
+    const HandlerCase cases[] = {
+        {"a foreign handler",
+         {value("Lyrenta_Old", foreign, nullptr), value("", ours, &foreign)},
+         {"restore .mp3|=Foreign.mp3", "delete .mp3|Lyrenta_Old"}},
+        {"no handler before",
+         {RecordItem::key(RecordRoot::ClassesRoot, ".mp3"),
+          value("", ours, nullptr)},
+         {"delete .mp3|", "key .mp3"}},
+        {"installed twice",
+         {value("Lyrenta_Old", foreign, nullptr), value("", ours, &foreign),
+          value("", ours, &ours)},
+         {"restore .mp3|=Lyrenta.File", "restore .mp3|=Foreign.mp3",
+          "delete .mp3|Lyrenta_Old"}},
+        // Another player took the type between the two installations: the
+        // latest handler before the player's comes back.
+        {"another handler in between",
+         {value("Lyrenta_Old", foreign, nullptr), value("", ours, &foreign),
+          value("Lyrenta_Old", other, &foreign), value("", ours, &other)},
+         {"restore .mp3|=Other.mp3", "restore .mp3|Lyrenta_Old=Foreign.mp3",
+          "delete .mp3|Lyrenta_Old"},
+         1},
+    };
+    for (const HandlerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        // The machine as the last installation left it.
+        for (const RecordItem& item : c.record)
+            if (item.kind == RecordItem::Value)
+                machine.value(item.root, item.path, item.name, item.written);
+        std::vector<RecordItem> items = {RecordItem::begin(Dir)};
+        items.insert(items.end(), c.record.begin(), c.record.end());
+        RemovalPlan result = plan(items, machine);
+        EXPECT_EQ(steps(result), c.steps);
+        EXPECT_EQ(result.kept.size(), c.kept);
+    }
+}
+
+TEST(RemovalPlanTest, AValueChangedSinceIsTheUsers) {
+    FakeMachine machine;
+    const char* key =
+        "Software\\Kestrelworks\\Lyrenta\\General Preferences 0.80";
+    machine.value(RecordRoot::CurrentUser, key, "WindowState", text("1"));
+    RemovalPlan result = plan(
+        {RecordItem::begin(Dir), RecordItem::key(RecordRoot::CurrentUser, key),
+         RecordItem::value(RecordRoot::CurrentUser, key, "WindowState",
+                           text("2"), nullptr),
+         RecordItem::value(RecordRoot::CurrentUser, key, "Language",
+                           text("English"), nullptr)},
+        machine);
+    // "Language" is gone already; "WindowState" the player changed; the
+    // key is still tried, and stays when anything is left in it.
+    EXPECT_EQ(steps(result),
+              (std::vector<std::string>{"key " + std::string(key)}));
+    ASSERT_EQ(result.kept.size(), 1u);
+    EXPECT_EQ(result.kept[0].why, KeptItem::ValueChanged);
+}
+
+TEST(RemovalPlanTest, TheSharedCountIsLoweredOncePerRaise) {
+    FakeMachine machine;
+    struct Case {
+        bool firstExisted;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {false, {"lower keep", "lower remove-at-zero"}},
+        {true, {"lower keep", "lower keep"}},
+    };
+    for (const Case& c : cases) {
+        RemovalPlan result = plan(
+            {RecordItem::begin(Dir),
+             RecordItem::sharedLibrary(Library, c.firstExisted),
+             RecordItem::begin(Dir), RecordItem::sharedLibrary(Library, true)},
+            machine);
+        EXPECT_EQ(steps(result), c.steps);
+    }
+}
+
+TEST(UninstallCommandLineTest, SwitchesAndTheCopysLine) {
+    UninstallOptions options;
+    std::vector<std::string> args =
+        splitCommandLine("\"C:\\a b\\uninstall.exe\" /s \"/LOG=C:\\x y.log\"");
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0], "C:\\a b\\uninstall.exe");
+    args.erase(args.begin());
+    options = UninstallOptions();
+    ASSERT_TRUE(parseUninstallArguments(args, &options, nullptr));
+    EXPECT_TRUE(options.silent);
+    EXPECT_EQ(options.logPath, "C:\\x y.log");
+
+    for (const char* bad :
+         {"/X", "/LOG=", "/SILENT", "/PARENT=zz", "/RESULTPIPE=0"}) {
+        SCOPED_TRACE(bad);
+        UninstallOptions ignored;
+        std::string fault;
+        EXPECT_FALSE(parseUninstallArguments({bad}, &ignored, &fault));
+        EXPECT_EQ(fault, bad);
+    }
+
+    // What the original hands its copy reads back the same.
+    options.origin = "C:\\Program Files\\Lyrenta\\uninstall.exe";
+    options.resultPipe = 0x1c4;
+    options.parentProcess = 0x2a0;
+    std::vector<std::string> copy = splitCommandLine(
+        copyCommandLine("C:\\T\\lyu0a1b2\\uninstall.exe", options));
+    EXPECT_EQ(copy[0], "C:\\T\\lyu0a1b2\\uninstall.exe");
+    copy.erase(copy.begin());
+    UninstallOptions read;
+    ASSERT_TRUE(parseUninstallArguments(copy, &read, nullptr));
+    EXPECT_EQ(read.origin, options.origin);
+    EXPECT_EQ(read.resultPipe, 0x1c4u);
+    EXPECT_EQ(read.parentProcess, 0x2a0u);
+    EXPECT_TRUE(read.silent);
+    EXPECT_EQ(read.logPath, options.logPath);
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+// The uninstaller in this process under Wine, with the registry roots
+// redirected and the installation, its link folders and the system's
+// shared-library count inside a scratch folder. An installation is made
+// here with the record writer the installation steps use, so that the test
+// checks the two against each other.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/MessageBoxes.h"
+#include "core/RegistryKey.h"
+#include "install/InstallRecordFile.h"
+#include "tests/unit/settings/WineScratch.h"
+#include "tests/unit/uninstall/MachineSnapshot.h"
+#include "uninstall/FolderLanguageCatalog.h"
+#include "uninstall/Uninstaller.h"
+#include "uninstall/UninstallNames.h"
+
+namespace {
+
+constexpr char Prefs[] =
+    "Software\\Kestrelworks\\Lyrenta\\General Preferences 0.80";
+constexpr char Uninstall[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15";
+constexpr char SharedDlls[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
+constexpr char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Answers every box and keeps what it was shown.
+class BoxRecorder : public MessageBoxes {
+public:
+    struct Box {
+        std::string text, caption;
+        UINT type;
+    };
+    explicit BoxRecorder(int answer) : answer_(answer) {
+        previous_ = setMessageBoxes(this);
+    }
+    ~BoxRecorder() override { setMessageBoxes(previous_); }
+    int show(HWND, const char* text, const char* caption, UINT type) override {
+        boxes.push_back({text, caption, type});
+        return answer_;
+    }
+    std::vector<Box> boxes;
+
+private:
+    int answer_;
+    MessageBoxes* previous_ = nullptr;
+};
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return written == bytes.size();
+}
+
+std::string readStoredFile(const std::string& path) {
+    std::string bytes;
+    readWholeFile(path, &bytes);
+    return bytes;
+}
+
+std::string sourceFile(const char* relative) {
+    const char* root = std::getenv("LYRENTA_SOURCE_DIR");
+    std::string bytes;
+    if (root != nullptr)
+        readWholeFile(std::string("Z:") + root + "/" + relative, &bytes);
+    return bytes;
+}
+
+class UninstallerTest : public WineSettingsTest {
+protected:
+    void SetUp() override {
+        WineSettingsTest::SetUp();
+        if (HasFatalFailure()) return;
+        dir_ = scratch().file("Lyrenta Player");
+        startMenu_ = scratch().file("Start Menu");
+        desktop_ = scratch().file("Desktop");
+        group_ = startMenu_ + "\\Programs\\Lyrenta";
+        CreateDirectoryA(dir_.c_str(), nullptr);
+        CreateDirectoryA(startMenu_.c_str(), nullptr);
+        CreateDirectoryA(desktop_.c_str(), nullptr);
+        char system[MAX_PATH];
+        GetSystemDirectoryA(system, MAX_PATH);
+        library_ = std::string(system) + "\\msvcrt.dll";
+
+        // What was there before: another program's ".mp3" handler, the
+        // audio CD command, the library's count, a user's file.
+        setStoredValue(HKEY_CLASSES_ROOT, ".mp3", "", REG_SZ, "Foreign.mp3");
+        setStoredValue(HKEY_CLASSES_ROOT, "AudioCD\\shell\\play\\command", "",
+                       REG_SZ, "cdplayer.exe /play %1");
+        std::string three("\x03\0\0\0", 4);
+        setStoredValue(HKEY_LOCAL_MACHINE, SharedDlls, library_.c_str(),
+                       REG_DWORD, three);
+        setStoredValue(HKEY_CURRENT_USER, RunKey, "Other", REG_SZ, "other.exe");
+        writeFile(dir_ + "\\mine.txt", "the user's own notes");
+    }
+
+    std::map<std::string, std::string> snapshot() {
+        return machineSnapshot(scratch().path());
+    }
+
+    void value(InstallRecordFile& record, RecordRoot root, const char* key,
+               const char* name, const std::string& bytes,
+               DWORD type = REG_SZ) {
+        RegistryKey open;
+        ASSERT_EQ(createRecordedKey(&record, root, key, &open), ERROR_SUCCESS);
+        // A byte after the data that is not NUL: exactly `bytes` is stored.
+        std::string data = bytes + '\x7f';
+        setRecordedValue(&record, open, root, key, name, type, data.data(),
+                         DWORD(bytes.size()));
+    }
+
+    void file(InstallRecordFile& record, const std::string& path,
+              const std::string& bytes) {
+        bool existed = pathExists(path);
+        ASSERT_TRUE(writeFile(path, bytes)) << path;
+        record.fileWritten(path, existed);
+    }
+
+    void folder(InstallRecordFile& record, const std::string& path) {
+        if (CreateDirectoryA(path.c_str(), nullptr)) record.folderCreated(path);
+    }
+
+    // What the installation's steps do, in their order, each writing its
+    // line to the record.
+    void install() {
+        InstallRecordFile record;
+        ASSERT_TRUE(record.open(installRecordPath(dir_)));
+        record.installationBegins(dir_);
+        folder(record, dir_ + "\\system");
+        file(record, dir_ + "\\Lyrenta.exe", "player");
+        file(record, dir_ + "\\readme.txt", "read me");
+        file(record, dir_ + "\\uninstall.exe", "uninstaller");
+        file(record, dir_ + "\\system\\english.lng",
+             sourceFile("sample/files/system/english.lng"));
+        file(record, dir_ + "\\system\\deutsch.lng",
+             sourceFile("sample/files/system/deutsch.lng"));
+        folder(record, dir_ + "\\skins");
+
+        DWORD count = 0, size = sizeof count;
+        RegistryKey shared;
+        bool counted =
+            shared.create(HKEY_LOCAL_MACHINE, SharedDlls) == ERROR_SUCCESS &&
+            shared.queryValue(library_.c_str(), &count, &size) == ERROR_SUCCESS;
+        shared.setDword(library_.c_str(), count + 1);
+        record.sharedLibraryRaised(library_, counted);
+
+        // File types: the foreign handler moves to "Lyrenta_Old".
+        value(record, RecordRoot::ClassesRoot, "Lyrenta.File", "",
+              "Lyrenta File");
+        value(record, RecordRoot::ClassesRoot,
+              "Lyrenta.File\\shell\\Open\\command", "",
+              "\"" + dir_ + "\\Lyrenta.exe\" \"%1\"");
+        RegistryKey mp3;
+        mp3.open(HKEY_CLASSES_ROOT, ".mp3", KEY_READ);
+        std::string old;
+        DWORD type = 0;
+        if (mp3.queryBytes("", &old, &type) == ERROR_SUCCESS &&
+            old != "Lyrenta.File")
+            value(record, RecordRoot::ClassesRoot, ".mp3", "Lyrenta_Old", old);
+        value(record, RecordRoot::ClassesRoot, ".mp3", "", "Lyrenta.File");
+        value(record, RecordRoot::ClassesRoot, ".pls", "", "Lyrenta.PlayList");
+        RegistryKey cd;
+        cd.open(HKEY_CLASSES_ROOT, "AudioCD\\shell\\play\\command", KEY_READ);
+        if (cd.queryBytes("", &old, &type) == ERROR_SUCCESS &&
+            old.find("Lyrenta.exe") == std::string::npos)
+            value(record, RecordRoot::ClassesRoot,
+                  "AudioCD\\shell\\play\\oldcommand", "", old);
+        value(record, RecordRoot::ClassesRoot, "AudioCD\\shell\\play\\command",
+              "", "\"" + dir_ + "\\Lyrenta.exe\" /cdinsert %1");
+
+        // Links.
+        std::string programs = startMenu_ + "\\Programs";
+        folder(record, programs);
+        folder(record, group_);
+        for (const std::string& link :
+             {group_ + "\\Lyrenta.lnk", group_ + "\\Uninstall Lyrenta.lnk",
+              desktop_ + "\\Start Lyrenta.lnk"}) {
+            bool existed = pathExists(link);
+            writeFile(link, "link to " + dir_);
+            record.linkWritten(link, existed);
+        }
+
+        // Registry: preferences, log-on entry, uninstall entry.
+        value(record, RecordRoot::CurrentUser, Prefs, "LyrentaPath",
+              dir_ + std::string(1, '\0'));
+        value(record, RecordRoot::CurrentUser, Prefs, "Language",
+              std::string("Deutsch") + '\0');
+        value(record, RecordRoot::CurrentUser, RunKey, "LyrentaQuickStart",
+              "\"" + dir_ + "\\lystart.exe\" -nostick");
+        value(record, RecordRoot::LocalMachine, Uninstall, "DisplayName",
+              "Lyrenta");
+        value(record, RecordRoot::LocalMachine, Uninstall, "UninstallString",
+              "\"" + dir_ + "\\uninstall.exe\"");
+    }
+
+    UninstallContext context(bool silent) {
+        UninstallContext c;
+        c.installDir = dir_;
+        c.scope.startMenu = startMenu_;
+        c.scope.programGroup = group_;
+        c.scope.linkFolders = {group_, desktop_};
+        c.scope.sharedLibraries = {library_};
+        c.originalProgram = dir_ + "\\uninstall.exe";
+        c.options.silent = silent;
+        return c;
+    }
+
+    std::string dir_, startMenu_, desktop_, group_, library_;
+};
+
+// Install once or twice, let the user change one installed file, remove:
+// everything of ours goes, everything that was there before is back.
+TEST_F(UninstallerTest, InstallThenUninstallLeavesTheMachineAsItWas) {
+    for (int installs : {1, 2}) {
+        SCOPED_TRACE(installs);
+        std::map<std::string, std::string> before = snapshot();
+        for (int i = 0; i < installs; ++i) install();
+        ASSERT_NE(snapshot(), before);
+        writeFile(dir_ + "\\readme.txt", "read me, with the user's notes");
+
+        FolderLanguageCatalog catalog(dir_ + "\\system");
+        catalog.selectFallbackLanguage("English");
+        ASSERT_EQ(catalog.selectLanguage("Deutsch"), 0);
+        UninstallContext c = context(false);
+        c.catalog = &catalog;
+        BoxRecorder boxes(IDYES);
+        Uninstaller uninstaller(c);
+        ASSERT_EQ(uninstaller.run(), ExitRemoved) << [&] {
+            std::string kept;
+            for (const KeptItem& item : uninstaller.report().kept)
+                kept += describeKept(item) + "\n";
+            for (const BoxRecorder::Box& box : boxes.boxes)
+                kept += "box: " + box.text + "\n";
+            return kept;
+        }();
+        uninstaller.finish();
+
+        // One question in the installed language, one closing box that
+        // lists the changed file.
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Lyrenta deinstallieren");
+        EXPECT_EQ(boxes.boxes[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+        EXPECT_NE(boxes.boxes[1].text.find(dir_ + "\\readme.txt"),
+                  std::string::npos)
+            << boxes.boxes[1].text;
+
+        std::map<std::string, std::string> after = snapshot();
+        std::string kept = "file " + dir_ + "\\readme.txt";
+        EXPECT_EQ(after[kept], "read me, with the user's notes");
+        after.erase(kept);
+        EXPECT_EQ(after, before);
+        DeleteFileA((dir_ + "\\readme.txt").c_str());
+    }
+}
+
+TEST_F(UninstallerTest, ARefusedRecordRemovesNothing) {
+    install();
+    std::string record;
+    ASSERT_TRUE(readWholeFile(installRecordPath(dir_), &record));
+    std::string outside = scratch().file("outside.txt");
+    writeFile(outside, "not the installation's");
+    struct Case {
+        const char* name;
+        std::string record;  // empty: no record at all
+    };
+    const Case cases[] = {
+        {"missing", ""},
+        {"damaged", record.substr(0, record.size() / 2) + "\n#\n"},
+        {"edited to name another file",
+         record + formatRecordLine(RecordItem::file(outside, false, 22, 0))},
+        {"edited to name another key",
+         record + formatRecordLine(RecordItem::key(RecordRoot::CurrentUser,
+                                                   "Software\\Other"))},
+        {"of another folder",
+         std::string(InstallRecordHeader) + "\n" +
+             formatRecordLine(RecordItem::begin(scratch().path())) +
+             record.substr(record.find('\n') + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(installRecordPath(dir_).c_str());
+        if (!c.record.empty()) {
+            ASSERT_TRUE(writeFile(installRecordPath(dir_), c.record));
+        }
+        std::map<std::string, std::string> before = snapshot();
+        for (bool silent : {false, true}) {
+            BoxRecorder boxes(IDYES);
+            Uninstaller uninstaller(context(silent));
+            EXPECT_EQ(uninstaller.run(), ExitFailed);
+            uninstaller.finish();
+            EXPECT_EQ(snapshot(), before);
+            // One clear box, naming the record, and none when silent.
+            ASSERT_EQ(boxes.boxes.size(), silent ? 0u : 1u);
+            if (!silent) {
+                EXPECT_EQ(boxes.boxes[0].type & MB_ICONMASK,
+                          UINT(MB_ICONERROR));
+                EXPECT_NE(boxes.boxes[0].text.find(dir_), std::string::npos)
+                    << boxes.boxes[0].text;
+            }
+        }
+    }
+}
+
+TEST_F(UninstallerTest, AnsweringNoRemovesNothing) {
+    install();
+    std::map<std::string, std::string> before = snapshot();
+    BoxRecorder boxes(IDNO);
+    Uninstaller uninstaller(context(false));
+    EXPECT_EQ(uninstaller.run(), ExitCancelled);
+    uninstaller.finish();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(UninstallerTest, TheLogSaysWhatWasDoneAndWhatWasKept) {
+    install();
+    writeFile(dir_ + "\\readme.txt", "changed");
+    UninstallContext c = context(true);
+    c.options.logPath = scratch().file("uninstall.log");
+    BoxRecorder boxes(IDYES);
+    Uninstaller uninstaller(c);
+    ASSERT_EQ(uninstaller.run(), ExitRemoved);
+    EXPECT_TRUE(boxes.boxes.empty());
+    std::string log;
+    ASSERT_TRUE(readWholeFile(c.options.logPath, &log));
+    for (const std::string& line : std::vector<std::string>{
+             "removed file " + dir_ + "\\Lyrenta.exe",
+             "kept " + dir_ + "\\readme.txt: changed since the installation",
+             "restored HKCR\\.mp3 (default)",
+             "removed once the uninstaller has exited: " + dir_ +
+                 "\\uninstall.exe",
+             std::string("outcome: removed")})
+        EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line << "\n"
+                                                              << log;
+    // The program's own file waits for finish().
+    EXPECT_TRUE(pathExists(dir_ + "\\uninstall.exe"));
+    uninstaller.finish();
+    EXPECT_FALSE(pathExists(dir_ + "\\uninstall.exe"));
+    EXPECT_FALSE(pathExists(installRecordPath(dir_)));
+}
+
+// Whether this Wine refuses to delete a read-only file. Run as root it does
+// not; the unprivileged run sets LYRENTA_REQUIRE_READ_ONLY so that the test
+// cannot pass by being skipped.
+bool readOnlyIsHonoured(const std::string& probe) {
+    writeFile(probe, "probe");
+    SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_READONLY);
+    bool honoured = !DeleteFileA(probe.c_str());
+    SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(probe.c_str());
+    return honoured;
+}
+
+// A file the installation wrote that is read-only now (the user, or a
+// program, set the attribute) is still the installation's: it goes.
+TEST_F(UninstallerTest, AReadOnlyInstalledFileIsRemoved) {
+    if (!readOnlyIsHonoured(scratch().file("probe"))) {
+        if (std::getenv("LYRENTA_REQUIRE_READ_ONLY") != nullptr)
+            FAIL() << "read-only files are deleted without a word in this run";
+        GTEST_SKIP() << "Wine runs as root: see the unprivileged run";
+    }
+    install();
+    const std::string player = dir_ + "\\Lyrenta.exe";
+    ASSERT_TRUE(SetFileAttributesA(player.c_str(), FILE_ATTRIBUTE_READONLY));
+    Uninstaller uninstaller(context(true));
+    EXPECT_EQ(uninstaller.run(), ExitRemoved);
+    uninstaller.finish();
+    EXPECT_FALSE(pathExists(player));
+    // A file left read-only would keep the scratch folder from going.
+    SetFileAttributesA(player.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The build made "skins" of this installation folder a symbolic link to a
+// folder beside it. The record names a file below it: that file, reached
+// through the link, lies outside the installation and stays.
+TEST(UninstallerLinkTest, NothingIsRemovedThroughALink) {
+    const char* binary = std::getenv("LYRENTA_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    std::string root =
+        std::string("Z:") + binary + "\\testdata\\uninstall-links";
+    for (char& c : root)
+        if (c == '/') c = '\\';
+    const std::string dir = root + "\\install";
+    const std::string outside = root + "\\outside\\base.lgf";
+    ASSERT_TRUE(WindowsMachine().pathState(dir + "\\skins").reparsePoint);
+    ASSERT_TRUE(writeFile(outside, "somebody else's skin"));
+    ASSERT_TRUE(writeFile(dir + "\\Lyrenta.exe", "player"));
+    {
+        InstallRecordFile record;
+        ASSERT_TRUE(record.open(installRecordPath(dir)));
+        record.installationBegins(dir);
+        record.folderCreated(dir + "\\skins");
+        record.fileWritten(dir + "\\skins\\base.lgf", false);
+        record.fileWritten(dir + "\\Lyrenta.exe", false);
+    }
+    UninstallContext context;
+    context.installDir = dir;
+    context.scope.installDir = dir;
+    context.options.silent = true;
+    Uninstaller uninstaller(context);
+    EXPECT_EQ(uninstaller.run(), ExitRemoved);
+    uninstaller.finish();
+
+    EXPECT_FALSE(pathExists(dir + "\\Lyrenta.exe"));
+    EXPECT_EQ(readStoredFile(outside), "somebody else's skin");
+    EXPECT_TRUE(WindowsMachine().pathState(dir + "\\skins").exists);
+    int behindLink = 0;
+    for (const KeptItem& item : uninstaller.report().kept)
+        behindLink += item.why == KeptItem::BehindLink;
+    EXPECT_EQ(behindLink, 2);
+    DeleteFileA(outside.c_str());
+    DeleteFileA(installRecordPath(dir).c_str());
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "uninstall/RemovalExecutor.h"
+
+#include <windows.h>
+
+#include "core/RegistryKey.h"
+#include "install/InstallRecordFile.h"
+#include "uninstall/UninstallNames.h"
+
+namespace {
+
+uint64_t joinWords(DWORD high, DWORD low) {
+    return (uint64_t(high) << 32) | low;
+}
+
+const char* rootPrefix(RecordRoot root) {
+    switch (root) {
+    case RecordRoot::CurrentUser: return "HKCU\\";
+    case RecordRoot::LocalMachine: return "HKLM\\";
+    case RecordRoot::ClassesRoot: return "HKCR\\";
+    }
+    return "";
+}
+
+std::string valueLabel(const RemovalStep& step) {
+    return rootPrefix(step.root) + step.path +
+           (step.name.empty() ? " (default)" : " " + step.name);
+}
+
+bool isTextType(uint32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// Exactly the recorded bytes: the system adds a NUL to text data it was not
+// given when the byte after the data is one, so the copy ends in one that
+// is not.
+LONG setExactValue(const RegistryKey& key, const std::string& name,
+                   const RecordValue& value) {
+    std::string data = value.bytes;
+    if (isTextType(value.type)) data += '\x7f';
+    return key.setValue(name.c_str(), value.type, data.data(),
+                        DWORD(value.bytes.size()));
+}
+
+bool deleteFileStep(const RemovalStep& step, MachineState& machine,
+                    RemovalReport* report) {
+    if (crossesReparsePoint(machine, step.base, step.path)) {
+        report->kept.push_back({step.path, KeptItem::BehindLink});
+        return false;
+    }
+    if (!DeleteFileA(step.path.c_str())) {
+        // A file the installation wrote read-only is still ours to remove.
+        DWORD attributes = GetFileAttributesA(step.path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            SetFileAttributesA(step.path.c_str(),
+                               attributes & ~FILE_ATTRIBUTE_READONLY);
+        }
+        if (!DeleteFileA(step.path.c_str()) &&
+            GetLastError() != ERROR_FILE_NOT_FOUND) {
+            report->kept.push_back({step.path, KeptItem::NotRemoved});
+            return false;
+        }
+    }
+    report->done.push_back("removed file " + step.path);
+    return true;
+}
+
+bool removeFolderStep(const RemovalStep& step, MachineState& machine,
+                      RemovalReport* report) {
+    if (crossesReparsePoint(machine, step.base, step.path)) {
+        report->kept.push_back({step.path, KeptItem::BehindLink});
+        return false;
+    }
+    PathState state = machine.pathState(step.path);
+    if (!state.exists) return true;
+    if (!state.directory) return false;
+    // Only an empty folder goes: whatever the user put in it stays.
+    if (!RemoveDirectoryA(step.path.c_str())) return false;
+    report->done.push_back("removed folder " + step.path);
+    return true;
+}
+
+bool lowerSharedCount(const RemovalStep& step, RemovalReport* report) {
+    RegistryKey key;
+    if (key.open(HKEY_LOCAL_MACHINE, RegKeySharedDlls,
+                 KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS)
+        return false;
+    DWORD count = 0;
+    DWORD size = sizeof count;
+    DWORD type = REG_NONE;
+    if (key.queryValue(step.path.c_str(), &count, &size, &type) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof count)
+        return false;  // not a count this program understands: left alone
+    if (count > 0) --count;
+    if (count == 0 && step.removeAtZero) {
+        if (key.deleteValue(step.path.c_str()) != ERROR_SUCCESS) return false;
+        report->done.push_back("removed the shared count of " + step.path);
+        return true;
+    }
+    if (key.setDword(step.path.c_str(), count) != ERROR_SUCCESS) return false;
+    report->done.push_back("lowered the shared count of " + step.path + " to " +
+                           std::to_string(count));
+    return true;
+}
+
+}  // namespace
+
+PathState WindowsMachine::pathState(const std::string& path) {
+    PathState state;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return state;
+    state.exists = true;
+    state.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    state.reparsePoint =
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    state.size = joinWords(data.nFileSizeHigh, data.nFileSizeLow);
+    state.time = joinWords(data.ftLastWriteTime.dwHighDateTime,
+                           data.ftLastWriteTime.dwLowDateTime);
+    return state;
+}
+
+bool WindowsMachine::readValue(RecordRoot root, const std::string& key,
+                               const std::string& name, RecordValue* value) {
+    RegistryKey open;
+    if (open.open(recordRootKey(root), key.c_str(), KEY_QUERY_VALUE) !=
+        ERROR_SUCCESS)
+        return false;
+    DWORD type = REG_NONE;
+    if (open.queryBytes(name.c_str(), &value->bytes, &type) != ERROR_SUCCESS)
+        return false;
+    value->type = type;
+    return true;
+}
+
+bool executeStep(const RemovalStep& step, MachineState& machine,
+                 RemovalReport* report) {
+    switch (step.action) {
+    case RemovalStep::RemoveFile: return deleteFileStep(step, machine, report);
+    case RemovalStep::RemoveFolder:
+        return removeFolderStep(step, machine, report);
+    case RemovalStep::RestoreValue: {
+        RegistryKey key;
+        // The key is never created again: if it went meanwhile, so did the
+        // value to restore.
+        if (key.open(recordRootKey(step.root), step.path.c_str(),
+                     KEY_SET_VALUE) != ERROR_SUCCESS ||
+            setExactValue(key, step.name, step.value) != ERROR_SUCCESS) {
+            report->kept.push_back({valueLabel(step), KeptItem::NotRemoved});
+            return false;
+        }
+        report->done.push_back("restored " + valueLabel(step));
+        return true;
+    }
+    case RemovalStep::RemoveValue: {
+        RegistryKey key;
+        if (key.open(recordRootKey(step.root), step.path.c_str(),
+                     KEY_SET_VALUE) != ERROR_SUCCESS)
+            return true;
+        LONG result = key.deleteValue(step.name.c_str());
+        if (result == ERROR_FILE_NOT_FOUND) return true;
+        if (result != ERROR_SUCCESS) {
+            report->kept.push_back({valueLabel(step), KeptItem::NotRemoved});
+            return false;
+        }
+        report->done.push_back("removed " + valueLabel(step));
+        return true;
+    }
+    case RemovalStep::RemoveKey: {
+        HKEY root = recordRootKey(step.root);
+        RegistryKey key;
+        if (key.open(root, step.path.c_str(), KEY_READ) != ERROR_SUCCESS)
+            return true;
+        DWORD subkeys = 0, values = 0;
+        if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys,
+                             nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr) != ERROR_SUCCESS)
+            return false;
+        // Anything else in it (the player's own later settings) is the
+        // user's: the key stays.
+        if (subkeys != 0 || values != 0) return false;
+        key.close();
+        if (RegDeleteKeyA(root, step.path.c_str()) != ERROR_SUCCESS)
+            return false;
+        report->done.push_back(std::string("removed key ") +
+                               rootPrefix(step.root) + step.path);
+        return true;
+    }
+    case RemovalStep::LowerSharedCount: return lowerSharedCount(step, report);
+    }
+    return false;
+}
+
+void executeRemoval(const RemovalPlan& plan, MachineState& machine,
+                    const std::vector<std::string>& deferredPaths,
+                    RemovalReport* report) {
+    report->kept.insert(report->kept.end(), plan.kept.begin(), plan.kept.end());
+    for (const RemovalStep& step : plan.steps) {
+        if (step.action == RemovalStep::RemoveFile) {
+            bool deferred = false;
+            for (const std::string& path : deferredPaths)
+                deferred = deferred || foldPath(path) == foldPath(step.path);
+            if (deferred) {
+                report->deferred.push_back(step);
+                continue;
+            }
+        }
+        bool done = executeStep(step, machine, report);
+        if (!done && step.action == RemovalStep::RemoveFolder)
+            report->folderRetries.push_back(step);
+    }
+}
+
+void finishRemoval(MachineState& machine, RemovalReport* report) {
+    std::vector<RemovalStep> deferred;
+    deferred.swap(report->deferred);
+    for (const RemovalStep& step : deferred) executeStep(step, machine, report);
+    std::vector<RemovalStep> retries;
+    retries.swap(report->folderRetries);
+    for (const RemovalStep& step : retries) {
+        if (!executeStep(step, machine, report) &&
+            machine.pathState(step.path).exists)
+            report->done.push_back("kept folder " + step.path + ": not empty");
+    }
+}
+
+std::string describeKept(const KeptItem& item) {
+    switch (item.why) {
+    case KeptItem::ExistedBefore:
+        return "kept " + item.what + ": it was there before the installation";
+    case KeptItem::Changed:
+        return "kept " + item.what + ": changed since the installation";
+    case KeptItem::BehindLink:
+        return "kept " + item.what + ": behind a junction or symbolic link";
+    case KeptItem::ValueChanged:
+        return "kept " + item.what + ": changed since the installation";
+    case KeptItem::NotRemoved: return "could not remove " + item.what;
+    }
+    return "kept " + item.what;
+}

@@ -1,0 +1,381 @@
+#include "uninstall/RemovalPlan.h"
+
+#include <map>
+#include <utility>
+
+#include "package/EntryName.h"
+#include "settings/RegistryNames.h"
+#include "uninstall/UninstallNames.h"
+
+namespace {
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool endsWithIgnoreCase(const std::string& text, const char* suffix) {
+    std::string folded = foldPath(text);
+    std::string end = foldPath(suffix);
+    return folded.size() >= end.size() &&
+           folded.compare(folded.size() - end.size(), end.size(), end) == 0;
+}
+
+// A registry key path: segments separated by single "\", none empty.
+bool isPlainKeyPath(const std::string& path) {
+    if (path.empty() || path.front() == '\\' || path.back() == '\\')
+        return false;
+    if (path.find("\\\\") != std::string::npos) return false;
+    for (unsigned char c : path)
+        if (c < 0x20) return false;
+    return true;
+}
+
+bool keyEquals(const std::string& key, const char* name) {
+    return foldPath(key) == foldPath(name);
+}
+
+bool keyAtOrBelow(const std::string& key, const char* name) {
+    std::string folded = foldPath(key);
+    std::string top = foldPath(name);
+    return folded == top || (folded.size() > top.size() &&
+                             folded.compare(0, top.size(), top) == 0 &&
+                             folded[top.size()] == '\\');
+}
+
+bool isExtensionKey(const std::string& key) {
+    for (const char* extension : AssociatedExtensions) {
+        if (keyEquals(key, (std::string(".") + extension).c_str())) return true;
+    }
+    return false;
+}
+
+bool isProgIdKey(const std::string& key) {
+    return keyAtOrBelow(key, ProgIdFile) || keyAtOrBelow(key, ProgIdPlayList);
+}
+
+// The keys and values the installation writes; nothing else is touched.
+const char* valueScopeFault(const RecordItem& item) {
+    const std::string& key = item.path;
+    switch (item.root) {
+    case RecordRoot::CurrentUser:
+        if (keyAtOrBelow(key, RegKeyProduct)) return nullptr;
+        if (keyEquals(key, RegKeyRun) &&
+            foldPath(item.name) == foldPath(RegValueQuickStart))
+            return nullptr;
+        break;
+    case RecordRoot::LocalMachine:
+        if (keyAtOrBelow(key, RegKeyUninstall)) return nullptr;
+        break;
+    case RecordRoot::ClassesRoot:
+        if (isProgIdKey(key)) return nullptr;
+        if (isExtensionKey(key) &&
+            (item.name.empty() ||
+             foldPath(item.name) == foldPath(RegValueOldHandler)))
+            return nullptr;
+        if ((keyEquals(key, RegKeyAudioCdPlayCommand) ||
+             keyEquals(key, RegKeyAudioCdPlayOldCommand)) &&
+            item.name.empty())
+            return nullptr;
+        break;
+    }
+    return "a registry value the installation does not write";
+}
+
+const char* keyScopeFault(const RecordItem& item) {
+    const std::string& key = item.path;
+    switch (item.root) {
+    case RecordRoot::CurrentUser:
+        if (keyEquals(key, RegKeyVendor) || keyAtOrBelow(key, RegKeyProduct) ||
+            keyEquals(key, RegKeyRun))
+            return nullptr;
+        break;
+    case RecordRoot::LocalMachine:
+        if (keyEquals(key, RegKeyUninstallList) ||
+            keyAtOrBelow(key, RegKeyUninstall))
+            return nullptr;
+        break;
+    case RecordRoot::ClassesRoot:
+        if (isProgIdKey(key) || isExtensionKey(key) ||
+            keyEquals(key, RegKeyAudioCdShell) ||
+            keyEquals(key, RegKeyAudioCdPlay) ||
+            keyEquals(key, RegKeyAudioCdPlayCommand) ||
+            keyEquals(key, RegKeyAudioCdPlayOldCommand))
+            return nullptr;
+        break;
+    }
+    return "a registry key the installation does not create";
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+    return foldPath(withoutTrailingSeparator(a)) ==
+           foldPath(withoutTrailingSeparator(b));
+}
+
+// The link folder the link lies directly in, or empty.
+std::string linkFolderOf(const std::string& path, const RemovalScope& scope) {
+    for (const std::string& folder : scope.linkFolders) {
+        if (folder.empty()) continue;
+        std::string rest;
+        if (isPlainPathBelow(path, folder, &rest) &&
+            rest.find('\\') == std::string::npos)
+            return folder;
+    }
+    return std::string();
+}
+
+// The folder of the scope a file, link or folder item lies in.
+std::string baseOf(const RecordItem& item, const RemovalScope& scope) {
+    if (item.kind == RecordItem::Link) return linkFolderOf(item.path, scope);
+    if (isPlainPathBelow(item.path, scope.installDir, nullptr))
+        return scope.installDir;
+    if (item.kind == RecordItem::Folder && !scope.startMenu.empty() &&
+        isPlainPathBelow(item.path, scope.startMenu, nullptr))
+        return scope.startMenu;
+    return std::string();
+}
+
+std::string valueName(const RecordItem& item) {
+    return std::string(item.root == RecordRoot::CurrentUser    ? "HKCU\\"
+                       : item.root == RecordRoot::LocalMachine ? "HKLM\\"
+                                                               : "HKCR\\") +
+           item.path + (item.name.empty() ? " (default)" : " " + item.name);
+}
+
+// The values as the plan leaves them, so that an older item of the same
+// value is judged against what the newer one restored.
+class ValueTracker {
+public:
+    explicit ValueTracker(MachineState& machine) : machine_(machine) {}
+
+    bool current(const RecordItem& item, RecordValue* value) {
+        auto found = planned_.find(id(item));
+        if (found != planned_.end()) {
+            if (!found->second.first) return false;
+            *value = found->second.second;
+            return true;
+        }
+        return machine_.readValue(item.root, item.path, item.name, value);
+    }
+    void plan(const RecordItem& item, bool exists, const RecordValue& value) {
+        planned_[id(item)] = std::make_pair(exists, value);
+    }
+
+private:
+    static std::string id(const RecordItem& item) {
+        return std::to_string(int(item.root)) + "|" + foldPath(item.path) +
+               "|" + foldPath(item.name);
+    }
+
+    MachineState& machine_;
+    std::map<std::string, std::pair<bool, RecordValue>> planned_;
+};
+
+}  // namespace
+
+std::string withoutTrailingSeparator(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 3 && isSeparator(trimmed.back()))
+        trimmed.pop_back();
+    return trimmed;
+}
+
+std::string foldPath(const std::string& path) {
+    std::string folded = entryname::foldCase(path);
+    for (char& c : folded)
+        if (c == '/') c = '\\';
+    return folded;
+}
+
+bool isPlainPathBelow(const std::string& path, const std::string& base,
+                      std::string* rest) {
+    std::string top = withoutTrailingSeparator(base);
+    if (top.empty() || path.size() <= top.size() + 1) return false;
+    if (foldPath(path.substr(0, top.size())) != foldPath(top)) return false;
+    size_t start = top.size();
+    if (!isSeparator(top.back())) {
+        if (!isSeparator(path[start])) return false;
+        ++start;
+    }
+    std::string below = path.substr(start);
+    // The shared entry-name rules, over the part below the base: no empty,
+    // "." or ".." segment, no drive or stream colon, no device name.
+    std::string name = "/" + below;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (entryname::pathFault(name) != nullptr) return false;
+    if (rest != nullptr) {
+        *rest = below;
+        for (char& c : *rest)
+            if (c == '/') c = '\\';
+    }
+    return true;
+}
+
+bool crossesReparsePoint(MachineState& machine, const std::string& base,
+                         const std::string& path) {
+    std::string rest;
+    if (!isPlainPathBelow(path, base, &rest)) return true;
+    std::string walk = withoutTrailingSeparator(base);
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find('\\', start);
+        if (end == std::string::npos) end = rest.size();
+        walk += "\\" + rest.substr(start, end - start);
+        PathState state = machine.pathState(walk);
+        if (!state.exists) return false;  // nothing further down exists
+        if (state.reparsePoint) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+const char* scopeFault(const RecordItem& item, const RemovalScope& scope) {
+    switch (item.kind) {
+    case RecordItem::Begin:
+        if (samePath(item.path, scope.installDir)) return nullptr;
+        return "an installation into another folder";
+    case RecordItem::File:
+        if (isPlainPathBelow(item.path, scope.installDir, nullptr))
+            return nullptr;
+        return "a file outside the installation folder";
+    case RecordItem::Link:
+        if ((endsWithIgnoreCase(item.path, LinkSuffix) ||
+             endsWithIgnoreCase(item.path, InternetShortcutSuffix)) &&
+            !linkFolderOf(item.path, scope).empty())
+            return nullptr;
+        return "a link outside the link folders";
+    case RecordItem::Folder:
+        if (isPlainPathBelow(item.path, scope.installDir, nullptr))
+            return nullptr;
+        // The program group, or a parent of it that was made for it.
+        if (!scope.programGroup.empty() && !scope.startMenu.empty() &&
+            isPlainPathBelow(item.path, scope.startMenu, nullptr) &&
+            (samePath(item.path, scope.programGroup) ||
+             isPlainPathBelow(scope.programGroup, item.path, nullptr)))
+            return nullptr;
+        return "a folder outside the installation and link folders";
+    case RecordItem::Key:
+        if (!isPlainKeyPath(item.path)) return "a malformed registry key";
+        return keyScopeFault(item);
+    case RecordItem::Value:
+        if (!isPlainKeyPath(item.path)) return "a malformed registry key";
+        return valueScopeFault(item);
+    case RecordItem::SharedLibrary:
+        for (const std::string& library : scope.sharedLibraries)
+            if (samePath(item.path, library)) return nullptr;
+        return "a shared library the installation does not count";
+    }
+    return "an unknown item";
+}
+
+int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
+                MachineState& machine, RemovalPlan* plan, std::string* fault) {
+    plan->steps.clear();
+    plan->kept.clear();
+    for (const RecordItem& item : items) {
+        const char* why = scopeFault(item, scope);
+        if (why != nullptr) {
+            if (fault != nullptr) {
+                *fault = std::string(why) + ": " +
+                         (item.kind == RecordItem::Key ||
+                                  item.kind == RecordItem::Value
+                              ? valueName(item)
+                              : item.path);
+            }
+            return PlanOutOfScope;
+        }
+    }
+
+    // Files and links by path: the oldest item tells whether the file was
+    // there before the first installation, the newest what was written
+    // last. Their one step goes where the newest item stands.
+    std::map<std::string, size_t> oldest;
+    std::map<std::string, size_t> newest;
+    std::map<std::string, size_t> oldestShared;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const RecordItem& item = items[i];
+        std::string id = foldPath(item.path);
+        if (item.kind == RecordItem::File || item.kind == RecordItem::Link) {
+            if (oldest.find(id) == oldest.end()) oldest[id] = i;
+            newest[id] = i;
+        } else if (item.kind == RecordItem::SharedLibrary) {
+            if (oldestShared.find(id) == oldestShared.end())
+                oldestShared[id] = i;
+        }
+    }
+
+    ValueTracker values(machine);
+    for (size_t i = items.size(); i-- > 0;) {
+        const RecordItem& item = items[i];
+        RemovalStep step;
+        step.path = item.path;
+        step.root = item.root;
+        step.name = item.name;
+        switch (item.kind) {
+        case RecordItem::Begin: break;
+        case RecordItem::File:
+        case RecordItem::Link: {
+            std::string id = foldPath(item.path);
+            if (newest[id] != i) break;
+            if (items[oldest[id]].existedBefore) {
+                plan->kept.push_back({item.path, KeptItem::ExistedBefore});
+                break;
+            }
+            step.base = baseOf(item, scope);
+            if (crossesReparsePoint(machine, step.base, item.path)) {
+                plan->kept.push_back({item.path, KeptItem::BehindLink});
+                break;
+            }
+            PathState now = machine.pathState(item.path);
+            if (!now.exists) break;
+            if (now.directory || now.size != item.size ||
+                now.time != item.time) {
+                plan->kept.push_back({item.path, KeptItem::Changed});
+                break;
+            }
+            step.action = RemovalStep::RemoveFile;
+            plan->steps.push_back(step);
+            break;
+        }
+        case RecordItem::Folder: {
+            step.base = baseOf(item, scope);
+            if (crossesReparsePoint(machine, step.base, item.path)) {
+                plan->kept.push_back({item.path, KeptItem::BehindLink});
+                break;
+            }
+            step.action = RemovalStep::RemoveFolder;
+            plan->steps.push_back(step);
+            break;
+        }
+        case RecordItem::Key:
+            step.action = RemovalStep::RemoveKey;
+            plan->steps.push_back(step);
+            break;
+        case RecordItem::Value: {
+            RecordValue now;
+            if (!values.current(item, &now)) break;  // gone already
+            if (now != item.written) {
+                plan->kept.push_back({valueName(item), KeptItem::ValueChanged});
+                break;
+            }
+            if (item.existedBefore) {
+                step.action = RemovalStep::RestoreValue;
+                step.value = item.previous;
+                values.plan(item, true, item.previous);
+            } else {
+                step.action = RemovalStep::RemoveValue;
+                values.plan(item, false, RecordValue());
+            }
+            plan->steps.push_back(step);
+            break;
+        }
+        case RecordItem::SharedLibrary:
+            step.action = RemovalStep::LowerSharedCount;
+            step.removeAtZero =
+                oldestShared[foldPath(item.path)] == i && !item.existedBefore;
+            plan->steps.push_back(step);
+            break;
+        }
+    }
+    return PlanReady;
+}

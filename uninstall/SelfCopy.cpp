@@ -1,0 +1,140 @@
+#include "uninstall/SelfCopy.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "uninstall/UninstallNames.h"
+
+namespace {
+
+// The original exits right after reading the result; this only bounds the
+// wait when it was killed instead.
+constexpr DWORD OriginalExitWait = 30000;
+constexpr int CopyFolderAttempts = 100;
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A new folder of our own: an existing one might be another user's trap.
+bool makeCopyFolder(std::string* folder) {
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH) return false;
+    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 8);
+    for (int attempt = 0; attempt < CopyFolderAttempts; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, CopyFolderFormat,
+                      unsigned((seed + DWORD(attempt) * 7919u) & 0xFFFFF));
+        std::string candidate = std::string(temp) + name;
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+            *folder = candidate;
+            return true;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+std::string absolutePath(const std::string& path) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return path;
+    return full;
+}
+
+}  // namespace
+
+std::string ownProgramPath() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    char full[MAX_PATH];
+    DWORD longLength = GetLongPathNameA(path, full, MAX_PATH);
+    if (longLength == 0 || longLength >= MAX_PATH) return path;
+    return full;
+}
+
+bool runFromCopy(const std::string& original, UninstallOptions options,
+                 int* exitCode) {
+    std::string folder;
+    if (!makeCopyFolder(&folder)) return false;
+    std::string copy = folder + "\\" + UninstallExecutable;
+    if (!CopyFileA(original.c_str(), copy.c_str(), TRUE)) {
+        RemoveDirectoryA(folder.c_str());
+        return false;
+    }
+
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    HANDLE self = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        DeleteFileA(copy.c_str());
+        RemoveDirectoryA(folder.c_str());
+        return false;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(),
+                    GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0);
+
+    options.origin = original;
+    // The copy runs elsewhere: a log named relative to here must still
+    // land here.
+    if (!options.logPath.empty())
+        options.logPath = absolutePath(options.logPath);
+    options.resultPipe = uint32_t(reinterpret_cast<uintptr_t>(writeEnd));
+    options.parentProcess = uint32_t(reinterpret_cast<uintptr_t>(self));
+    std::string line = copyCommandLine(copy, options);
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    // Its current folder is its own, so that the installation folder is
+    // not held open while it is removed.
+    BOOL started =
+        CreateProcessA(copy.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
+                       nullptr, folder.c_str(), &startup, &process);
+    CloseHandle(writeEnd);
+    if (self != nullptr) CloseHandle(self);
+    if (!started) {
+        CloseHandle(readEnd);
+        DeleteFileA(copy.c_str());
+        RemoveDirectoryA(folder.c_str());
+        return false;
+    }
+    CloseHandle(process.hThread);
+
+    // The copy writes its result once the removal is done; a copy that
+    // ends without writing one has failed.
+    int result = 0;
+    DWORD got = 0;
+    BOOL read = ReadFile(readEnd, &result, sizeof result, &got, nullptr);
+    CloseHandle(readEnd);
+    CloseHandle(process.hProcess);
+    *exitCode = read && got == sizeof result ? result : ExitFailed;
+    return true;
+}
+
+void reportToOriginal(const UninstallOptions& options, int exitCode) {
+    if (options.resultPipe != 0) {
+        HANDLE pipe = reinterpret_cast<HANDLE>(uintptr_t(options.resultPipe));
+        DWORD written = 0;
+        WriteFile(pipe, &exitCode, sizeof exitCode, &written, nullptr);
+        CloseHandle(pipe);
+    }
+    if (options.parentProcess != 0) {
+        HANDLE parent =
+            reinterpret_cast<HANDLE>(uintptr_t(options.parentProcess));
+        WaitForSingleObject(parent, OriginalExitWait);
+        CloseHandle(parent);
+    }
+}
+
+void removeAtRestart(const std::string& program) {
+    MoveFileExA(program.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    std::string folder = folderOf(program);
+    if (!folder.empty())
+        MoveFileExA(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
