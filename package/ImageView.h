@@ -52,3 +52,8 @@ private:
 // ImageView::locatePackage and the tests.
 int locatePackageIn(const uint8_t* base, uint32_t size, const uint8_t** package,
                     uint32_t* length);
+
+// Whether the bytes are a PE image whose headers name a certificate table
+// (an Authenticode signature). A signed program cannot take a package
+// behind it: the setup looks for its trailer in front of the table.
+bool carriesCertificateTable(const uint8_t* base, uint32_t size);

@@ -1,6 +1,8 @@
 #include "tools/pack/BuildCommand.h"
 
+#include "package/ImageView.h"
 #include "package/PackageWriter.h"
+#include "tools/pack/ConfinedFiles.h"
 #include "tools/pack/CommandTable.h"
 #include "tools/pack/FileIO.h"
 #include "tools/pack/PackageBuilder.h"
@@ -43,9 +45,26 @@ int buildCommand(int argc, char** argv) {
     if (!PackageBuilder::readOptions(args, &options, &why))
         return reportUsage(Name, why);
 
+    // Writing the setup replaces the output: it must not be an input.
+    FileIdentity target;
+    if (identifyFile(*output, &target)) {
+        FileIdentity input;
+        if (identifyFile(*stubPath, &input) && input == target)
+            return reportOutputIsInput(*output, *stubPath);
+        if (packagePath && identifyFile(*packagePath, &input) &&
+            input == target)
+            return reportOutputIsInput(*output, *packagePath);
+    }
+
     std::vector<uint8_t> stub;
     if (!readWholeFile(*stubPath, &stub, &why))
         return reportFault(*stubPath, why);
+    // The setup looks for its package in front of a certificate table, so a
+    // signed stub would hide the package; signing afterwards keeps it.
+    if (carriesCertificateTable(stub.data(), uint32_t(stub.size())))
+        return reportFault(*stubPath,
+                           "the stub is signed: build with the unsigned "
+                           "stub and sign the setup after building it");
 
     // The package comes from the packer or, through the same reader the setup
     // uses, from an existing package or setup.
@@ -58,6 +77,7 @@ int buildCommand(int argc, char** argv) {
         package = {existing.packageBytes(), existing.packageLength()};
     } else {
         options.directory = operands[0];
+        options.output = *output;
         int result = PackageBuilder(options).build(&built);
         if (result != ExitOk) return result;
         package = {built.data(), built.size()};

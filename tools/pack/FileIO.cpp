@@ -7,9 +7,11 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <windows.h>
 #include <process.h>
 #define getpid _getpid
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -19,6 +21,64 @@ namespace {
 
 constexpr uint64_t MaxFileSize = 0xFFFFFFFFull;
 constexpr size_t ReadChunk = 1 << 20;
+constexpr char PartialInfix[] = ".partial-";
+
+// Whether a process of that id runs now. An id in use by some other
+// program counts as running: a file is never removed on a guess.
+bool processRuns(unsigned long pid) {
+#ifdef _WIN32
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+#else
+    if (pid == 0 || pid > 0x7FFFFFFFul) return false;
+    return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+// The process id of a name "TARGET.partial-PID-N", or false when the name
+// is not of that form.
+bool partialOwner(const fs::path::string_type& name,
+                  const fs::path::string_type& prefix, unsigned long* pid) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix))
+        return false;
+    size_t at = prefix.size();
+    auto digits = [&name, &at](unsigned long* value) {
+        size_t first = at;
+        *value = 0;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' &&
+               at - first < 10)
+            *value = *value * 10 + unsigned(name[at++] - '0');
+        return at > first;
+    };
+    unsigned long attempt = 0;
+    if (!digits(pid) || at >= name.size() || name[at++] != '-') return false;
+    return digits(&attempt) && at == name.size();
+}
+
+// A build that was killed before its rename leaves its partial file
+// behind; those of processes that have ended are removed before the next
+// build to the same output. Files of running builds stay.
+void removeStalePartials(const std::string& target) {
+    fs::path path(target);
+    fs::path directory = path.parent_path();
+    if (directory.empty()) directory = ".";
+    fs::path::string_type prefix =
+        path.filename().native() + fs::path(PartialInfix).native();
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        unsigned long pid = 0;
+        if (!partialOwner(it->path().filename().native(), prefix, &pid))
+            continue;
+        std::error_code ignored;
+        if (fs::is_regular_file(fs::symlink_status(it->path(), ignored)) &&
+            !processRuns(pid))
+            fs::remove(it->path(), ignored);
+    }
+}
 
 }  // namespace
 
@@ -64,26 +124,6 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>* bytes,
     return ok;
 }
 
-bool writeWholeFile(const fs::path& path, const uint8_t* bytes, size_t count,
-                    std::string* why) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
-    if (!file) {
-        *why = std::string("cannot create: ") + std::strerror(errno);
-        return false;
-    }
-    bool written = count == 0 || std::fwrite(bytes, 1, count, file) == count;
-    int writeError = errno;
-    bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    *why = std::string("cannot write: ") +
-           std::strerror(written ? errno : writeError);
-    return false;
-}
-
 int writeOutput(const std::string& target, const std::vector<ByteSpan>& parts) {
     OutputFile output;
     std::string why;
@@ -117,10 +157,11 @@ bool OutputFile::open(const std::string& target, std::string* why) {
         *why = "is a directory";
         return false;
     }
+    removeStalePartials(target);
     // A fresh name next to the target, so the final rename stays on one file
     // system; exclusive creation never reuses somebody else's file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + ".partial-" + std::to_string(getpid()) +
+        std::string name = target + PartialInfix + std::to_string(getpid()) +
                            "-" + std::to_string(attempt);
         if (stream_.openFile(name.c_str(), StreamWrite | StreamCreateNew)) {
             temporary_ = name;

@@ -12,10 +12,6 @@
 bool readWholeFile(const std::filesystem::path& path,
                    std::vector<uint8_t>* bytes, std::string* why);
 
-// Writes a whole file (creating or truncating it). False with the reason.
-bool writeWholeFile(const std::filesystem::path& path, const uint8_t* bytes,
-                    size_t count, std::string* why);
-
 struct ByteSpan {
     const uint8_t* data;
     size_t size;

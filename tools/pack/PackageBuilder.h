@@ -12,6 +12,9 @@ struct PackOptions {
     std::string manifest;  // empty: every file below the directory
     int level = 9;
     unsigned jobs = 0;  // 0: one thread per core
+    // The file the package goes to: refused when it is one of the inputs,
+    // which writing it would replace.
+    std::string output;
 };
 
 // Scans the payload, refuses what cannot become an entry, compresses on all
@@ -36,6 +39,9 @@ public:
 private:
     PackOptions options_;
 };
+
+// "OUTPUT: is also an input (INPUT)..." on stderr; returns ExitFault.
+int reportOutputIsInput(const std::string& output, const std::string& input);
 
 constexpr char OptionLevel[] = "--level";
 constexpr char OptionManifest[] = "--manifest";

@@ -10,9 +10,11 @@
 #include "lang/MessageBoxSink.h"
 #include "lang/PackageLanguageCatalog.h"
 #include "lang/TextTemplate.h"
+#include "package/EntryName.h"
 #include "package/PackageArchive.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
+#include "tools/pack/ToolMessages.h"
 #include "ui/WizardNames.h"
 #include "xml/ParseErrorText.h"
 #include "xml/XmlAttribute.h"
@@ -132,8 +134,32 @@ void PackageLint::checkInstallOptions() {
         why + "; every install option is off");
 }
 
+// The packer refuses these names; a package made some other way may still
+// carry them, and the setup would then fail to write the file or write it
+// over another.
+void PackageLint::checkEntryNames() {
+    entryname::NameClashes clashes;
+    for (const PackageEntry& entry : archive_.directory()->entries) {
+        if (entry.isNumbered()) continue;
+        const std::string subject = quoteName(entry.name);
+        if (const char* fault = entryname::packFault(entry.name)) {
+            add(LintFinding::Error, subject,
+                std::string(fault) + ": it cannot be installed on Windows");
+            continue;
+        }
+        std::string part, earlier;
+        if (clashes.add(entry.name, &part, &earlier) ==
+            entryname::NameClashes::CaseOnly)
+            add(LintFinding::Error, subject,
+                quoteName(part) + " and " + quoteName(earlier) +
+                    " differ only in letter case: on Windows one replaces "
+                    "the other");
+    }
+}
+
 void PackageLint::run() {
     findings_.clear();
+    checkEntryNames();
     checkInstallOptions();
     InstallOptions options(archive_);
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tools/pack/ConfinedFiles.h"
 #include "tools/pack/FileIO.h"
 #include "tools/pack/ProgressBar.h"
 
@@ -42,7 +43,9 @@ void packItem(Work& work, size_t index) {
     const PayloadItem& item = (*work.items)[index];
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!readWholeFile(item.source, &bytes, &why)) {
+    // What is read is checked again: the file may have been swapped for a
+    // link since the scan.
+    if (!readBelow(item.root, item.relative, &bytes, &why)) {
         work.faults[index] = why;
         noteFault(work, index);
         return;
