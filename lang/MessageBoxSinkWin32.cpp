@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "core/MessageBoxes.h"
+
 namespace {
 
 // A box without owner and with an OK button only: discovery runs before the
@@ -9,7 +11,7 @@ namespace {
 class Win32MessageBoxSink : public MessageBoxSink {
 public:
     void showMessageBox(const char* caption, const char* text) override {
-        MessageBoxA(nullptr, text, caption, MB_OK);
+        messageBoxes().show(nullptr, text, caption, MB_OK);
     }
 };
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "ui/SystemLibrary.h"
+#include "core/SystemLibrary.h"
 
 bool initCommonControls() {
     // Kept until the process ends: the dialogs' list views and progress

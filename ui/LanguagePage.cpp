@@ -28,7 +28,7 @@ bool LanguagePage::onInit() {
 }
 
 void LanguagePage::fillList() {
-    const LanguageCatalog* catalog = setupContext().catalog;
+    const LanguageCatalog* catalog = context().catalog;
     if (catalog == nullptr) return;
     std::vector<std::string> names;
     catalog->languageNames(&names);
@@ -65,7 +65,7 @@ void LanguagePage::preselect() {
 }
 
 void LanguagePage::showBuildDate() {
-    PackageArchive* package = setupContext().package;
+    PackageArchive* package = context().package;
     if (package == nullptr) return;
     uint32_t size = 0;
     uint8_t* data = package->loadEntry(EntryDate, &size);
@@ -80,7 +80,7 @@ void LanguagePage::showBuildDate() {
 }
 
 void LanguagePage::onActivate() {
-    setItemText(IDC_LANGUAGE_GROUP, uiText(KeyScreen0Part1));
+    setItemText(IDC_LANGUAGE_GROUP, text(KeyScreen0Part1));
 }
 
 bool LanguagePage::onCommand(int id, int code, HWND control) {
@@ -106,10 +106,10 @@ void LanguagePage::pick() {
         setLanguageChoice(name.data());
     }
 
-    LanguageCatalog* catalog = setupContext().catalog;
+    LanguageCatalog* catalog = context().catalog;
     // A language that cannot be loaded leaves the texts as they were.
     if (catalog != nullptr) catalog->selectLanguage(languageChoice);
-    setItemText(IDC_LANGUAGE_GROUP, uiText(KeyScreen0Part1));
+    setItemText(IDC_LANGUAGE_GROUP, text(KeyScreen0Part1));
     if (frameWindow != nullptr) WizardFrame::setTexts(frameWindow);
     enableWizard(WizardEnableNextOnly, true);
 }

@@ -2,16 +2,17 @@
 
 #include <string>
 
-#include "ui/DialogBase.h"
+#include "ui/WizardPage.h"
 
 // Page 0 (dialog 111): the languages the package offers, the one the player
 // already uses preselected, and the package's build date. A pick
 // re-translates the wizard at once: this page and the frame here, every
 // other page when it is next activated. It changes languageChoice and the
 // catalogue's chosen language, never the choices record.
-class LanguagePage : public DialogBase {
+class LanguagePage : public WizardPage {
 public:
-    LanguagePage() = default;
+    LanguagePage(InstallChoices& choices, const SetupContext& context)
+        : WizardPage(choices, context) {}
     ~LanguagePage() override = default;
 
 protected:

@@ -13,24 +13,24 @@ void LicensePage::onActivate() {
     // language page.
     showLicense();
     enableWizard(WizardEnableNextOnly, agreed());
-    setItemText(IDC_LICENSE_PART1, uiText(KeyScreen2Part1));
-    setItemText(IDC_LICENSE_AGREE, uiText(KeyScreen2Part2));
+    setItemText(IDC_LICENSE_PART1, text(KeyScreen2Part1));
+    setItemText(IDC_LICENSE_AGREE, text(KeyScreen2Part2));
 }
 
 // Shown exactly as stored: 8-bit text with CRLF line breaks. A language
 // without a licence entry leaves the previous text in place.
 void LicensePage::showLicense() {
-    PackageArchive* package = setupContext().package;
-    const LanguageCatalog* catalog = setupContext().catalog;
+    PackageArchive* package = context().package;
+    const LanguageCatalog* catalog = context().catalog;
     if (package == nullptr || catalog == nullptr) return;
     const char* name = catalog->licenseEntryName();
     if (name == nullptr) return;
     uint32_t size = 0;
     uint8_t* data = package->loadEntry(name, &size);
     if (data == nullptr) return;
-    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string license(reinterpret_cast<const char*>(data), size);
     PackageArchive::freeEntryData(data);
-    setItemText(IDC_LICENSE_TEXT, text.c_str());
+    setItemText(IDC_LICENSE_TEXT, license.c_str());
 }
 
 bool LicensePage::agreed() const {

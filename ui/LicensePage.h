@@ -1,13 +1,14 @@
 #pragma once
 
-#include "ui/DialogBase.h"
+#include "ui/WizardPage.h"
 
 // Page 2 (dialog 103): the licence text in the chosen language and the
 // agreement box; Next is enabled exactly while the box is ticked. The tick
 // survives going back and forth. It does not touch the choices record.
-class LicensePage : public DialogBase {
+class LicensePage : public WizardPage {
 public:
-    LicensePage() = default;
+    LicensePage(InstallChoices& choices, const SetupContext& context)
+        : WizardPage(choices, context) {}
     ~LicensePage() override = default;
 
 protected:

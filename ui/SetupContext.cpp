@@ -9,7 +9,10 @@ SetupContext& setupContext() {
 }
 
 const char* uiText(const char* key) {
-    const LanguageCatalog* catalog = setupContext().catalog;
+    return catalogText(setupContext().catalog, key);
+}
+
+const char* catalogText(const LanguageCatalog* catalog, const char* key) {
     if (catalog == nullptr) return key;
     const char* text = catalog->lookup(key, true);
     return text != nullptr ? text : "";

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "core/MessageBoxes.h"
+
 Shell::~Shell() = default;
 
 namespace {
@@ -10,7 +12,7 @@ class SystemShell : public Shell {
 public:
     int messageBox(HWND owner, const char* text, const char* caption,
                    UINT type) override {
-        return MessageBoxA(owner, text, caption, type);
+        return messageBoxes().show(owner, text, caption, type);
     }
     bool execute(HWND owner, const char* verb, const char* file,
                  const char* parameters, const char* directory,

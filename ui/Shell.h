@@ -10,6 +10,7 @@
 class Shell {
 public:
     virtual ~Shell();
+    // The system's shell shows it through core/MessageBoxes.h.
     virtual int messageBox(HWND owner, const char* text, const char* caption,
                            UINT type) = 0;
     // ShellExecuteA; true when the shell accepted the request.

@@ -19,13 +19,12 @@ constexpr char PortalFontFace[] = "arial";
 
 }  // namespace
 
-std::string WelcomePage::portalAddress() {
-    const LanguageCatalog* catalog = setupContext().catalog;
+std::string WelcomePage::portalAddress(const LanguageCatalog* catalog) {
     const char* language =
         catalog != nullptr ? catalog->currentLanguageName() : "";
     char address[PortalAddressCapacity];
     int length = std::snprintf(address, sizeof address, "%s",
-                               uiText(KeyUrlNuvexNetwork));
+                               catalogText(catalog, KeyUrlNuvexNetwork));
     if (length >= 0 && size_t(length) < sizeof address)
         std::snprintf(address + length, sizeof address - length,
                       PortalLanguageArgument, language);
@@ -33,16 +32,16 @@ std::string WelcomePage::portalAddress() {
 }
 
 void WelcomePage::onActivate() {
-    setItemText(IDC_WELCOME_PART1, uiText(KeyScreen1Part1));
-    setItemText(IDC_WELCOME_PART2, uiText(KeyScreen1Part2));
-    setItemText(IDC_WELCOME_PART3, uiText(KeyScreen1Part3));
-    setItemText(IDC_WELCOME_PART4, uiText(KeyScreen1Part4));
-    setItemText(IDC_WELCOME_PART5, uiText(KeyScreen1Part5));
+    setItemText(IDC_WELCOME_PART1, text(KeyScreen1Part1));
+    setItemText(IDC_WELCOME_PART2, text(KeyScreen1Part2));
+    setItemText(IDC_WELCOME_PART3, text(KeyScreen1Part3));
+    setItemText(IDC_WELCOME_PART4, text(KeyScreen1Part4));
+    setItemText(IDC_WELCOME_PART5, text(KeyScreen1Part5));
 }
 
 bool WelcomePage::onCommand(int id, int code, HWND control) {
     if (id != IDC_WELCOME_PORTAL_LINK || code != BN_CLICKED) return false;
-    openUrlInBrowser(portalAddress().c_str(), false);
+    openUrlInBrowser(portalAddress(context().catalog).c_str(), false);
     return true;
 }
 
@@ -67,7 +66,7 @@ void WelcomePage::drawPortalLink(const DRAWITEMSTRUCT& draw) {
     // the page like the line before it.
     SetBkColor(draw.hDC, GetSysColor(COLOR_BTNFACE));
     RECT area = draw.rcItem;
-    DrawTextA(draw.hDC, uiText(KeyNuvex), -1, &area,
+    DrawTextA(draw.hDC, text(KeyNuvex), -1, &area,
               DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     SelectObject(draw.hDC, previous);
     DeleteObject(font);

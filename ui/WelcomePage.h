@@ -2,19 +2,22 @@
 
 #include <string>
 
-#include "ui/DialogBase.h"
+#include "ui/WizardPage.h"
+
+class LanguageCatalog;
 
 // Page 1 (dialog 102): greets the user and carries portalLink, an
 // owner-drawn button that looks like a hyperlink and opens the portal in
 // the default browser. It does not touch the choices record.
-class WelcomePage : public DialogBase {
+class WelcomePage : public WizardPage {
 public:
-    WelcomePage() = default;
+    WelcomePage(InstallChoices& choices, const SetupContext& context)
+        : WizardPage(choices, context) {}
     ~WelcomePage() override = default;
 
-    // The portal's address with the shown language added as one more query
-    // argument, at most 4095 characters.
-    static std::string portalAddress();
+    // The portal's address of `catalog` with its shown language added as
+    // one more query argument, at most 4095 characters.
+    static std::string portalAddress(const LanguageCatalog* catalog);
 
 protected:
     bool onCommand(int id, int code, HWND control) override;

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "ui/Startup.h"
-#include "ui/SystemLibrary.h"
+#include "core/SystemLibrary.h"
 
 // Only runs start-up; everything else lives in the libraries the tests link.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {

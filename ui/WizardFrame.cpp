@@ -39,20 +39,22 @@ constexpr int NavigationButtons[] = {
 constexpr int SeparatorBottomOffset = 39;
 constexpr int SeparatorHeight = 2;
 
-// Every page is a view over the one record; the pages that edit it take it
-// here.
-DialogBase* newPage(int index, InstallChoices& choices) {
+// Every page is a view over the one record and reads the setup context;
+// both are handed in here and outlive the page.
+WizardPage* newPage(int index, InstallChoices& choices,
+                    const SetupContext& context) {
     switch (index) {
-    case PageLanguage: return new (std::nothrow) LanguagePage();
-    case PageWelcome: return new (std::nothrow) WelcomePage();
-    case PageLicense: return new (std::nothrow) LicensePage();
-    default: return new (std::nothrow) PlaceholderPage();
+    case PageLanguage: return new (std::nothrow) LanguagePage(choices, context);
+    case PageWelcome: return new (std::nothrow) WelcomePage(choices, context);
+    case PageLicense: return new (std::nothrow) LicensePage(choices, context);
+    default: return new (std::nothrow) PlaceholderPage(choices, context);
     }
 }
 
 }  // namespace
 
-WizardFrame::WizardFrame(InstallChoices& choices) : choices_(choices) {}
+WizardFrame::WizardFrame(InstallChoices& choices, const SetupContext& context)
+    : choices_(choices), context_(context) {}
 
 WizardFrame::~WizardFrame() = default;
 
@@ -102,7 +104,7 @@ bool WizardFrame::onInit() {
 
 bool WizardFrame::createPages() {
     for (int index = 0; index < WizardPageCount; ++index) {
-        pages_[index].reset(newPage(index, choices_));
+        pages_[index].reset(newPage(index, choices_, context_));
         if (!pages_[index]) return false;
         choices_.pageWindows[index] =
             pages_[index]->create(instance_, PageDialogs[index], window());

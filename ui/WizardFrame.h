@@ -7,6 +7,8 @@
 
 #include "ui/DialogBase.h"
 #include "ui/InstallChoices.h"
+#include "ui/SetupContext.h"
+#include "ui/WizardPage.h"
 
 // The frame's window handle, kept for the language page, which re-titles the
 // frame's buttons and caption when the user picks a language.
@@ -18,7 +20,10 @@ extern HWND frameWindow;
 // Its destruction posts the quit message that ends start-up's message loop.
 class WizardFrame : public DialogBase {
 public:
-    explicit WizardFrame(InstallChoices& choices);
+    // The record and the context outlive the frame; each page is made with
+    // both.
+    explicit WizardFrame(InstallChoices& choices,
+                         const SetupContext& context = setupContext());
     ~WizardFrame() override;
 
     // Creates the frame with its pages and shows it on page 0; null when
@@ -58,7 +63,8 @@ private:
 
     InstallChoices& choices_;
     HINSTANCE instance_ = nullptr;
-    std::unique_ptr<DialogBase> pages_[WizardPageCount];
+    const SetupContext& context_;
+    std::unique_ptr<WizardPage> pages_[WizardPageCount];
     bool pagesCreated_ = false;
     std::string helpDirectory_;
 };

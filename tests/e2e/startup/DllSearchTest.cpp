@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/SystemLibrary.h"
+#include "core/SystemLibrary.h"
 
 namespace {
 

@@ -240,7 +240,7 @@ TEST_F(WelcomePageTest, PortalLinkOpensThePortalInTheShownLanguage) {
 
 TEST_F(WelcomePageTest, PortalAddressFollowsTheSelectedSpelling) {
     startWithStoredLanguage("deutsch");
-    EXPECT_EQ(WelcomePage::portalAddress(),
+    EXPECT_EQ(WelcomePage::portalAddress(setupContext().catalog),
               std::string(uiText(KeyUrlNuvexNetwork)) + "&language=deutsch");
 }
 

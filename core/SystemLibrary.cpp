@@ -1,6 +1,8 @@
-#include "ui/SystemLibrary.h"
+#include "core/SystemLibrary.h"
 
 #include <string>
+
+#include "core/PathJoin.h"
 
 namespace {
 
@@ -14,9 +16,7 @@ HMODULE loadFromSystemDirectory(const char* name) {
     char directory[MAX_PATH];
     UINT length = GetSystemDirectoryA(directory, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
-    std::string path(directory, length);
-    if (path.back() != '\\') path += '\\';
-    path += name;
+    const std::string path = joinPath(std::string(directory, length), name);
     return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
@@ -25,12 +25,10 @@ HMODULE loadFromSystemDirectory(const char* name) {
 SystemLibrary::SystemLibrary(const char* name)
     : module_(loadFromSystemDirectory(name)) {}
 
-SystemLibrary::~SystemLibrary() {
-    if (module_ != nullptr) FreeLibrary(module_);
-}
+SystemLibrary::~SystemLibrary() = default;
 
 FARPROC SystemLibrary::symbol(const char* name) const {
-    return module_ != nullptr ? GetProcAddress(module_, name) : nullptr;
+    return module_ ? GetProcAddress(module_.get(), name) : nullptr;
 }
 
 bool restrictDllSearchToSystem() {

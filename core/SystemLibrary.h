@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "core/Handles.h"
+
 // A DLL loaded from the system directory only, and released again when the
 // holder goes. The setup imports at load time nothing but the DLLs that
 // Windows always takes from the system directory (its known DLLs); every
@@ -15,8 +17,8 @@ public:
     SystemLibrary(const SystemLibrary&) = delete;
     SystemLibrary& operator=(const SystemLibrary&) = delete;
 
-    bool loaded() const { return module_ != nullptr; }
-    HMODULE get() const { return module_; }
+    bool loaded() const { return bool(module_); }
+    HMODULE get() const { return module_.get(); }
     // The exported function, or null when the library or the export is
     // missing.
     FARPROC symbol(const char* name) const;
@@ -27,7 +29,7 @@ public:
     }
 
 private:
-    HMODULE module_ = nullptr;
+    ModuleHandle module_;
 };
 
 // Restricts the process's DLL search to the system directory, for every
