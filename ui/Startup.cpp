@@ -21,6 +21,7 @@
 #include "ui/RegistryValue.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
+#include "ui/SingleInstance.h"
 #include "ui/StartupTexts.h"
 #include "ui/WizardFrame.h"
 #include "ui/WizardNames.h"
@@ -104,6 +105,7 @@ int runMessageLoop() {
 }
 
 int runStartup(HINSTANCE instance, const char* commandLine) {
+    if (!claimInstallation()) return 0;
     if (!openEmbeddedPackage()) {
         shell().messageBox(nullptr, CorruptPackageText, CorruptPackageCaption,
                            MB_OK);

@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "core/Handles.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,27 +70,7 @@ std::string systemText(DWORD code) {
     return text;
 }
 
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (*this) CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    explicit operator bool() const {
-        return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE;
-    }
-    HANDLE get() const { return handle_; }
-    bool close() {
-        HANDLE handle = handle_;
-        handle_ = nullptr;
-        return CloseHandle(handle) != 0;
-    }
-
-private:
-    HANDLE handle_;
-};
+using Handle = KernelHandle;
 
 bool identityOf(HANDLE handle, FileIdentity* identity, DWORD* attributes) {
     BY_HANDLE_FILE_INFORMATION info;
@@ -434,7 +416,7 @@ bool TreeWriter::write(const std::string& name, const uint8_t* bytes,
         bytes += done;
         count -= done;
     }
-    if (!file.close() && ok) {
+    if (!CloseHandle(file.release()) && ok) {
         fault = GetLastError();
         ok = false;
     }

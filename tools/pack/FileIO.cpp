@@ -9,6 +9,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <process.h>
+
+#include "core/Handles.h"
 #define getpid _getpid
 #else
 #include <csignal>
@@ -27,11 +29,9 @@ constexpr char PartialInfix[] = ".partial-";
 // program counts as running: a file is never removed on a guess.
 bool processRuns(unsigned long pid) {
 #ifdef _WIN32
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
-    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
-    bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return runs;
+    KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid)));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 #else
     if (pid == 0 || pid > 0x7FFFFFFFul) return false;
     return kill(pid_t(pid), 0) == 0 || errno == EPERM;
