@@ -64,10 +64,10 @@ std::string unreachableBecause(const CatalogueKey& key,
 }  // namespace
 
 std::string formatFinding(const LintFinding& finding) {
-    return finding.subject +
-           (finding.severity == LintFinding::Error ? ": error: "
-                                                   : ": warning: ") +
-           finding.message;
+    return withoutControls(
+        finding.subject +
+        (finding.severity == LintFinding::Error ? ": error: " : ": warning: ") +
+        finding.message);
 }
 
 // Turns what discovery passes over into findings.
@@ -141,7 +141,7 @@ void PackageLint::checkEntryNames() {
     entryname::NameClashes clashes;
     for (const PackageEntry& entry : archive_.directory()->entries) {
         if (entry.isNumbered()) continue;
-        const std::string subject = quoteName(entry.name);
+        const std::string& subject = entry.name;
         if (const char* fault = entryname::packFault(entry.name)) {
             add(LintFinding::Error, subject,
                 std::string(fault) + ": it cannot be installed on Windows");

@@ -2,11 +2,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Control bytes as \xHH: a name from a hostile package or a directory must
-// not reach the terminal as a command. Other bytes pass, so that a path in
-// UTF-8 still reads as itself.
 std::string withoutControls(const std::string& text) {
     static const char hex[] = "0123456789abcdef";
     std::string out;
@@ -21,8 +16,6 @@ std::string withoutControls(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 int reportFault(const std::string& file, const std::string& what) {
     std::fprintf(stderr, "%s: %s: %s\n", ToolName,
