@@ -226,7 +226,9 @@ bool readBelow(const fs::path& root, const std::string& relative,
     fs::path path = parent / fs::path(segments.back());
     Handle file(CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS |
+            FILE_FLAG_SEQUENTIAL_SCAN,
+        nullptr));
     if (!file) {
         *why = "cannot open: " + systemText(GetLastError());
         return false;
