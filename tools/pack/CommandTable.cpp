@@ -66,18 +66,22 @@ const char CatDetails[] =
 const char VerifyDetails[] =
     "Checks the trailer and the CRC (a setup), the directory, and that every\n"
     "entry loads: its data lies inside the package and a compressed entry\n"
-    "inflates to exactly its unpacked size. Prints \"ok: N entries, B bytes\"\n"
-    "(N directory entries, B the length of the package itself, without the\n"
-    "program and the trailer) or names the first fault. A bare package has\n"
-    "no CRC to check.\n";
+    "inflates to exactly its unpacked size. Entries whose stored bytes\n"
+    "overlap are a fault (the packer never writes them). Prints \"ok: N\n"
+    "entries, B bytes\" (N directory entries, B the length of the package\n"
+    "itself, without the program and the trailer) or names the first fault.\n"
+    "A bare package has no CRC to check.\n";
 
 const char ExtractDetails[] =
     "Writes every named entry (or those whose name begins with PREFIX,\n"
     "compared byte for byte) below DIR, creating directories as needed; the\n"
     "entry \"/files/a.txt\" becomes DIR/files/a.txt. Refused before anything\n"
-    "is written: a name that could land outside DIR (a \"..\" or \".\" or\n"
-    "empty segment, a backslash, a colon or drive letter, a segment ending in\n"
-    "a dot or a space). Numbered entries are not extracted.\n";
+    "is written: a name that could land outside DIR or that Windows cannot\n"
+    "create, two names that would be one file on a Windows disk, a symbolic\n"
+    "link below DIR on an entry's way, an entry naming the package itself,\n"
+    "more data than the disk has room for, and entries that share stored\n"
+    "bytes unless --allow-shared is given. Each file appears whole under its\n"
+    "name or not at all. Numbered entries are not extracted.\n";
 
 const char XmlDetails[] =
     "Shows how the setup reads an XML document: FILE is a document on disk,\n"
