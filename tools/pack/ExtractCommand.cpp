@@ -61,9 +61,8 @@ int extractCommand(int argc, char** argv) {
         if (entry.isNumbered() || entry.name.compare(0, prefix.size(), prefix))
             continue;
         if (const char* why = entryname::pathFault(entry.name))
-            return reportFault(path, "entry " + quoteName(entry.name) +
-                                         " refused, it could land outside " +
-                                         *target + ": " + why);
+            return reportFault(
+                path, "entry " + quoteName(entry.name) + " refused: " + why);
         // On a Windows disk the second would replace the first.
         std::string part, earlier;
         if (clashes.add(entry.name, &part, &earlier) !=
