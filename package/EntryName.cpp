@@ -86,7 +86,8 @@ NameClashes::Clash NameClashes::add(const std::string& name, std::string* part,
         if (!fresh && (isFile || at->second.isFile)) {
             *part = prefix;
             *earlier = at->second.name;
-            return at->second.name == prefix ? Repeated : CaseOnly;
+            if (at->second.name != prefix) return CaseOnly;
+            return isFile && at->second.isFile ? SameName : FileAndDirectory;
         }
         if (isFile) return NoClash;
     }

@@ -31,8 +31,9 @@ class NameClashes {
 public:
     enum Clash {
         NoClash,
-        Repeated,  // the same name (or a file and a directory of one name)
-        CaseOnly,  // differs from an earlier name only in letter case
+        SameName,          // an earlier file has exactly this name
+        FileAndDirectory,  // a file and a directory of exactly one name
+        CaseOnly,          // differs from an earlier name only in letter case
     };
 
     // Adds a name; on a clash, the part of it that clashes and the earlier

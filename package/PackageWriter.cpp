@@ -92,46 +92,72 @@ void PackageWriter::addNumbered(uint32_t number, PackedData data) {
     entries_.push_back(std::move(entry));
 }
 
-bool PackageWriter::build(std::vector<uint8_t>* package) const {
-    uint64_t directorySize = 0;
-    uint64_t dataSize = 0;
-    for (const Entry& entry : entries_) {
-        directorySize +=
-            2 + (entry.flags & EntryNumbered ? 4 : entry.name.size() + 1) + 12;
-        dataSize += entry.data.bytes.size();
-    }
-    uint64_t dataStart = PackageHeaderSizeV2 + directorySize;
+uint64_t PackageWriter::directoryEnd(const std::vector<Record>& records) {
+    uint64_t size = PackageHeaderSizeV2;
+    for (const Record& record : records)
+        size += 2 +
+                (record.flags & EntryNumbered ? 4 : record.name.size() + 1) +
+                12;
+    return size;
+}
+
+bool PackageWriter::headerAndDirectory(const std::string& tag,
+                                       const std::vector<Record>& records,
+                                       uint64_t dataSize,
+                                       std::vector<uint8_t>* out) {
+    uint64_t dataStart = directoryEnd(records);
     uint64_t total = dataStart + dataSize;
-    if (total > Limit32 || entries_.size() > Limit32) return false;
+    if (total > Limit32 || records.size() > Limit32) return false;
 
     // Sized once, then filled field by field.
-    package->assign(size_t(total), 0);
-    Cursor out(package->data());
-    out.bytes(PackageMagicV2, PackageMagicSize);
-    out.u32(uint32_t(dataStart));
-    out.u32(0);  // reserved
-    uint8_t tag[PackageTagSize] = {};
-    std::memcpy(tag, tag_.data(), tag_.size());
-    out.bytes(tag, PackageTagSize);
-    out.u32(uint32_t(total));
-    out.u32(uint32_t(entries_.size()));
+    out->assign(size_t(dataStart), 0);
+    Cursor at(out->data());
+    at.bytes(PackageMagicV2, PackageMagicSize);
+    at.u32(uint32_t(dataStart));
+    at.u32(0);  // reserved
+    uint8_t tagBytes[PackageTagSize] = {};
+    std::string kept = tag.substr(0, PackageTagSize - 1);
+    std::memcpy(tagBytes, kept.data(), kept.size());
+    at.bytes(tagBytes, PackageTagSize);
+    at.u32(uint32_t(total));
+    at.u32(uint32_t(records.size()));
 
     uint32_t offset = 0;  // from dataStart
-    for (const Entry& entry : entries_) {
-        out.u16(entry.flags);
-        if (entry.flags & EntryNumbered) {
-            out.u32(entry.number);
+    for (const Record& record : records) {
+        at.u16(record.flags);
+        if (record.flags & EntryNumbered) {
+            at.u32(record.number);
         } else {
-            out.bytes(entry.name.data(), entry.name.size());
-            out.bytes("", 1);
+            at.bytes(record.name.data(), record.name.size());
+            at.bytes("", 1);
         }
-        out.u32(offset);
-        out.u32(uint32_t(entry.data.bytes.size()));
-        out.u32(entry.data.unpackedSize);
-        offset += uint32_t(entry.data.bytes.size());
+        at.u32(offset);
+        at.u32(record.storedSize);
+        at.u32(record.unpackedSize);
+        offset += record.storedSize;
     }
+    return true;
+}
+
+bool PackageWriter::build(std::vector<uint8_t>* package) const {
+    std::vector<Record> records;
+    uint64_t dataSize = 0;
+    for (const Entry& entry : entries_) {
+        if (entry.data.bytes.size() > Limit32) return false;
+        Record record;
+        record.flags = entry.flags;
+        record.number = entry.number;
+        record.name = entry.name;
+        record.storedSize = uint32_t(entry.data.bytes.size());
+        record.unpackedSize = entry.data.unpackedSize;
+        records.push_back(std::move(record));
+        dataSize += entry.data.bytes.size();
+    }
+    if (!headerAndDirectory(tag_, records, dataSize, package)) return false;
+    package->reserve(package->size() + size_t(dataSize));
     for (const Entry& entry : entries_)
-        out.bytes(entry.data.bytes.data(), entry.data.bytes.size());
+        package->insert(package->end(), entry.data.bytes.begin(),
+                        entry.data.bytes.end());
     return true;
 }
 

@@ -51,6 +51,25 @@ public:
     // The whole package. False when it would not fit in 32 bits.
     bool build(std::vector<uint8_t>* package) const;
 
+    // One directory record as the package stores it, for a writer that lays
+    // out the data itself and writes the header and directory last.
+    struct Record {
+        uint16_t flags = 0;
+        uint32_t number = 0;
+        std::string name;
+        uint32_t storedSize = 0;
+        uint32_t unpackedSize = 0;
+    };
+    // Bytes of the header and directory for these records (dataStart).
+    static uint64_t directoryEnd(const std::vector<Record>& records);
+    // The header and directory of a package whose data, `dataSize` bytes in
+    // record order without gaps, follows them. False when the package would
+    // not fit in 32 bits.
+    static bool headerAndDirectory(const std::string& tag,
+                                   const std::vector<Record>& records,
+                                   uint64_t dataSize,
+                                   std::vector<uint8_t>* out);
+
     // The 24-byte trailer that closes a setup: "LyrentaInstaller", the
     // package length and the CRC of the package bytes.
     static void makeTrailer(const uint8_t* package, uint32_t length,

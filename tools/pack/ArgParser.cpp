@@ -2,6 +2,42 @@
 
 #include <cstring>
 
+#include "tools/pack/ProgressBar.h"
+#include "tools/pack/ToolMessages.h"
+
+int parseCommonOption(int argc, char** argv, int* index, std::string* error) {
+    std::string arg = argv[*index];
+    if (arg == "-q" || arg == "--quiet") {
+        setVerbosity(Verbosity::Quiet);
+        return 1;
+    }
+    if (arg == "-v" || arg == "--verbose") {
+        setVerbosity(Verbosity::Verbose);
+        return 1;
+    }
+    const std::string progress = "--progress";
+    if (arg.compare(0, progress.size(), progress) != 0) return 0;
+    std::string value;
+    if (arg.size() == progress.size()) {
+        if (*index + 1 >= argc) {
+            *error = "option --progress needs a value (auto, always, never)";
+            return -1;
+        }
+        value = argv[++*index];
+    } else if (arg[progress.size()] == '=') {
+        value = arg.substr(progress.size() + 1);
+    } else {
+        return 0;
+    }
+    ProgressMode mode;
+    if (!parseProgressMode(value, &mode)) {
+        *error = "--progress wants auto, always or never, not " + value;
+        return -1;
+    }
+    setProgressMode(mode);
+    return 1;
+}
+
 ArgParser::ArgParser(std::vector<OptionRule> rules)
     : rules_(std::move(rules)) {}
 
@@ -43,6 +79,9 @@ bool ArgParser::parse(int argc, char** argv) {
             help_ = true;
             continue;
         }
+        int common = parseCommonOption(argc, argv, &i, &error_);
+        if (common < 0) return false;
+        if (common > 0) continue;
         const OptionRule* rule = nullptr;
         std::string value;
         bool inlineValue = false;

@@ -11,9 +11,16 @@ struct OptionRule {
     bool takesValue;
 };
 
+// The options every command understands, before or after the command name:
+// -q/--quiet, -v/--verbose, --progress=auto|always|never. They set the
+// process-wide verbosity and progress mode. Answers 1 when argv[*index] was
+// one (and moves *index past a separate value), 0 when it is not, -1 with
+// `error` set for a bad value.
+int parseCommonOption(int argc, char** argv, int* index, std::string* error);
+
 // The options and operands of one command, in the usual style: "-o OUT",
 // "-oOUT", "--output OUT", "--output=OUT", "--" ends the options. "-h" and
-// "--help" are always understood.
+// "--help" and the common options are always understood.
 class ArgParser {
 public:
     explicit ArgParser(std::vector<OptionRule> rules);

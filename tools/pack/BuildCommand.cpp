@@ -1,10 +1,14 @@
 #include "tools/pack/BuildCommand.h"
 
+#include <cstring>
+
+#include "package/Crc.h"
 #include "package/ImageView.h"
 #include "package/PackageWriter.h"
 #include "tools/pack/ConfinedFiles.h"
 #include "tools/pack/CommandTable.h"
 #include "tools/pack/FileIO.h"
+#include "tools/pack/LintCommand.h"
 #include "tools/pack/PackageBuilder.h"
 #include "tools/pack/PackageFile.h"
 #include "tools/pack/ToolMessages.h"
@@ -14,19 +18,42 @@ namespace {
 constexpr char Name[] = "build";
 constexpr char OptionStub[] = "--stub";
 constexpr char OptionPackage[] = "--package";
+constexpr char OptionNoLint[] = "--no-lint";
+// The package is read back in pieces of this size for its CRC.
+constexpr size_t CrcChunk = 1 << 20;
+
+// The CRC the trailer carries, over the package as written.
+bool packageCrc(PackageSink& sink, uint64_t start, uint64_t length,
+                uint32_t* crc, std::string* why) {
+    ReadBuffer chunk;
+    if (!chunk.allocate(CrcChunk)) {
+        *why = "out of memory";
+        return false;
+    }
+    *crc = CrcInitial;
+    for (uint64_t at = 0; at < length; at += CrcChunk) {
+        size_t count = length - at < CrcChunk ? size_t(length - at) : CrcChunk;
+        if (!sink.readAt(start + at, chunk.data(), count, why)) return false;
+        crcUpdate(crc, chunk.data(), uint32_t(count));
+    }
+    return true;
+}
 
 }  // namespace
 
 int buildCommand(int argc, char** argv) {
     std::vector<OptionRule> rules = {{"-o", OptionOutput, true},
                                      {nullptr, OptionStub, true},
-                                     {nullptr, OptionPackage, true}};
+                                     {nullptr, OptionPackage, true},
+                                     {nullptr, OptionNoLint, false}};
     PackageBuilder::addOptionRules(&rules);
     ArgParser args(rules);
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     const std::string* stubPath = args.value(OptionStub);
     if (!stubPath) return reportUsage(Name, "missing --stub STUB");
+    if (*stubPath == StandardStreamName)
+        return reportUsage(Name, "the stub cannot come from standard input");
     const std::string* output = args.value(OptionOutput);
     if (!output || output->empty()) return reportUsage(Name, "missing -o OUT");
     const std::string* packagePath = args.value(OptionPackage);
@@ -39,20 +66,25 @@ int buildCommand(int argc, char** argv) {
     } else if (operands.size() != 1) {
         return reportUsage(Name, operands.empty() ? "missing DIR or --package"
                                                   : "more than one DIR");
+    } else if (operands[0] == StandardStreamName) {
+        return reportUsage(Name,
+                           "DIR is a folder; give a package on standard "
+                           "input with --package -");
     }
     PackOptions options;
+    options.label = Name;
     std::string why;
     if (!PackageBuilder::readOptions(args, &options, &why))
         return reportUsage(Name, why);
 
     // Writing the setup replaces the output: it must not be an input.
     FileIdentity target;
-    if (identifyFile(*output, &target)) {
+    if (*output != StandardStreamName && identifyFile(*output, &target)) {
         FileIdentity input;
         if (identifyFile(*stubPath, &input) && input == target)
             return reportOutputIsInput(*output, *stubPath);
-        if (packagePath && identifyFile(*packagePath, &input) &&
-            input == target)
+        if (packagePath && *packagePath != StandardStreamName &&
+            identifyFile(*packagePath, &input) && input == target)
             return reportOutputIsInput(*output, *packagePath);
     }
 
@@ -65,29 +97,68 @@ int buildCommand(int argc, char** argv) {
         return reportFault(*stubPath,
                            "the stub is signed: build with the unsigned "
                            "stub and sign the setup after building it");
+    // A setup given as the stub would carry two packages, and the setup
+    // would find only the second.
+    const uint8_t* carried = nullptr;
+    uint32_t carriedLength = 0;
+    if (locatePackageIn(stub.data(), uint32_t(stub.size()), &carried,
+                        &carriedLength) == ImageOk)
+        return reportFault(*stubPath,
+                           "already carries a package: give the setup "
+                           "program without one as --stub");
 
-    // The package comes from the packer or, through the same reader the setup
-    // uses, from an existing package or setup.
-    std::vector<uint8_t> built;
-    PackageFile existing;
-    ByteSpan package{nullptr, 0};
+    OutputFile out;
+    if (!out.open(*output, &why)) return reportFault(*output, why);
+    if (!out.writeAt(0, stub.data(), stub.size(), &why))
+        return reportFault(*output, why);
+
+    // The package comes from the packer, streamed into the output, or,
+    // through the same reader the setup uses, from an existing package or
+    // setup.
+    PackSummary summary;
     if (packagePath) {
+        PackageFile existing;
         if (!existing.open(*packagePath, &why))
             return reportFault(*packagePath, why);
-        package = {existing.packageBytes(), existing.packageLength()};
+        if (!out.writeAt(stub.size(), existing.packageBytes(),
+                         existing.packageLength(), &why))
+            return reportFault(*output, why);
+        summary.entries = existing.archive().directory()->entries.size();
+        summary.bytesIn = existing.packageLength();
+        summary.packageLength = existing.packageLength();
     } else {
         options.directory = operands[0];
         options.output = *output;
-        int result = PackageBuilder(options).build(&built);
+        int result = PackageBuilder(options).build(out, stub.size(), &summary);
         if (result != ExitOk) return result;
-        package = {built.data(), built.size()};
     }
 
     // The setup reads its own size as 32 bits.
-    if (uint64_t(stub.size()) + package.size + TrailerSize > 0xFFFFFFFFull)
+    uint64_t total = stub.size() + summary.packageLength + TrailerSize;
+    if (total > 0xFFFFFFFFull)
         return reportFault(*output, "the setup would be 4 GiB or more");
+    uint32_t crc = 0;
+    if (!packageCrc(out, stub.size(), summary.packageLength, &crc, &why))
+        return reportFault(*output, why);
     uint8_t trailer[TrailerSize];
-    PackageWriter::makeTrailer(package.data, uint32_t(package.size), trailer);
-    return writeOutput(
-        *output, {{stub.data(), stub.size()}, package, {trailer, TrailerSize}});
+    std::memcpy(trailer, TrailerMagic, TrailerMagicSize);
+    for (int i = 0; i < 4; ++i) {
+        trailer[TrailerMagicSize + i] =
+            uint8_t(summary.packageLength >> (8 * i));
+        trailer[TrailerMagicSize + 4 + i] = uint8_t(crc >> (8 * i));
+    }
+    if (!out.writeAt(stub.size() + summary.packageLength, trailer, TrailerSize,
+                     &why))
+        return reportFault(*output, why);
+
+    // What lint calls an error would reach the user: the setup is checked
+    // as written, before it replaces anything.
+    if (!args.has(OptionNoLint)) {
+        out.pause();
+        int checked = lintBuiltSetup(out.temporaryPath(), *output);
+        if (checked != ExitOk) return checked;
+    }
+    if (!out.commit(total, &why)) return reportFault(*output, why);
+    printSummary(Name, summary, total);
+    return ExitOk;
 }

@@ -27,14 +27,17 @@ int catCommand(int argc, char** argv) {
     if (!file.open(path, &fault)) return reportFault(path, fault);
 
     PackageArchive& archive = file.archive();
+    long index = findEntryByUserName(archive, name);
+    uint32_t number = 0;
+    if (index < 0)
+        return reportFault(path, parseNumberedName(name, &number)
+                                     ? "no entry numbered " + name
+                                     : "no entry named " + quoteName(name));
     uint32_t size = 0;
-    EntryData data(archive.loadEntry(name.c_str(), &size));
-    if (!data) {
-        if (!archive.entryExists(name.c_str()))
-            return reportFault(path, "no entry named " + quoteName(name));
+    EntryData data(archive.loadEntryAt(uint32_t(index), &size));
+    if (!data)
         return reportFault(
             path, "entry " + quoteName(name) + " does not load (damaged data)");
-    }
     console::setBinaryStdout();
     if ((size && std::fwrite(data.get(), 1, size, stdout) != size) ||
         std::fflush(stdout) != 0)

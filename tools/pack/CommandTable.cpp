@@ -18,9 +18,14 @@ const char PackDetails[] =
     "entry's name is \"/\" and the file's path below DIR with forward\n"
     "slashes; entries are sorted by name bytes. Each entry is compressed\n"
     "with zlib unless that does not make it smaller; then it is stored as\n"
-    "it is. The same input gives a byte-identical package.\n"
+    "it is. An entry larger than 1 MiB is compressed in 1 MiB blocks on\n"
+    "several cores, joined into one zlib stream. The payload is read and\n"
+    "written in a bounded window, so memory stays far below its size. The\n"
+    "same input gives a byte-identical package, whatever the job count.\n"
+    "Ends with one line on stderr: entries, bytes in, bytes out, ratio.\n"
     "\n"
-    "  -o, --output OUT   the package to write (replaced only on success)\n"
+    "  -o, --output OUT   the package to write (replaced only on success;\n"
+    "                     \"-\" writes it to standard output)\n"
     "  --level N          zlib level 0..9 (default 9)\n"
     "  --manifest FILE    pack exactly the files FILE lists, in its order\n"
     "  -j, --jobs N       compress on N threads (default: one per core)\n"
@@ -47,9 +52,16 @@ const char BuildDetails[] =
     "held in FILE (a bare package or another setup), then the 24-byte\n"
     "trailer (\"LyrentaInstaller\", package length, CRC-32/MPEG-2).\n"
     "\n"
-    "  --stub STUB        the setup program\n"
-    "  --package FILE     take this package instead of packing DIR\n"
-    "  -o, --output OUT   the setup to write (replaced only on success)\n"
+    "Before the setup replaces OUT it is checked as `lint` checks it: an\n"
+    "error (a box or a key in place of a text the user would see) refuses\n"
+    "the build and leaves OUT as it was; warnings are shown.\n"
+    "\n"
+    "  --stub STUB        the setup program without a package\n"
+    "  --package FILE     take this package instead of packing DIR (\"-\":\n"
+    "                     read it from standard input)\n"
+    "  -o, --output OUT   the setup to write (replaced only on success;\n"
+    "                     \"-\" writes it to standard output)\n"
+    "  --no-lint          build even when lint finds errors\n"
     "  --level, --manifest, --jobs   as for pack\n";
 
 const char ListDetails[] =
@@ -57,11 +69,22 @@ const char ListDetails[] =
     "tab: index, flags (decimal: 1 compressed, 2 numbered), offset from the\n"
     "package's first byte, stored size, unpacked size, and the name (\"#\"\n"
     "and the number for a numbered entry). Bytes of a name below 0x20, 0x7F\n"
-    "and above, and the backslash are shown as \\xHH.\n";
+    "and above, and the backslash are shown as \\xHH.\n"
+    "\n"
+    "  -l, --long   for people: a header, aligned columns, \"z\" or \"-\" for\n"
+    "               compressed or stored, the ratio, and a line of totals\n"
+    "  --json       one JSON document: {\"file\", \"kind\" (\"setup\" or\n"
+    "               \"package\"), \"packageLength\", \"entries\": "
+    "[{\"index\",\n"
+    "               \"flags\", \"compressed\", \"offset\", \"storedSize\",\n"
+    "               \"unpackedSize\", and \"name\" or \"number\"}]}\n"
+    "FILE \"-\" reads the setup or package from standard input.\n";
 
 const char CatDetails[] =
     "Writes to standard output exactly the bytes the setup loads for the\n"
-    "entry NAME (the last entry of that name, compared byte for byte).\n";
+    "entry NAME (the last entry of that name, compared byte for byte). A\n"
+    "NAME without its leading \"/\" finds the entry with it; \"#N\" is the\n"
+    "numbered entry that list shows as #N. FILE \"-\" reads standard input.\n";
 
 const char VerifyDetails[] =
     "Checks the trailer and the CRC (a setup), the directory, and that every\n"
@@ -70,7 +93,11 @@ const char VerifyDetails[] =
     "overlap are a fault (the packer never writes them). Prints \"ok: N\n"
     "entries, B bytes\" (N directory entries, B the length of the package\n"
     "itself, without the program and the trailer) or names the first fault.\n"
-    "A bare package has no CRC to check.\n";
+    "A bare package has no CRC to check. FILE \"-\" reads standard input.\n"
+    "\n"
+    "  --json   one JSON document: {\"file\", \"ok\": true, \"kind\",\n"
+    "           \"entries\", \"bytes\"} or {\"file\", \"ok\": false, "
+    "\"fault\"}\n";
 
 const char ExtractDetails[] =
     "Writes every named entry (or those whose name begins with PREFIX,\n"
@@ -81,40 +108,51 @@ const char ExtractDetails[] =
     "link below DIR on an entry's way, an entry naming the package itself,\n"
     "more data than the disk has room for, and entries that share stored\n"
     "bytes unless --allow-shared is given. Each file appears whole under its\n"
-    "name or not at all. Numbered entries are not extracted.\n";
+    "name or not at all. Numbered entries are not extracted unless PREFIX is\n"
+    "\"#N\" (the entry list shows as #N), which writes DIR/#N. A PREFIX\n"
+    "without its leading \"/\" is read with it. DIR must not be \"-\".\n";
 
 const char XmlDetails[] =
     "Shows how the setup reads an XML document: FILE is a document on disk,\n"
     "loaded exactly as the setup loads its catalogues and options. Prints\n"
-    "the tree written back as markup and exits 0, or prints the text of the\n"
-    "setup's parse-error box (\"Couldn't parse XML : ...\") and exits 1.\n";
+    "the tree written back as markup and exits 0, or prints\n"
+    "\"FILE:LINE: error: \" and the text of the setup's parse-error box\n"
+    "(\"Couldn't parse XML : ...\") and exits 1.\n";
 
 const char LintDetails[] =
     "Checks a payload's catalogues and install options through the setup's\n"
     "own reading code: DIR is a payload directory (packed in memory through\n"
     "DIR/manifest when it exists, or --manifest FILE), FILE a setup or a\n"
-    "package. One line per finding, \"SUBJECT: error|warning: MESSAGE\".\n"
+    "package. One line per finding, \"ENTRY:LINE: error|warning: MESSAGE\"\n"
+    "(\":LINE\" where the finding has a line). Warnings also name an \"&\"\n"
+    "the setup drops quietly: an undefined entity reference, a bare \"&\".\n"
     "Exit 1 when something would show the user an error box or a key in\n"
-    "place of a text; exit 0 with warnings only.\n";
+    "place of a text; exit 0 with warnings only. `build` runs these checks\n"
+    "and refuses on an error.\n"
+    "\n"
+    "  --strict   exit 1 on warnings too (a release gate)\n"
+    "  --json     one JSON object per finding and line: {\"file\", \"line\"\n"
+    "             (when there is one), \"severity\", \"message\"}\n";
 
 const ToolCommand Commands[] = {
     {"pack", packCommand,
      "pack DIR -o OUT [--level N] [--manifest FILE] [--jobs N]",
      "write a package of the files below DIR", PackDetails},
     {"build", buildCommand,
-     "build --stub STUB (DIR | --package FILE) -o OUT [pack options]",
+     "build --stub STUB (DIR | --package FILE) -o OUT [--no-lint] [pack "
+     "options]",
      "write a setup: STUB, a package and its trailer", BuildDetails},
-    {"list", listCommand, "list FILE", "list the entries of a setup or package",
-     ListDetails},
+    {"list", listCommand, "list [-l | --json] FILE",
+     "list the entries of a setup or package", ListDetails},
     {"cat", catCommand, "cat FILE NAME", "write one entry to standard output",
      CatDetails},
-    {"verify", verifyCommand, "verify FILE",
+    {"verify", verifyCommand, "verify [--json] FILE",
      "check trailer, CRC, directory and every entry", VerifyDetails},
     {"extract", extractCommand, "extract FILE -C DIR [PREFIX]",
      "write the named entries below DIR", ExtractDetails},
     {"xml", xmlCommand, "xml FILE", "show how the setup reads an XML document",
      XmlDetails},
-    {"lint", lintCommand, "lint DIR|FILE [--manifest FILE]",
+    {"lint", lintCommand, "lint DIR|FILE [--manifest FILE] [--strict] [--json]",
      "check a payload's catalogues and options", LintDetails},
 };
 
@@ -146,6 +184,16 @@ void printUsage(std::FILE* out) {
     std::fprintf(out,
                  "  help [COMMAND]\n      this text, or the details of one "
                  "command\n"
+                 "  --version\n      the versions of the tool and of the setup "
+                 "stub\n"
+                 "\n"
+                 "Options of every command (also before COMMAND):\n"
+                 "  -q, --quiet       only faults on stderr\n"
+                 "  -v, --verbose     also one line per entry\n"
+                 "  --progress=WHEN   auto (a bar when stderr is a terminal), "
+                 "always (on a\n"
+                 "                    log: one line per tenth of the work), "
+                 "never\n"
                  "\n"
                  "FILE is a setup (a program followed by a package and its "
                  "trailer) or a\n"
@@ -153,14 +201,25 @@ void printUsage(std::FILE* out) {
                  "\n"
                  "Exit status: 0 success; 1 a fault, named on one line of "
                  "stderr with the\n"
-                 "file it concerns; 2 bad usage. Long work shows a progress "
-                 "bar on stderr\n"
-                 "when stderr is a terminal.\n");
+                 "file it concerns; 2 bad usage. \"-\" as OUT is standard "
+                 "output, as FILE\n"
+                 "standard input.\n");
 }
 
 void printCommandHelp(std::FILE* out, const ToolCommand& command) {
     std::fprintf(out, "usage: %s %s\n\n%s", ToolName, command.synopsis,
                  command.details);
+}
+
+void printHelpHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: %s help [COMMAND]\n\n"
+                 "Without COMMAND: the list of commands and the options they "
+                 "share.\n"
+                 "With COMMAND: its command line, what it does and its "
+                 "options;\n"
+                 "`%s COMMAND --help` shows the same.\n",
+                 ToolName, ToolName);
 }
 
 int showCommandHelp(const char* name) {

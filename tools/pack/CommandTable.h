@@ -20,6 +20,8 @@ const ToolCommand* findCommand(const std::string& name);
 
 void printUsage(std::FILE* out);
 void printCommandHelp(std::FILE* out, const ToolCommand& command);
+// The help of `help` itself.
+void printHelpHelp(std::FILE* out);
 // printCommandHelp on stdout for the named command; ExitOk.
 int showCommandHelp(const char* name);
 // The command line of a command that takes one FILE and no options. False

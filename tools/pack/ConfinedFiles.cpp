@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "tools/pack/ToolMessages.h"
 
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t MaxFileSize = 0xFFFFFFFFull;
-constexpr size_t ReadChunk = 1 << 20;
 constexpr int TemporaryAttempts = 100;
 constexpr char TemporaryInfix[] = ".partial-";
 
@@ -139,6 +138,11 @@ public:
         fd_ = -1;
         return ::close(fd) == 0;
     }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -210,9 +214,20 @@ bool identifyFile(const fs::path& path, FileIdentity* identity) {
     return file && identityOf(file.get(), identity, nullptr);
 }
 
-bool readBelow(const fs::path& root, const std::string& relative,
-               std::vector<uint8_t>* bytes, std::string* why) {
-    bytes->clear();
+ConfinedFile::ConfinedFile() = default;
+
+ConfinedFile::~ConfinedFile() {
+    close();
+}
+
+void ConfinedFile::close() {
+    if (handle_ != nullptr) CloseHandle(handle_);
+    handle_ = nullptr;
+}
+
+bool ConfinedFile::open(const fs::path& root, const std::string& relative,
+                        std::string* why) {
+    close();
     std::vector<std::string> segments = segmentsOf(relative);
     fs::path parent;
     bool absent = false;
@@ -224,6 +239,8 @@ bool readBelow(const fs::path& root, const std::string& relative,
         return false;
     }
     fs::path path = parent / fs::path(segments.back());
+    // The reparse point itself is opened, never what it points at; a
+    // directory opens too, so that it can be named for what it is.
     Handle file(CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS |
@@ -248,30 +265,31 @@ bool readBelow(const fs::path& root, const std::string& relative,
         *why = "not a regular file";
         return false;
     }
-    LARGE_INTEGER size;
-    if (GetFileSizeEx(file.get(), &size) &&
-        uint64_t(size.QuadPart) > MaxFileSize) {
-        *why = "file of 4 GiB or more";
+    handle_ = file.release();
+    return true;
+}
+
+bool ConfinedFile::readAt(uint64_t offset, uint8_t* bytes, size_t count,
+                          size_t* got, std::string* why) {
+    *got = 0;
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(offset);
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) {
+        *why = "cannot read: " + systemText(GetLastError());
         return false;
     }
-    while (true) {
-        size_t have = bytes->size();
-        bytes->resize(have + ReadChunk);
-        DWORD got = 0;
-        if (!ReadFile(file.get(), bytes->data() + have, DWORD(ReadChunk), &got,
-                      nullptr)) {
+    while (*got < count) {
+        size_t left = count - *got;
+        DWORD chunk = left > (1u << 30) ? (1u << 30) : DWORD(left);
+        DWORD done = 0;
+        if (!ReadFile(handle_, bytes + *got, chunk, &done, nullptr)) {
             *why = "cannot read: " + systemText(GetLastError());
-            bytes->clear();
             return false;
         }
-        bytes->resize(have + got);
-        if (bytes->size() > MaxFileSize) {
-            *why = "file of 4 GiB or more";
-            bytes->clear();
-            return false;
-        }
-        if (got == 0) return true;
+        if (done == 0) break;
+        *got += done;
     }
+    return true;
 }
 
 #else
@@ -286,9 +304,20 @@ bool identifyFile(const fs::path& path, FileIdentity* identity) {
     return true;
 }
 
-bool readBelow(const fs::path& root, const std::string& relative,
-               std::vector<uint8_t>* bytes, std::string* why) {
-    bytes->clear();
+ConfinedFile::ConfinedFile() = default;
+
+ConfinedFile::~ConfinedFile() {
+    close();
+}
+
+void ConfinedFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool ConfinedFile::open(const fs::path& root, const std::string& relative,
+                        std::string* why) {
+    close();
     std::vector<std::string> segments = segmentsOf(relative);
     Descriptor parent;
     bool absent = false;
@@ -314,33 +343,25 @@ bool readBelow(const fs::path& root, const std::string& relative,
         *why = "not a regular file";
         return false;
     }
-    if (uint64_t(status.st_size) > MaxFileSize) {
-        *why = "file of 4 GiB or more";
-        return false;
-    }
-    bytes->reserve(size_t(status.st_size) + 1);
-    // The file may grow while it is read: stop once it no longer fits.
-    while (true) {
-        size_t have = bytes->size();
-        bytes->resize(have + ReadChunk);
-        ssize_t got = ::read(file.get(), bytes->data() + have, ReadChunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                bytes->resize(have);
-                continue;
-            }
+    fd_ = file.release();
+    return true;
+}
+
+bool ConfinedFile::readAt(uint64_t offset, uint8_t* bytes, size_t count,
+                          size_t* got, std::string* why) {
+    *got = 0;
+    while (*got < count) {
+        ssize_t done =
+            pread(fd_, bytes + *got, count - *got, off_t(offset + *got));
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) {
             *why = std::string("cannot read: ") + std::strerror(errno);
-            bytes->clear();
             return false;
         }
-        bytes->resize(have + size_t(got));
-        if (bytes->size() > MaxFileSize) {
-            *why = "file of 4 GiB or more";
-            bytes->clear();
-            return false;
-        }
-        if (got == 0) return true;
+        if (done == 0) break;
+        *got += size_t(done);
     }
+    return true;
 }
 
 #endif

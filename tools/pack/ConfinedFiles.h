@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 // Which file a path leads to: the device (or volume) and the file number.
 // Two paths with one identity are one file, whatever their spelling, links
@@ -23,13 +22,34 @@ struct FileIdentity {
 // would open it); false when nothing is there.
 bool identifyFile(const std::filesystem::path& path, FileIdentity* identity);
 
-// Reads root/relative ("a/b.txt") without following a symbolic link on the
-// way: what is opened is checked to be a regular file below the root, so a
-// file swapped for a link after the payload was scanned is refused instead
-// of packing whatever the link points at. Files of 4 GiB or more are
-// refused. False with the reason.
-bool readBelow(const std::filesystem::path& root, const std::string& relative,
-               std::vector<uint8_t>* bytes, std::string* why);
+// A file below a folder (a payload file) opened for reading without
+// following a symbolic link on the way, and checked to be a regular file:
+// what is read is what was opened, so a file swapped for a link (or a pipe)
+// after the payload was scanned is refused instead of packing whatever the
+// link points at.
+class ConfinedFile {
+public:
+    ConfinedFile();
+    virtual ~ConfinedFile();
+    ConfinedFile(const ConfinedFile&) = delete;
+    ConfinedFile& operator=(const ConfinedFile&) = delete;
+
+    // Opens root/relative ("a/b.txt"). False with the reason.
+    bool open(const std::filesystem::path& root, const std::string& relative,
+              std::string* why);
+    // Reads up to `count` bytes at `offset`; fewer only where the file ends.
+    bool readAt(uint64_t offset, uint8_t* bytes, size_t count, size_t* got,
+                std::string* why);
+
+private:
+    void close();
+
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
 
 // Writes files below one directory and never through a symbolic link (or a
 // junction) met below it: a link in the target folder that points outside

@@ -25,4 +25,10 @@ void setBinaryStdout() {
 #endif
 }
 
+void setBinaryStdin() {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
 }  // namespace console

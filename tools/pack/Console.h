@@ -8,5 +8,7 @@ bool stderrIsTerminal();
 // Standard output carries entry bytes unchanged (no CR/LF translation on
 // Windows).
 void setBinaryStdout();
+// Standard input is read as bytes (a package given as "-").
+void setBinaryStdin();
 
 }  // namespace console

@@ -19,6 +19,13 @@ constexpr char Name[] = "extract";
 constexpr char OptionDirectory[] = "--directory";
 constexpr char OptionShared[] = "--allow-shared";
 
+// Where below DIR an entry goes: its name, or "/#N" for a numbered entry,
+// which has none.
+std::string writtenName(const PackageEntry& entry) {
+    return entry.isNumbered() ? "/#" + std::to_string(entry.number)
+                              : entry.name;
+}
+
 }  // namespace
 
 int extractCommand(int argc, char** argv) {
@@ -33,8 +40,16 @@ int extractCommand(int argc, char** argv) {
                                      : "wants FILE and PREFIX only");
     const std::string* target = args.value(OptionDirectory);
     if (!target || target->empty()) return reportUsage(Name, "missing -C DIR");
+    if (*target == StandardStreamName)
+        return reportUsage(Name,
+                           "-C wants a folder; for one entry on "
+                           "standard output use cat");
     const std::string& path = operands[0];
     std::string prefix = operands.size() > 1 ? operands[1] : std::string();
+    uint32_t wantedNumber = 0;
+    bool numbered = parseNumberedName(prefix, &wantedNumber);
+    // Names begin with "/": "files/a" means "/files/a".
+    if (!prefix.empty() && !numbered && prefix[0] != '/') prefix = "/" + prefix;
 
     PackageFile file;
     std::string fault;
@@ -58,26 +73,45 @@ int extractCommand(int argc, char** argv) {
     uint64_t needed = 0;
     for (uint32_t i = 0; i < entries.size(); ++i) {
         const PackageEntry& entry = entries[i];
+        if (numbered) {
+            if (entry.isNumbered() && entry.number == wantedNumber) {
+                chosen.push_back(i);
+                total += entry.storedSize;
+                needed += entry.isCompressed() ? entry.unpackedSize
+                                               : entry.storedSize;
+            }
+            continue;
+        }
         if (entry.isNumbered() || entry.name.compare(0, prefix.size(), prefix))
             continue;
         if (const char* why = entryname::pathFault(entry.name))
             return reportFault(
                 path, "entry " + quoteName(entry.name) + " refused: " + why);
-        // On a Windows disk the second would replace the first.
+        // On a Windows disk the second would replace the first. An exact
+        // repeat is written again, so the last one wins, as with cat.
         std::string part, earlier;
-        if (clashes.add(entry.name, &part, &earlier) !=
-            entryname::NameClashes::NoClash)
+        switch (clashes.add(entry.name, &part, &earlier)) {
+        case entryname::NameClashes::NoClash:
+        case entryname::NameClashes::SameName: break;
+        case entryname::NameClashes::FileAndDirectory:
+            return reportFault(path, "entry " + quoteName(entry.name) +
+                                         " refused: " + quoteName(part) +
+                                         " would be a file and a directory");
+        case entryname::NameClashes::CaseOnly:
             return reportFault(path, "entry " + quoteName(entry.name) +
                                          " refused: " + quoteName(part) +
                                          " and " + quoteName(earlier) +
                                          " would be one file on a Windows "
                                          "disk");
+        }
         chosen.push_back(i);
         total += entry.storedSize;
         needed += entry.isCompressed() ? entry.unpackedSize : entry.storedSize;
     }
     // A prefix that matches nothing is most likely a typing error; a package
     // without named entries simply has nothing to write.
+    if (chosen.empty() && numbered)
+        return reportFault(path, "no entry numbered " + prefix);
     if (chosen.empty() && !prefix.empty())
         return reportFault(path, "no entry begins with " + quoteName(prefix));
 
@@ -89,10 +123,11 @@ int extractCommand(int argc, char** argv) {
                            "cannot create the directory: " + made.message());
     TreeWriter writer(root);
     FileIdentity package;
-    if (identifyFile(fs::path(path), &package)) writer.protect(package);
+    if (path != StandardStreamName && identifyFile(fs::path(path), &package))
+        writer.protect(package);
     for (uint32_t index : chosen) {
         std::string why;
-        if (!writer.check(entries[index].name, &why))
+        if (!writer.check(writtenName(entries[index]), &why))
             return reportFault(*target, why);
     }
     fs::space_info space = fs::space(root, made);
@@ -111,14 +146,15 @@ int extractCommand(int argc, char** argv) {
     uint64_t done = 0;
     for (size_t n = 0; n < chosen.size(); ++n) {
         const PackageEntry& entry = entries[chosen[n]];
+        const std::string name = writtenName(entry);
         uint32_t size = 0;
         EntryData data(archive.loadEntryAt(chosen[n], &size));
         if (!data)
-            return fail(path, "entry " + quoteName(entry.name) +
+            return fail(path, "entry " + quoteName(name) +
                                   " does not load (damaged data)");
         std::string why;
-        if (!writer.write(entry.name, data.get(), size, &why))
-            return fail(*target, quoteName(entry.name) + ": " + why);
+        if (!writer.write(name, data.get(), size, &why))
+            return fail(*target, quoteName(name) + ": " + why);
         done += entry.storedSize;
         bar.update(done, n + 1);
     }

@@ -1,10 +1,13 @@
 #include "tools/pack/FileIO.h"
 
+#include "tools/pack/ConfinedFiles.h"
+#include "tools/pack/Console.h"
 #include "tools/pack/ToolMessages.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -80,22 +83,33 @@ void removeStalePartials(const std::string& target) {
     }
 }
 
+std::FILE* openForReading(const fs::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 }  // namespace
 
 bool readWholeFile(const fs::path& path, std::vector<uint8_t>* bytes,
                    std::string* why) {
     bytes->clear();
     std::error_code ec;
-    uintmax_t expected = fs::file_size(path, ec);
+    const bool standardInput = path == fs::path(StandardStreamName);
+    uintmax_t expected = 0;
+    if (standardInput) {
+        ec = std::make_error_code(std::errc::not_supported);
+    } else {
+        expected = fs::file_size(path, ec);
+    }
     if (!ec && expected > MaxFileSize) {
         *why = "file of 4 GiB or more";
         return false;
     }
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
+    std::FILE* file = standardInput ? stdin : openForReading(path);
+    if (standardInput) console::setBinaryStdin();
     if (!file) {
         *why = std::string("cannot open: ") + std::strerror(errno);
         return false;
@@ -119,20 +133,90 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>* bytes,
             break;
         }
     }
-    std::fclose(file);
+    if (!standardInput) std::fclose(file);
     if (!ok) bytes->clear();
     return ok;
+}
+
+bool ReadBuffer::allocate(size_t size) {
+    release();
+    // A zero-sized request still gets a valid pointer.
+    bytes_.reset(new (std::nothrow) uint8_t[size ? size : 1]);
+    if (!bytes_) return false;
+    size_ = size;
+    return true;
+}
+
+bool readFileRange(const fs::path& root, const std::string& relative,
+                   uint64_t offset, size_t count, bool expectEnd,
+                   ReadBuffer* buffer, std::string* why) {
+    if (!buffer->allocate(count)) {
+        *why = "out of memory";
+        return false;
+    }
+    // Opened again below the payload folder without following a link: the
+    // file may have been swapped for one since it was scanned.
+    ConfinedFile file;
+    if (!file.open(root, relative, why)) return false;
+    size_t got = 0;
+    if (!file.readAt(offset, buffer->data(), count, &got, why)) return false;
+    bool longer = false;
+    if (got == count && expectEnd) {
+        uint8_t probe;
+        size_t more = 0;
+        if (!file.readAt(offset + count, &probe, 1, &more, why)) return false;
+        longer = more == 1;
+    }
+    if (got != count || longer) {
+        *why =
+            "changed while it was packed (its size is not the one seen "
+            "before)";
+        return false;
+    }
+    return true;
+}
+
+PackageSink::~PackageSink() = default;
+
+bool MemorySink::writeAt(uint64_t offset, const uint8_t* bytes, size_t count,
+                         std::string* why) {
+    if (offset + count > bytes_.size()) bytes_.resize(size_t(offset + count));
+    if (count) std::memcpy(bytes_.data() + offset, bytes, count);
+    return true;
+}
+
+bool MemorySink::readAt(uint64_t offset, uint8_t* bytes, size_t count,
+                        std::string* why) {
+    if (offset + count > bytes_.size()) {
+        *why = "read past the end";
+        return false;
+    }
+    if (count) std::memcpy(bytes, bytes_.data() + offset, count);
+    return true;
 }
 
 int writeOutput(const std::string& target, const std::vector<ByteSpan>& parts) {
     OutputFile output;
     std::string why;
     if (!output.open(target, &why)) return reportFault(target, why);
-    for (const ByteSpan& part : parts)
-        if (!output.write(part.data, part.size, &why))
+    uint64_t at = 0;
+    for (const ByteSpan& part : parts) {
+        if (!output.writeAt(at, part.data, part.size, &why))
             return reportFault(target, why);
-    if (!output.commit(&why)) return reportFault(target, why);
+        at += part.size;
+    }
+    if (!output.commit(at, &why)) return reportFault(target, why);
     return ExitOk;
+}
+
+std::string missingOutputFolder(const std::string& target) {
+    if (target == StandardStreamName) return std::string();
+    fs::path parent = fs::path(target).parent_path();
+    if (parent.empty()) return std::string();
+    std::error_code ec;
+    if (fs::is_directory(parent, ec)) return std::string();
+    return "the folder " + parent.string() +
+           " does not exist: create it first, or write elsewhere";
 }
 
 OutputFile::OutputFile() = default;
@@ -153,17 +237,32 @@ bool OutputFile::open(const std::string& target, std::string* why) {
     discard();
     target_ = target;
     std::error_code ec;
-    if (fs::is_directory(fs::path(target), ec)) {
+    if (!toStandardOutput() && fs::is_directory(fs::path(target), ec)) {
         *why = "is a directory";
         return false;
     }
-    removeStalePartials(target);
+    std::string folder = missingOutputFolder(target);
+    if (!folder.empty()) {
+        *why = folder;
+        return false;
+    }
+    std::string base = target;
+    if (toStandardOutput()) {
+        fs::path temporaryFolder = fs::temp_directory_path(ec);
+        if (ec) {
+            *why = "no temporary folder for standard output: " + ec.message();
+            return false;
+        }
+        base = (temporaryFolder / ToolName).string();
+    }
+    removeStalePartials(base);
     // A fresh name next to the target, so the final rename stays on one file
     // system; exclusive creation never reuses somebody else's file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + PartialInfix + std::to_string(getpid()) +
+        std::string name = base + PartialInfix + std::to_string(getpid()) +
                            "-" + std::to_string(attempt);
-        if (stream_.openFile(name.c_str(), StreamWrite | StreamCreateNew)) {
+        if (stream_.openFile(name.c_str(),
+                             StreamRead | StreamWrite | StreamCreateNew)) {
             temporary_ = name;
             return true;
         }
@@ -173,7 +272,41 @@ bool OutputFile::open(const std::string& target, std::string* why) {
     return false;
 }
 
-bool OutputFile::write(const uint8_t* bytes, size_t count, std::string* why) {
+void OutputFile::pause() {
+    stream_.close();
+}
+
+bool OutputFile::reopen(std::string* why) {
+    if (stream_.isOpen()) return true;
+    if (temporary_.empty() ||
+        !stream_.openFile(temporary_.c_str(),
+                          StreamRead | StreamWrite | StreamOpenExisting)) {
+        *why = "cannot open the partial file again";
+        return false;
+    }
+    return true;
+}
+
+// The stream seeks by 32-bit signed distances: far offsets are reached in
+// steps from the start.
+bool OutputFile::seekTo(uint64_t offset, std::string* why) {
+    if (!reopen(why)) return false;
+    constexpr uint64_t Step = 0x40000000u;
+    stream_.seek(0, SeekBegin);
+    for (uint64_t left = offset; left > 0;) {
+        uint64_t step = left > Step ? Step : left;
+        stream_.seek(int32_t(step), SeekCurrent);
+        left -= step;
+    }
+    return true;
+}
+
+bool OutputFile::writeAt(uint64_t offset, const uint8_t* bytes, size_t count,
+                         std::string* why) {
+    if (!seekTo(offset, why)) {
+        discard();
+        return false;
+    }
     while (count > 0) {
         uint32_t chunk = count > (1u << 30) ? (1u << 30) : uint32_t(count);
         uint32_t done = 0;
@@ -188,9 +321,47 @@ bool OutputFile::write(const uint8_t* bytes, size_t count, std::string* why) {
     return true;
 }
 
-bool OutputFile::commit(std::string* why) {
+bool OutputFile::readAt(uint64_t offset, uint8_t* bytes, size_t count,
+                        std::string* why) {
+    if (!seekTo(offset, why)) return false;
+    while (count > 0) {
+        uint32_t chunk = count > (1u << 30) ? (1u << 30) : uint32_t(count);
+        uint32_t done = 0;
+        if (!stream_.read(bytes, chunk, &done) || done == 0) {
+            *why = "cannot read back what was written";
+            return false;
+        }
+        bytes += done;
+        count -= done;
+    }
+    return true;
+}
+
+bool OutputFile::commit(uint64_t length, std::string* why) {
     stream_.close();
     std::error_code ec;
+    if (fs::file_size(fs::path(temporary_), ec) != length && !ec)
+        fs::resize_file(fs::path(temporary_), length, ec);
+    if (ec) {
+        *why = "cannot set the length: " + ec.message();
+        discard();
+        return false;
+    }
+    if (toStandardOutput()) {
+        std::vector<uint8_t> bytes;
+        std::string readWhy;
+        bool ok = readWholeFile(fs::path(temporary_), &bytes, &readWhy);
+        discard();
+        console::setBinaryStdout();
+        if (!ok ||
+            (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(),
+                                           stdout) != bytes.size()) ||
+            std::fflush(stdout) != 0) {
+            *why = ok ? "cannot write to standard output" : readWhy;
+            return false;
+        }
+        return true;
+    }
     fs::rename(fs::path(temporary_), fs::path(target_), ec);
     if (ec) {
         *why = "cannot replace: " + ec.message();

@@ -11,6 +11,7 @@
 #include "package/PackageArchive.h"
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
+#include "tools/pack/Json.h"
 #include "tools/pack/PackageBuilder.h"
 #include "tools/pack/PackageFile.h"
 #include "tools/pack/PackageLint.h"
@@ -23,6 +24,8 @@ constexpr char Name[] = "lint";
 constexpr char DefaultManifest[] = "manifest";
 // Lint only reads the package back: the fastest compression will do.
 constexpr int LintPackLevel = 1;
+constexpr char OptionStrict[] = "--strict";
+constexpr char OptionJson[] = "--json";
 
 // The package lint reads: a payload directory packed in memory exactly as
 // `pack` would pack it, or a setup or bare package from disk.
@@ -33,6 +36,8 @@ public:
         PackOptions options;
         options.directory = directory;
         options.level = LintPackLevel;
+        options.label = Name;
+        options.listEntries = false;
         if (manifest != nullptr) {
             options.manifest = *manifest;
         } else {
@@ -72,12 +77,25 @@ private:
     PackageArchive* archive_ = nullptr;
 };
 
+std::string findingJson(const LintFinding& finding) {
+    std::string text = "{\"file\":" + json::quote(finding.subject);
+    if (finding.line > 0) text += ",\"line\":" + json::number(finding.line);
+    text +=
+        std::string(",\"severity\":") +
+        (finding.severity == LintFinding::Error ? "\"error\"" : "\"warning\"") +
+        ",\"message\":" + json::quote(finding.message) + "}";
+    return text;
+}
+
 }  // namespace
 
-// Prints one line per finding on stdout. Exit 1 when a finding is an error
-// (a box or a key the user would see), 0 otherwise, warnings or not.
+// Prints one line per finding on stdout (with --json one JSON object per
+// line). Exit 1 when a finding is an error (a box or a key the user would
+// see), or with --strict any finding at all; 0 otherwise.
 int lintCommand(int argc, char** argv) {
-    ArgParser args({{nullptr, OptionManifest, true}});
+    ArgParser args({{nullptr, OptionManifest, true},
+                    {nullptr, OptionStrict, false},
+                    {nullptr, OptionJson, false}});
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 1) return reportUsage(Name, "wants DIR|FILE");
@@ -96,11 +114,35 @@ int lintCommand(int argc, char** argv) {
 
     PackageLint lint(package.archive());
     lint.run();
+    bool asJson = args.has(OptionJson);
     for (const LintFinding& finding : lint.findings()) {
-        std::printf("%s\n", formatFinding(finding).c_str());
+        std::printf("%s\n", asJson ? findingJson(finding).c_str()
+                                   : formatFinding(finding).c_str());
     }
     if (std::fflush(stdout) != 0) {
         return reportFault("standard output", "cannot write");
     }
-    return lint.hasErrors() ? ExitFault : ExitOk;
+    if (lint.hasErrors()) return ExitFault;
+    return args.has(OptionStrict) && lint.hasWarnings() ? ExitFault : ExitOk;
+}
+
+int lintBuiltSetup(const std::string& path, const std::string& output) {
+    PackageFile file;
+    std::string fault;
+    if (!file.open(path, &fault)) return reportFault(output, fault);
+    PackageLint lint(file.archive());
+    lint.run();
+    int errors = 0;
+    for (const LintFinding& finding : lint.findings()) {
+        if (finding.severity == LintFinding::Error) ++errors;
+        if (finding.severity == LintFinding::Error ||
+            verbosity() != Verbosity::Quiet)
+            std::fprintf(stderr, "%s\n", formatFinding(finding).c_str());
+    }
+    if (errors == 0) return ExitOk;
+    return reportFault(
+        output,
+        "not built: lint found " + std::to_string(errors) +
+            (errors == 1 ? " error" : " errors") + " the user would see; fix " +
+            (errors == 1 ? "it" : "them") + ", or build anyway with --no-lint");
 }

@@ -1,5 +1,10 @@
 #pragma once
 
-// lyrenta-pack lint DIR|FILE: checks a payload's catalogues and options.
-// argv[0] is "lint"; returns the exit code.
+#include <string>
+
 int lintCommand(int argc, char** argv);
+
+// The lint of `build`: checks the setup just written to `path` (not yet in
+// place) and prints what it finds on stderr. ExitOk when nothing is an
+// error; otherwise ExitFault after saying that `output` was not built.
+int lintBuiltSetup(const std::string& path, const std::string& output);

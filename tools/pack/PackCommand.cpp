@@ -21,6 +21,10 @@ int packCommand(int argc, char** argv) {
     if (operands.size() != 1)
         return reportUsage(
             Name, operands.empty() ? "missing DIR" : "more than one DIR");
+    if (operands[0] == StandardStreamName)
+        return reportUsage(Name,
+                           "DIR is a folder; a payload cannot come from "
+                           "standard input");
     const std::string* output = args.value(OptionOutput);
     if (!output || output->empty()) return reportUsage(Name, "missing -o OUT");
     PackOptions options;
@@ -30,8 +34,13 @@ int packCommand(int argc, char** argv) {
     if (!PackageBuilder::readOptions(args, &options, &why))
         return reportUsage(Name, why);
 
-    std::vector<uint8_t> package;
-    int result = PackageBuilder(options).build(&package);
+    OutputFile out;
+    if (!out.open(*output, &why)) return reportFault(*output, why);
+    PackSummary summary;
+    int result = PackageBuilder(options).build(out, 0, &summary);
     if (result != ExitOk) return result;
-    return writeOutput(*output, {{package.data(), package.size()}});
+    if (!out.commit(summary.packageLength, &why))
+        return reportFault(*output, why);
+    printSummary(Name, summary, 0);
+    return ExitOk;
 }

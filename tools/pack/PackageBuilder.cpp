@@ -1,5 +1,8 @@
 #include "tools/pack/PackageBuilder.h"
 
+#include <cstdio>
+
+#include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
 #include "tools/pack/ConfinedFiles.h"
 #include "tools/pack/ParallelPacker.h"
@@ -56,7 +59,8 @@ PackageBuilder::PackageBuilder(const PackOptions& options)
 
 PackageBuilder::~PackageBuilder() = default;
 
-int PackageBuilder::build(std::vector<uint8_t>* package) {
+int PackageBuilder::build(PackageSink& sink, uint64_t base,
+                          PackSummary* summary) {
     PayloadScanner scanner(options_.directory);
     bool scanned = options_.manifest.empty()
                        ? scanner.scanAll()
@@ -76,21 +80,76 @@ int PackageBuilder::build(std::vector<uint8_t>* package) {
             if (identifyFile(item.source, &input) && input == output)
                 return reportOutputIsInput(options_.output, item.label);
     }
-    ParallelPacker packer(items, options_.level, options_.jobs);
-    std::vector<PackedData> packed;
-    if (!packer.run(&packed))
-        return reportFault(packer.faultFile(), packer.fault());
-
-    // The header's tag names the tool that wrote the package.
-    PackageWriter writer(ToolName);
+    std::vector<PackageWriter::Record> records(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].numbered)
-            writer.addNumbered(items[i].number, std::move(packed[i]));
-        else
-            writer.addNamed(items[i].name, std::move(packed[i]));
+        records[i].flags = items[i].numbered ? EntryNumbered : 0;
+        records[i].number = items[i].number;
+        records[i].name = items[i].name;
     }
-    if (!writer.build(package))
+    uint64_t dataStart = PackageWriter::directoryEnd(records);
+    if (dataStart > 0xFFFFFFFFull)
         return reportFault(options_.directory,
                            "the package would be 4 GiB or more");
+
+    ParallelPacker packer(items, options_.level, options_.jobs);
+    if (options_.listEntries && verbosity() == Verbosity::Verbose) {
+        packer.onEntryWritten([&items](size_t item,
+                                       const PackageWriter::Record& record,
+                                       uint64_t size) {
+            std::string name = items[item].numbered
+                                   ? "#" + std::to_string(items[item].number)
+                                   : items[item].name;
+            std::fprintf(stderr, "%s: %llu -> %u bytes%s\n", name.c_str(),
+                         (unsigned long long)size, unsigned(record.storedSize),
+                         record.flags & EntryCompressed ? "" : ", stored");
+        });
+    }
+    std::vector<PackageWriter::Record> packed;
+    uint64_t dataSize = 0;
+    if (!packer.run(sink, base + dataStart, options_.label, &packed, &dataSize))
+        return reportFault(packer.faultFile(), packer.fault());
+    for (size_t i = 0; i < items.size(); ++i) {
+        records[i].flags = uint16_t(records[i].flags | packed[i].flags);
+        records[i].storedSize = packed[i].storedSize;
+        records[i].unpackedSize = packed[i].unpackedSize;
+    }
+
+    // The header's tag names the tool that wrote the package.
+    std::vector<uint8_t> head;
+    if (!PackageWriter::headerAndDirectory(ToolName, records, dataSize, &head))
+        return reportFault(options_.directory,
+                           "the package would be 4 GiB or more");
+    std::string why;
+    if (!sink.writeAt(base, head.data(), head.size(), &why))
+        return reportFault("the output", why);
+    summary->entries = items.size();
+    summary->bytesIn = packer.bytesIn();
+    summary->packageLength = head.size() + dataSize;
     return ExitOk;
+}
+
+int PackageBuilder::build(std::vector<uint8_t>* package) {
+    MemorySink sink;
+    PackSummary summary;
+    int result = build(sink, 0, &summary);
+    if (result != ExitOk) return result;
+    sink.bytes().resize(size_t(summary.packageLength));
+    *package = std::move(sink.bytes());
+    return ExitOk;
+}
+
+void printSummary(const std::string& label, const PackSummary& summary,
+                  uint64_t setupLength) {
+    if (verbosity() == Verbosity::Quiet) return;
+    uint64_t bytesOut = summary.packageLength;
+    double ratio = summary.bytesIn
+                       ? 100.0 * double(bytesOut) / double(summary.bytesIn)
+                       : 100.0;
+    std::string setup;
+    if (setupLength)
+        setup = "; setup " + std::to_string(setupLength) + " bytes";
+    std::fprintf(
+        stderr, "%s: %zu entries, %llu bytes in, %llu bytes out (%.1f%%)%s\n",
+        label.c_str(), summary.entries, (unsigned long long)summary.bytesIn,
+        (unsigned long long)bytesOut, ratio, setup.c_str());
 }

@@ -5,21 +5,38 @@
 #include <vector>
 
 #include "tools/pack/ArgParser.h"
+#include "tools/pack/FileIO.h"
 
 // What `pack` and `build` need to make a package of a directory.
 struct PackOptions {
     std::string directory;
     std::string manifest;  // empty: every file below the directory
     int level = 9;
-    unsigned jobs = 0;  // 0: one thread per core
+    unsigned jobs = 0;           // 0: one thread per core
+    std::string label = "pack";  // names the work on the progress line
+    bool listEntries = true;     // one line per entry with -v
     // The file the package goes to: refused when it is one of the inputs,
     // which writing it would replace.
     std::string output;
 };
 
-// Scans the payload, refuses what cannot become an entry, compresses on all
-// cores and lays out the package, all in memory: nothing is written unless
-// every step succeeds.
+// What a build made, for the summary line.
+struct PackSummary {
+    size_t entries = 0;
+    uint64_t bytesIn = 0;        // payload bytes read
+    uint64_t packageLength = 0;  // bytes of the package written
+};
+
+// "LABEL: N entries, IN bytes in, OUT bytes out (R%)" on stderr, unless -q;
+// OUT is the package, and a setup's whole length follows when not 0.
+void printSummary(const std::string& label, const PackSummary& summary,
+                  uint64_t setupLength);
+
+// Scans the payload, refuses what cannot become an entry, then compresses on
+// all cores while it streams the entries into a sink; the header and the
+// directory are written last, in front of the data. The sink is a temporary
+// file (or memory), so nothing the user asked for is written unless every
+// step succeeds.
 class PackageBuilder {
 public:
     // The options --level, --manifest and --jobs, for an ArgParser.
@@ -33,7 +50,10 @@ public:
     explicit PackageBuilder(const PackOptions& options);
     virtual ~PackageBuilder();
 
-    // ExitOk with the package, or ExitFault after reporting the fault.
+    // Writes the package into `sink` from `base` on. ExitOk, or ExitFault
+    // after reporting the fault.
+    int build(PackageSink& sink, uint64_t base, PackSummary* summary);
+    // The package in memory.
     int build(std::vector<uint8_t>* package);
 
 private:

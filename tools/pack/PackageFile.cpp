@@ -9,6 +9,7 @@
 #include "package/Crc.h"
 #include "package/LittleEndian.h"
 #include "package/PackageWriter.h"
+#include "tools/pack/FileIO.h"
 #include "tools/pack/ToolMessages.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +49,39 @@ std::string describeMissingPackage(const uint8_t* base, uint32_t size) {
             return text;
         }
         break;
+    }
+    // A trailer further from the end than the setup looks: something was
+    // appended to a setup.
+    for (uint32_t d = window; d + TrailerSize <= size; ++d) {
+        if (std::memcmp(base + (size - d), TrailerMagic, TrailerMagicSize) == 0)
+            return "no package: its \"LyrentaInstaller\" trailer ends " +
+                   std::to_string(d - TrailerSize) +
+                   " bytes before the end of the file, and the setup looks "
+                   "only at the last " +
+                   std::to_string(TrailerSearchWindow) +
+                   ": were bytes appended to the setup?";
+    }
+    // A trailer whose magic is mostly there was damaged, not cut off.
+    int alike = 0;
+    for (uint32_t k = 0; k < TrailerMagicSize; ++k)
+        alike += base[size - TrailerSize + k] == uint8_t(TrailerMagic[k]);
+    if (alike >= int(TrailerMagicSize / 2))
+        return "no package: the trailer at its end is damaged (its magic is "
+               "not \"LyrentaInstaller\")";
+    // A program without a trailer: a bare stub, or a setup that lost its end.
+    if (size >= 2 && base[0] == 'M' && base[1] == 'Z') {
+        const uint8_t* end = base + size;
+        for (const uint8_t* at = base; at + PackageMagicSize <= end; ++at) {
+            at = static_cast<const uint8_t*>(
+                std::memchr(at, PackageMagicV2[0], size_t(end - at)));
+            if (!at || at + PackageMagicSize > end) break;
+            if (std::memcmp(at, PackageMagicV2, PackageMagicSize) == 0)
+                return "the file ends before its trailer: cut short? (it "
+                       "holds a package but no \"LyrentaInstaller\" "
+                       "trailer at its end)";
+        }
+        return "this is a setup stub without a package: build one with `" +
+               std::string(ToolName) + " build --stub STUB DIR -o SETUP`";
     }
     return "no package: neither a DAF magic at its start nor a valid "
            "\"LyrentaInstaller\" trailer at its end";
@@ -149,15 +183,42 @@ bool PackageFile::mapFile(const std::string& path, std::string* fault) {
         *fault = "cannot map the file (code " + std::to_string(code) + ")";
         return false;
     }
+    base_ = view_.viewBase();
+    size_ = view_.fileSize();
     return true;
 }
 
+bool PackageFile::readStandardInput(std::string* fault) {
+    std::string why;
+    if (!readWholeFile(fs::path(StandardStreamName), &owned_, &why)) {
+        *fault = why;
+        return false;
+    }
+    if (owned_.empty()) {
+        *fault = "empty input: no package";
+        return false;
+    }
+    base_ = owned_.data();
+    size_ = uint32_t(owned_.size());
+    return true;
+}
+
+bool PackageFile::cutShort() const {
+    if (length_ < PackageHeaderSizeV2 || !archive_) return false;
+    const PackageDirectory* directory = archive_->directory();
+    if (!directory) return false;
+    for (const PackageEntry& entry : directory->entries)
+        if (uint64_t(entry.offset) + entry.storedSize > length_) return true;
+    return false;
+}
+
 bool PackageFile::findPackage(std::string* fault) {
-    const uint8_t* base = view_.viewBase();
-    uint32_t size = view_.fileSize();
+    const uint8_t* base = base_;
+    uint32_t size = size_;
     const uint8_t* located = nullptr;
     uint32_t locatedLength = 0;
-    bool hasTrailer = view_.locatePackage(&located, &locatedLength) == ImageOk;
+    bool hasTrailer =
+        locatePackageIn(base, size, &located, &locatedLength) == ImageOk;
     bool bare = startsWithMagic(base, size);
     // In a file that begins with a DAF magic, a valid trailer counts only
     // when its package is this whole file (a setup without a program), not
@@ -179,7 +240,9 @@ bool PackageFile::findPackage(std::string* fault) {
 }
 
 bool PackageFile::open(const std::string& path, std::string* fault) {
-    if (!mapFile(path, fault) || !findPackage(fault)) return false;
+    bool read = path == StandardStreamName ? readStandardInput(fault)
+                                           : mapFile(path, fault);
+    if (!read || !findPackage(fault)) return false;
     // The archive only reads; the stream wants a writable block type.
     if (!stream_.attachMemory(const_cast<uint8_t*>(package_), length_,
                               nullptr)) {
@@ -190,7 +253,44 @@ bool PackageFile::open(const std::string& path, std::string* fault) {
     archive_.reset(PackageArchive::openArchive(stream_, &why));
     if (!archive_) {
         *fault = describeDirectoryFault(why);
+        // A directory that reaches past the file's end points at a file
+        // cut short as a whole, not at a damaged directory.
+        if (why.kind != DirectoryFault::EntriesCut && length_ >= 16 &&
+            le32(package_ + 12) > length_)
+            *fault += ": the file ends before its directory does, cut short?";
         return false;
     }
     return true;
+}
+
+bool parseNumberedName(const std::string& name, uint32_t* number) {
+    if (name.size() < 2 || name.size() > 11 || name[0] != '#') return false;
+    uint64_t value = 0;
+    for (size_t i = 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        value = value * 10 + unsigned(name[i] - '0');
+    }
+    if (value > 0xFFFFFFFFu) return false;
+    *number = uint32_t(value);
+    return true;
+}
+
+long findEntryByUserName(PackageArchive& archive, const std::string& name) {
+    const PackageDirectory* directory = archive.directory();
+    if (!directory) return -1;
+    const std::vector<PackageEntry>& entries = directory->entries;
+    uint32_t number = 0;
+    bool numbered = parseNumberedName(name, &number);
+    std::string rooted = !name.empty() && name[0] != '/' ? "/" + name : name;
+    for (size_t i = entries.size(); i-- > 0;) {
+        const PackageEntry& entry = entries[i];
+        if (numbered ? entry.isNumbered() && entry.number == number
+                     : !entry.isNumbered() && entry.name == name)
+            return long(i);
+    }
+    if (numbered || rooted == name) return -1;
+    for (size_t i = entries.size(); i-- > 0;)
+        if (!entries[i].isNumbered() && entries[i].name == rooted)
+            return long(i);
+    return -1;
 }

@@ -37,22 +37,37 @@ public:
     PackageFile& operator=(const PackageFile&) = delete;
 
     // False with the fault: the file cannot be read, holds no trailer or a
-    // damaged one, or its package's directory cannot be read.
+    // damaged one, or its package's directory cannot be read. The path "-"
+    // reads standard input.
     bool open(const std::string& path, std::string* fault);
 
     Kind kind() const { return kind_; }
     PackageArchive& archive() { return *archive_; }
     const uint8_t* packageBytes() const { return package_; }
     uint32_t packageLength() const { return length_; }
+    // Whether the file ends before its package does: a directory entry's
+    // data or the header's data start lies beyond the end.
+    bool cutShort() const;
 
 private:
     bool mapFile(const std::string& path, std::string* fault);
+    bool readStandardInput(std::string* fault);
     bool findPackage(std::string* fault);
 
     ImageView view_;
+    std::vector<uint8_t> owned_;  // standard input's bytes
+    const uint8_t* base_ = nullptr;
+    uint32_t size_ = 0;
     ByteStream stream_;
     std::unique_ptr<PackageArchive> archive_;
     Kind kind_ = Setup;
     const uint8_t* package_ = nullptr;
     uint32_t length_ = 0;
 };
+
+// Whether `name` is "#N", the way list shows a numbered entry; N in *number.
+bool parseNumberedName(const std::string& name, uint32_t* number);
+// The index of the entry a user names: "/x" exactly, "x" as "/x", "#N" the
+// numbered entry N; the last one when several match, as the setup's lookup
+// takes the last. -1 when there is none.
+long findEntryByUserName(PackageArchive& archive, const std::string& name);

@@ -1,6 +1,7 @@
 #include "tools/pack/PackageLint.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "package/PackageArchive.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
+#include "tools/pack/ReferenceCheck.h"
 #include "tools/pack/ToolMessages.h"
 #include "ui/WizardNames.h"
 #include "xml/ParseErrorText.h"
@@ -61,11 +63,38 @@ std::string unreachableBecause(const CatalogueKey& key,
     return std::string();
 }
 
+// The line the reader stops at in an entry that does not parse; 0 when it
+// parses or cannot be loaded.
+int parseFailureLine(PackageArchive& archive, const char* name) {
+    uint32_t size = 0;
+    uint8_t* data = archive.loadEntry(name, &size);
+    if (data == nullptr) return 0;
+    ByteStream stream;
+    stream.attachMemory(data, size, nullptr);
+    XmlDocument document;
+    int32_t line = 0;
+    int32_t code = document.load(stream, &line);
+    PackageArchive::freeEntryData(data);
+    return code != 0 && line > 0 ? int(line) : 0;
+}
+
+bool endsWithNoCase(const std::string& text, const char* suffix) {
+    size_t length = std::strlen(suffix);
+    if (text.size() < length) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (asciiLower(
+                static_cast<unsigned char>(text[text.size() - length + i])) !=
+            asciiLower(static_cast<unsigned char>(suffix[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string formatFinding(const LintFinding& finding) {
     return withoutControls(
         finding.subject +
+        (finding.line > 0 ? ":" + std::to_string(finding.line) : "") +
         (finding.severity == LintFinding::Error ? ": error: " : ": warning: ") +
         finding.message);
 }
@@ -76,7 +105,8 @@ public:
     explicit Discovery(PackageLint& lint) : lint_(lint) {}
 
     void languageFileRefused(const char* fileName, const char* text) override {
-        lint_.add(LintFinding::Error, fileName, text);
+        lint_.add(LintFinding::Error, fileName, text,
+                  parseFailureLine(lint_.archive_, fileName));
     }
     void languageRepeated(const char* fileName, const char* language,
                           const char* listedFileName) override {
@@ -94,6 +124,13 @@ PackageLint::PackageLint(PackageArchive& archive) : archive_(archive) {}
 
 PackageLint::~PackageLint() = default;
 
+bool PackageLint::hasWarnings() const {
+    for (const LintFinding& finding : findings_) {
+        if (finding.severity == LintFinding::Warning) return true;
+    }
+    return false;
+}
+
 bool PackageLint::hasErrors() const {
     for (const LintFinding& finding : findings_) {
         if (finding.severity == LintFinding::Error) return true;
@@ -102,8 +139,28 @@ bool PackageLint::hasErrors() const {
 }
 
 void PackageLint::add(LintFinding::Severity severity,
-                      const std::string& subject, const std::string& message) {
-    findings_.push_back({severity, subject, message});
+                      const std::string& subject, const std::string& message,
+                      int line) {
+    findings_.push_back({severity, subject, message, line});
+}
+
+// The reader passes over an "&" that starts no reference without a word;
+// the user would see the text without it, or a stray "name;".
+void PackageLint::checkReferences() {
+    const PackageDirectory* directory = archive_.directory();
+    if (directory == nullptr) return;
+    for (uint32_t i = 0; i < directory->entries.size(); ++i) {
+        const PackageEntry& entry = directory->entries[i];
+        if (entry.isNumbered() || !(endsWithNoCase(entry.name, ".lng") ||
+                                    endsWithNoCase(entry.name, ".xml")))
+            continue;
+        uint32_t size = 0;
+        uint8_t* data = archive_.loadEntryAt(i, &size);
+        if (data == nullptr) continue;
+        for (const ReferenceFault& fault : findReferenceFaults(data, size))
+            add(LintFinding::Warning, entry.name, fault.message, fault.line);
+        PackageArchive::freeEntryData(data);
+    }
 }
 
 void PackageLint::checkInstallOptions() {
@@ -129,6 +186,10 @@ void PackageLint::checkInstallOptions() {
                         parseErrorText(code, line, InstallOptionsEntry)
                   : std::string("has no ") + OptionsElementRoot + " element";
         PackageArchive::freeEntryData(data);
+        if (code == 0) line = 0;
+        add(LintFinding::Warning, InstallOptionsEntry,
+            why + "; every install option is off", int(line));
+        return;
     }
     add(LintFinding::Warning, InstallOptionsEntry,
         why + "; every install option is off");
@@ -161,6 +222,7 @@ void PackageLint::run() {
     findings_.clear();
     checkEntryNames();
     checkInstallOptions();
+    checkReferences();
     InstallOptions options(archive_);
 
     SilentBoxes boxes;

@@ -13,9 +13,11 @@ struct LintFinding {
     Severity severity;
     std::string subject;  // the entry it concerns, or "package"
     std::string message;
+    int line = 0;  // the line of the entry it concerns; 0 for none
 };
 
-// "SUBJECT: error: MESSAGE" or "SUBJECT: warning: MESSAGE".
+// "SUBJECT:LINE: error: MESSAGE" or "SUBJECT: warning: MESSAGE" (the line
+// where there is one), the form editors and CI annotate.
 std::string formatFinding(const LintFinding& finding);
 
 // Reads a package the way the setup does (its install options, its language
@@ -38,14 +40,16 @@ public:
 
     const std::vector<LintFinding>& findings() const { return findings_; }
     bool hasErrors() const;
+    bool hasWarnings() const;
 
 private:
     class Discovery;
 
     void checkEntryNames();
     void checkInstallOptions();
+    void checkReferences();
     void add(LintFinding::Severity severity, const std::string& subject,
-             const std::string& message);
+             const std::string& message, int line = 0);
 
     PackageArchive& archive_;
     std::vector<LintFinding> findings_;

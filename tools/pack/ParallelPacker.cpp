@@ -1,89 +1,191 @@
 #include "tools/pack/ParallelPacker.h"
 
-#include <atomic>
+#include <zlib.h>
+
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
-#include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <mutex>
 #include <thread>
 
-#include "tools/pack/ConfinedFiles.h"
-#include "tools/pack/FileIO.h"
+#include "package/PackageArchive.h"
 #include "tools/pack/ProgressBar.h"
 
 namespace {
 
-constexpr size_t NoFault = SIZE_MAX;
+constexpr uint64_t Limit32 = std::numeric_limits<uint32_t>::max();
+// Deflate looks back at most this far: a block primed with it compresses
+// as if the blocks before it were in the same stream.
+constexpr uint32_t DictionarySize = 32768;
+// Room for the sync-flush marker and the final empty block.
+constexpr uint32_t FlushRoom = 64;
+// Payload bytes read but not yet written, per thread.
+constexpr uint64_t WindowPerJob = 2ull * ParallelPacker::BlockSize;
+constexpr uint64_t MinimumWindow = 8ull << 20;
+constexpr uint64_t MaximumWindow = 48ull << 20;
 
-// What the threads share. Items are claimed in increasing order, and an item
-// is skipped only when a lower one has already failed: so every item below
-// the lowest failure is packed, and that failure is the one reported.
-struct Work {
-    const std::vector<PayloadItem>* items;
-    int level;
-    std::vector<PackedData>* results;
-    std::vector<std::string> faults;
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> firstFault{NoFault};
-    std::atomic<uint64_t> bytesDone{0};
-    std::atomic<uint64_t> itemsDone{0};
-    std::mutex lock;
-    std::condition_variable progressed;
-    unsigned running = 0;
+enum class TaskKind {
+    Whole,   // an entry of at most one block, compressed by compress2
+    Block,   // one block of a larger entry, raw deflate
+    Copied,  // one block of a large entry that is never compressed
 };
 
-void noteFault(Work& work, size_t index) {
-    size_t seen = work.firstFault.load();
-    while (index < seen &&
-           !work.firstFault.compare_exchange_weak(seen, index)) {
-    }
+struct Task {
+    size_t item;
+    TaskKind kind;
+    uint64_t offset;  // in the source file
+    uint32_t length;
+    bool first;
+    bool last;
+};
+
+struct Result {
+    bool done = false;
+    std::string fault;
+    ReadBuffer bytes;
+    size_t used = 0;  // bytes of `bytes` that belong to the entry
+    bool compressed = false;
+    uint32_t adler = 1;
+};
+
+// The two bytes that begin a zlib stream as compress2 writes it: deflate
+// with a 32 KiB window, no dictionary, and the level's class in FLEVEL.
+void zlibHeader(int level, uint8_t out[2]) {
+    unsigned levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned header = (0x78u << 8) | (levelClass << 6);
+    header += 31 - header % 31;
+    out[0] = uint8_t(header >> 8);
+    out[1] = uint8_t(header);
 }
 
-void packItem(Work& work, size_t index) {
-    const PayloadItem& item = (*work.items)[index];
-    std::vector<uint8_t> bytes;
-    std::string why;
-    // What is read is checked again: the file may have been swapped for a
-    // link since the scan.
-    if (!readBelow(item.root, item.relative, &bytes, &why)) {
-        work.faults[index] = why;
-        noteFault(work, index);
-        return;
-    }
-    PackedData& result = (*work.results)[index];
+bool compressWhole(const Task& task, const PayloadItem& item, int level,
+                   Result* result) {
+    ReadBuffer input;
+    if (!readFileRange(item.root, item.relative, 0, task.length, true, &input,
+                       &result->fault))
+        return false;
     if (item.stored) {
-        result.bytes = std::move(bytes);
-    } else if (!PackageWriter::packData(bytes.data(), bytes.size(), work.level,
-                                        &result)) {
-        work.faults[index] = "cannot compress (out of memory)";
-        noteFault(work, index);
-        return;
+        result->bytes = std::move(input);
+        result->used = task.length;
+        return true;
     }
-    work.bytesDone += bytes.size();
-    ++work.itemsDone;
+    uLongf bound = compressBound(uLong(task.length));
+    ReadBuffer packed;
+    if (!packed.allocate(bound)) {
+        result->fault = "cannot compress (out of memory)";
+        return false;
+    }
+    uLongf packedSize = bound;
+    // zlib wants a non-null source even for an empty one.
+    if (compress2(packed.data(), &packedSize, input.data(), uLong(task.length),
+                  level) != Z_OK) {
+        result->fault = "cannot compress (out of memory)";
+        return false;
+    }
+    // Stored as it is unless compression makes it smaller.
+    if (packedSize >= task.length) {
+        result->bytes = std::move(input);
+        result->used = task.length;
+        return true;
+    }
+    result->bytes = std::move(packed);
+    result->used = packedSize;
+    result->compressed = true;
+    return true;
 }
+
+bool compressBlock(const Task& task, const PayloadItem& item, int level,
+                   Result* result) {
+    uint32_t primed = task.kind == TaskKind::Copied  ? 0
+                      : task.offset < DictionarySize ? uint32_t(task.offset)
+                                                     : DictionarySize;
+    ReadBuffer input;
+    if (!readFileRange(item.root, item.relative, task.offset - primed,
+                       primed + task.length, task.last, &input, &result->fault))
+        return false;
+    const uint8_t* data = input.data() + primed;
+    if (task.kind == TaskKind::Copied) {
+        result->bytes = std::move(input);
+        result->used = task.length;
+        return true;
+    }
+    result->adler = uint32_t(adler32(1, data, task.length));
+
+    z_stream z = {};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        result->fault = "cannot compress (out of memory)";
+        return false;
+    }
+    if (primed) deflateSetDictionary(&z, input.data(), primed);
+    uLong bound = deflateBound(&z, task.length) + FlushRoom;
+    if (!result->bytes.allocate(bound)) {
+        deflateEnd(&z);
+        result->fault = "cannot compress (out of memory)";
+        return false;
+    }
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = task.length;
+    z.next_out = result->bytes.data();
+    z.avail_out = uInt(bound);
+    // A sync flush ends the block on a byte boundary with the deflate
+    // stream still open, so the next block's bytes simply follow.
+    int rc = deflate(&z, task.last ? Z_FINISH : Z_SYNC_FLUSH);
+    bool ok = task.last ? rc == Z_STREAM_END
+                        : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+    result->used = bound - z.avail_out;
+    deflateEnd(&z);
+    if (!ok) {
+        result->fault = "cannot compress (zlib error)";
+        return false;
+    }
+    result->compressed = true;
+    return true;
+}
+
+// What the threads share. Tasks are claimed in order while the window of
+// read-but-unwritten bytes has room; the writer frees room as it writes.
+struct Work {
+    const std::vector<PayloadItem>* items;
+    const std::vector<Task>* tasks;
+    int level;
+    std::vector<Result> results;
+    size_t next = 0;
+    uint64_t inFlight = 0;
+    uint64_t window = 0;
+    bool stop = false;
+    std::mutex lock;
+    std::condition_variable changed;
+};
 
 void worker(Work& work) {
+    std::unique_lock<std::mutex> guard(work.lock);
     while (true) {
+        work.changed.wait(guard, [&work] {
+            return work.stop || work.next >= work.tasks->size() ||
+                   work.inFlight == 0 ||
+                   work.inFlight + (*work.tasks)[work.next].length <=
+                       work.window;
+        });
+        if (work.stop || work.next >= work.tasks->size()) break;
         size_t index = work.next++;
-        if (index >= work.items->size() || index > work.firstFault.load())
-            break;
-        packItem(work, index);
-        work.progressed.notify_one();
+        const Task& task = (*work.tasks)[index];
+        work.inFlight += task.length;
+        guard.unlock();
+        Result result;
+        const PayloadItem& item = (*work.items)[task.item];
+        bool ok = task.kind == TaskKind::Whole
+                      ? compressWhole(task, item, work.level, &result)
+                      : compressBlock(task, item, work.level, &result);
+        if (!ok) result.bytes.release();
+        guard.lock();
+        result.done = true;
+        work.results[index] = std::move(result);
+        if (!ok) work.stop = true;
+        work.changed.notify_all();
     }
-    std::lock_guard<std::mutex> guard(work.lock);
-    --work.running;
-    work.progressed.notify_one();
-}
-
-uint64_t totalSize(const std::vector<PayloadItem>& items) {
-    uint64_t total = 0;
-    std::error_code ec;
-    for (const PayloadItem& item : items) {
-        uintmax_t size = std::filesystem::file_size(item.source, ec);
-        if (!ec) total += size;
-    }
-    return total;
 }
 
 }  // namespace
@@ -94,37 +196,157 @@ ParallelPacker::ParallelPacker(const std::vector<PayloadItem>& items, int level,
 
 ParallelPacker::~ParallelPacker() = default;
 
-bool ParallelPacker::run(std::vector<PackedData>* results) {
-    results->assign(items_.size(), PackedData());
+bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
+                         const std::string& label,
+                         std::vector<PackageWriter::Record>* records,
+                         uint64_t* dataSize) {
+    records->assign(items_.size(), PackageWriter::Record());
+    bytesIn_ = 0;
+    std::vector<uint64_t> sizes(items_.size());
+    std::vector<Task> tasks;
+    uint64_t total = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        std::error_code ec;
+        uintmax_t size = std::filesystem::file_size(items_[i].source, ec);
+        if (ec || size > Limit32) {
+            faultFile_ = items_[i].label;
+            fault_ = ec ? "cannot read: " + ec.message()
+                        : std::string("file of 4 GiB or more");
+            return false;
+        }
+        sizes[i] = size;
+        total += size;
+        if (size <= BlockSize) {
+            tasks.push_back(
+                {i, TaskKind::Whole, 0, uint32_t(size), true, true});
+            continue;
+        }
+        TaskKind kind = items_[i].stored ? TaskKind::Copied : TaskKind::Block;
+        for (uint64_t at = 0; at < size; at += BlockSize) {
+            uint64_t left = size - at;
+            uint32_t length = left < BlockSize ? uint32_t(left) : BlockSize;
+            tasks.push_back(
+                {i, kind, at, length, at == 0, at + length == size});
+        }
+    }
+
     Work work;
     work.items = &items_;
+    work.tasks = &tasks;
     work.level = level_;
-    work.results = results;
-    work.faults.assign(items_.size(), std::string());
-
+    work.results.resize(tasks.size());
     unsigned jobs = jobs_ ? jobs_ : std::thread::hardware_concurrency();
     if (jobs == 0) jobs = 1;
-    if (jobs > items_.size()) jobs = unsigned(items_.size());
+    if (jobs > tasks.size()) jobs = unsigned(tasks.size() ? tasks.size() : 1);
+    work.window = jobs * WindowPerJob;
+    if (work.window < MinimumWindow) work.window = MinimumWindow;
+    if (work.window > MaximumWindow) work.window = MaximumWindow;
 
-    ProgressBar bar("pack", totalSize(items_), items_.size());
+    ProgressBar bar(label, total, items_.size());
     std::vector<std::thread> threads;
-    work.running = jobs;
     for (unsigned i = 0; i < jobs; ++i)
         threads.emplace_back(worker, std::ref(work));
-    {
-        std::unique_lock<std::mutex> guard(work.lock);
-        while (work.running > 0) {
-            work.progressed.wait_for(guard, std::chrono::milliseconds(100));
-            bar.update(work.bytesDone, work.itemsDone);
+
+    uint64_t cursor = dataStart;
+    uint64_t entryStart = cursor;
+    uint32_t adler = 1;
+    uint64_t entriesDone = 0;
+    bool ok = true;
+    for (size_t t = 0; t < tasks.size() && ok; ++t) {
+        const Task& task = tasks[t];
+        const PayloadItem& item = items_[task.item];
+        Result result;
+        {
+            std::unique_lock<std::mutex> guard(work.lock);
+            while (!work.results[t].done) {
+                work.changed.wait_for(guard, std::chrono::milliseconds(100));
+                if (!work.results[t].done) {
+                    guard.unlock();
+                    bar.update(bytesIn_, entriesDone);
+                    guard.lock();
+                }
+            }
+            result = std::move(work.results[t]);
         }
+        if (!result.fault.empty()) {
+            faultFile_ = item.label;
+            fault_ = result.fault;
+            ok = false;
+            break;
+        }
+        if (task.first) {
+            entryStart = cursor;
+            adler = 1;
+            if (task.kind == TaskKind::Block) {
+                uint8_t header[2];
+                zlibHeader(level_, header);
+                ok = sink.writeAt(cursor, header, 2, &fault_);
+                cursor += 2;
+            }
+        }
+        ok = ok &&
+             sink.writeAt(cursor, result.bytes.data(), result.used, &fault_);
+        cursor += result.used;
+        if (task.kind == TaskKind::Block)
+            adler = uint32_t(adler32_combine(adler, result.adler, task.length));
+        result.bytes.release();
+        {
+            std::lock_guard<std::mutex> guard(work.lock);
+            work.inFlight -= task.length;
+            work.changed.notify_all();
+        }
+        bytesIn_ += task.length;
+        if (!ok) {
+            faultFile_ = "the output";
+            break;
+        }
+        if (!task.last) continue;
+
+        PackageWriter::Record& record = (*records)[task.item];
+        uint64_t size = sizes[task.item];
+        if (task.kind == TaskKind::Block) {
+            uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16),
+                                  uint8_t(adler >> 8), uint8_t(adler)};
+            ok = sink.writeAt(cursor, trailer, 4, &fault_);
+            cursor += 4;
+            // Not smaller after all: the entry is stored as it is, written
+            // over the compressed bytes (which took at least as much room).
+            bool rewrite = ok && cursor - entryStart >= size;
+            for (uint64_t at = 0; rewrite && ok && at < size; at += BlockSize) {
+                uint64_t left = size - at;
+                uint32_t length = left < BlockSize ? uint32_t(left) : BlockSize;
+                ReadBuffer raw;
+                ok = readFileRange(item.root, item.relative, at, length, false,
+                                   &raw, &fault_);
+                if (!ok) faultFile_ = item.label;
+                ok = ok &&
+                     sink.writeAt(entryStart + at, raw.data(), length, &fault_);
+                if (at + length == size) cursor = entryStart + size;
+            }
+            if (!ok) break;
+            result.compressed = cursor - entryStart < size;
+        }
+        if (cursor - entryStart > Limit32 || cursor > Limit32) {
+            faultFile_ = item.label;
+            fault_ = "the package would be 4 GiB or more";
+            ok = false;
+            break;
+        }
+        record.storedSize = uint32_t(cursor - entryStart);
+        record.flags = result.compressed ? EntryCompressed : 0;
+        record.unpackedSize = result.compressed ? uint32_t(size) : 0;
+        ++entriesDone;
+        bar.update(bytesIn_, entriesDone);
+        if (entryWritten_) entryWritten_(task.item, record, size);
+    }
+    {
+        std::lock_guard<std::mutex> guard(work.lock);
+        work.stop = true;
+        work.changed.notify_all();
     }
     for (std::thread& thread : threads) thread.join();
     bar.finish();
-
-    size_t failed = work.firstFault.load();
-    if (failed == NoFault) return true;
-    faultFile_ = items_[failed].label;
-    fault_ = work.faults[failed];
-    results->clear();
-    return false;
+    if (!ok && faultFile_.empty()) faultFile_ = "the output";
+    *dataSize = cursor - dataStart;
+    return ok;
 }

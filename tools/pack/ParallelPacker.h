@@ -1,24 +1,48 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "package/PackageWriter.h"
+#include "tools/pack/FileIO.h"
 #include "tools/pack/PayloadScanner.h"
 
-// Reads and compresses the payload files on several threads. Each result
-// lands in the slot of its item, so the package does not depend on which
-// thread finished first; a failure reports the first failing item in
-// package order, whatever the timing.
+// Reads and compresses the payload on several threads and streams the
+// entries' data, in package order, into a sink. Memory stays bounded: the
+// payload is cut into tasks of at most one block, and only a window of
+// tasks is read at a time, however large the payload. An entry larger than
+// a block is compressed as independent blocks, each primed with the 32 KiB
+// before it, joined into one zlib stream (sync-flushed blocks, the Adler-32
+// combined), which any inflate reads in one call. Results are written in
+// package order, so the package does not depend on the thread count or
+// timing; a failure reports the first failing item in package order.
 class ParallelPacker {
 public:
+    // Bytes of payload in one task.
+    static constexpr uint32_t BlockSize = 1u << 20;
+
     // `jobs` 0 means one thread per core.
     ParallelPacker(const std::vector<PayloadItem>& items, int level,
                    unsigned jobs);
     virtual ~ParallelPacker();
 
-    bool run(std::vector<PackedData>* results);
+    // Called in package order once an entry is written: the item's index,
+    // its record (sizes and the compressed flag) and its size on disk.
+    using EntryWritten = std::function<void(
+        size_t item, const PackageWriter::Record& record, uint64_t size)>;
+    void onEntryWritten(EntryWritten callback) {
+        entryWritten_ = std::move(callback);
+    }
 
+    // Writes the data of every item from `dataStart` on, without gaps, and
+    // fills one record per item with its sizes and the compressed flag.
+    // `label` names the work on the progress line.
+    bool run(PackageSink& sink, uint64_t dataStart, const std::string& label,
+             std::vector<PackageWriter::Record>* records, uint64_t* dataSize);
+
+    uint64_t bytesIn() const { return bytesIn_; }
     const std::string& faultFile() const { return faultFile_; }
     const std::string& fault() const { return fault_; }
 
@@ -26,6 +50,8 @@ private:
     const std::vector<PayloadItem>& items_;
     int level_;
     unsigned jobs_;
+    EntryWritten entryWritten_;
+    uint64_t bytesIn_ = 0;
     std::string faultFile_;
     std::string fault_;
 };

@@ -220,7 +220,8 @@ bool PayloadScanner::checkNames() {
         std::string part, earlier;
         switch (clashes.add(item.name, &part, &earlier)) {
         case entryname::NameClashes::NoClash: break;
-        case entryname::NameClashes::Repeated:
+        case entryname::NameClashes::SameName:
+        case entryname::NameClashes::FileAndDirectory:
             return fail(item.origin, quoteName(part) + ": listed twice");
         case entryname::NameClashes::CaseOnly:
             return fail(item.origin, quoteName(part) + " and " +

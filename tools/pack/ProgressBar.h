@@ -1,16 +1,30 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
-// A one-line progress bar on stderr for long work, drawn only when stderr is
-// a terminal: redirected output stays free of carriage returns.
+// When progress is shown (--progress): `auto` draws a bar only when stderr
+// is a terminal; `always` also writes to a log (one line per tenth of the
+// work, no carriage returns); `never` shows nothing. -q implies `never`.
+enum class ProgressMode { Auto, Always, Never };
+ProgressMode progressMode();
+void setProgressMode(ProgressMode mode);
+// "auto", "always" or "never"; false for anything else.
+bool parseProgressMode(const std::string& text, ProgressMode* mode);
+
+// Progress of long work on stderr, with bytes and rate:
 //
-//   pack [##############----------------]  47%  130/273
+//   pack [##############----------------]  47%  130/273  12.3/26.1 MB  45.2
+//   MB/s
+//
+// redrawn in place on a terminal; on a log one line per step:
+//
+//   pack: 40%, 109/273 entries, 10.4/26.1 MB, 45.2 MB/s
 class ProgressBar {
 public:
-    // `total` is the amount of work in any unit (bytes, entries); `items` is
-    // shown beside the bar when non-zero.
+    // `total` is the number of bytes of the work; `items` is shown beside
+    // the bar when non-zero.
     ProgressBar(const std::string& label, uint64_t total, uint64_t items);
     virtual ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
@@ -22,11 +36,16 @@ public:
     void finish();
 
 private:
+    std::string figures(uint64_t done, uint64_t itemsDone) const;
+
     std::string label_;
     uint64_t total_;
     uint64_t items_;
-    bool enabled_;
+    bool drawBar_;
+    bool logLines_;
     bool drawn_ = false;
     int lastPermille_ = -1;
+    int lastStep_ = -1;
     uint64_t lastItems_ = 0;
+    std::chrono::steady_clock::time_point start_;
 };

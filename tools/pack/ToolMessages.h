@@ -11,6 +11,12 @@ enum ToolExit : int {
 
 constexpr char ToolName[] = "lyrenta-pack";
 
+// How much a command says on stderr besides its faults: -q only the faults,
+// the default a summary line, -v also one line per entry.
+enum class Verbosity { Quiet, Normal, Verbose };
+Verbosity verbosity();
+void setVerbosity(Verbosity level);
+
 // "lyrenta-pack: FILE: WHAT" on stderr; returns ExitFault.
 int reportFault(const std::string& file, const std::string& what);
 // "lyrenta-pack: COMMAND: WHAT" and a hint at the help on stderr; returns

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
+#include "tools/pack/Json.h"
 #include "tools/pack/PackageFile.h"
 #include "tools/pack/ProgressBar.h"
 #include "tools/pack/ToolMessages.h"
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr char Name[] = "verify";
+constexpr char OptionJson[] = "--json";
 
 std::string describe(uint32_t index, const PackageEntry& entry) {
     std::string text = "entry " + std::to_string(index) + " ";
@@ -21,7 +24,8 @@ std::string describe(uint32_t index, const PackageEntry& entry) {
 // load itself has already failed.
 std::string loadFault(const PackageEntry& entry, uint32_t packageLength) {
     if (uint64_t(entry.offset) + entry.storedSize > packageLength)
-        return "its data runs past the end of the package";
+        return "its data runs past the end of the package: the file ends "
+               "before it, cut short?";
     if (entry.isCompressed())
         return "does not inflate to its unpacked size of " +
                std::to_string(entry.unpackedSize) + " bytes";
@@ -31,14 +35,27 @@ std::string loadFault(const PackageEntry& entry, uint32_t packageLength) {
 }  // namespace
 
 int verifyCommand(int argc, char** argv) {
-    std::string path;
-    int status = ExitOk;
-    if (!readFileOperand(Name, argc, argv, &path, &status)) return status;
+    ArgParser args({{nullptr, OptionJson, false}});
+    if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
+    if (args.helpAsked()) return showCommandHelp(Name);
+    if (args.operands().size() != 1)
+        return reportUsage(
+            Name, args.operands().empty() ? "missing FILE" : "one FILE only");
+    const std::string& path = args.operands()[0];
+    const bool asJson = args.has(OptionJson);
+    // The fault goes to stderr as always; with --json the document on
+    // stdout says it too, so that a script reads one place.
+    auto failed = [&](const std::string& fault) {
+        if (asJson)
+            std::printf("{\"file\":%s,\"ok\":false,\"fault\":%s}\n",
+                        json::quote(path).c_str(), json::quote(fault).c_str());
+        return reportFault(path, fault);
+    };
     // Opening checks the trailer and the CRC of a setup, then reads the
     // directory.
     PackageFile file;
     std::string fault;
-    if (!file.open(path, &fault)) return reportFault(path, fault);
+    if (!file.open(path, &fault)) return failed(fault);
 
     PackageArchive& archive = file.archive();
     const std::vector<PackageEntry>& entries = archive.directory()->entries;
@@ -58,15 +75,24 @@ int verifyCommand(int argc, char** argv) {
         EntryData data(archive.loadEntryAt(i, &size));
         if (!data) {
             bar.finish();
-            return reportFault(path,
-                               describe(i, entries[i]) + ": " +
-                                   loadFault(entries[i], file.packageLength()));
+            return failed(describe(i, entries[i]) + ": " +
+                          loadFault(entries[i], file.packageLength()));
         }
         done += entries[i].storedSize;
         bar.update(done, i + 1);
     }
     bar.finish();
-    std::printf("ok: %u entries, %u bytes\n", unsigned(entries.size()),
-                unsigned(file.packageLength()));
+    if (asJson)
+        std::printf(
+            "{\"file\":%s,\"ok\":true,\"kind\":\"%s\",\"entries\":%u,"
+            "\"bytes\":%u}\n",
+            json::quote(path).c_str(),
+            file.kind() == PackageFile::Setup ? "setup" : "package",
+            unsigned(entries.size()), unsigned(file.packageLength()));
+    else
+        std::printf("ok: %u entries, %u bytes\n", unsigned(entries.size()),
+                    unsigned(file.packageLength()));
+    if (std::fflush(stdout) != 0)
+        return reportFault("standard output", "cannot write");
     return ExitOk;
 }

@@ -39,8 +39,14 @@ int xmlCommand(int argc, char** argv) {
     int32_t line = 0;
     int32_t code = document.load(stream, &line);
     if (code != 0) {
+        // FILE:LINE: first, where editors and CI look for it.
         std::string message = parseErrorText(code, line, path.c_str());
-        std::fprintf(stderr, "%s\n", message.c_str());
+        if (line > 0)
+            std::fprintf(stderr, "%s:%d: error: %s\n", path.c_str(), int(line),
+                         message.c_str());
+        else
+            std::fprintf(stderr, "%s: error: %s\n", path.c_str(),
+                         message.c_str());
         return ExitFault;
     }
 

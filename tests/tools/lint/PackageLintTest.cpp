@@ -9,6 +9,7 @@
 #include "lang/Keys.h"
 #include "tests/unit/lang/LangTestSupport.h"
 #include "tools/pack/PackageLint.h"
+#include "tools/pack/ReferenceCheck.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(PackageLintTest, ReportsWhatTheSetupWouldShow) {
                  {"/files/more/english.lng", completeFile("ENGLISH", "en")});
          },
          {de +
-              ": error: Couldn't parse XML : close tag has different name to "
+              ":2: error: Couldn't parse XML : close tag has different name to "
               "open tag, tag opened on line 2 of file " +
               de,
           "/files/more/english.lng: warning: defines the language "
@@ -201,7 +202,8 @@ TEST(PackageLintTest, ReportsWhatTheSetupWouldShow) {
         {"install options that do not parse",
          [](EntryList& e) { replace(e, OptionsFile, "<InstallOptions>"); },
          {std::string(OptionsFile) +
-          ": warning: does not parse: Couldn't parse XML : open/close tags do "
+          ":1: warning: does not parse: Couldn't parse XML : open/close tags "
+          "do "
           "not have equal count, tag on line 1 of file "
           "/res/installoptions.xml still open; every install option is off"},
          false},
@@ -235,6 +237,83 @@ TEST(PackageLintTest, ReportsWhatTheSetupWouldShow) {
         EXPECT_EQ(c.lines, lines);
         EXPECT_EQ(c.errors, lint.hasErrors());
     }
+}
+
+// An "&" the reader passes over quietly: what the user would see instead of
+// the text meant, found where the reader would meet it.
+TEST(ReferenceCheckTest, FindsTheAmpersandsTheReaderDrops) {
+    struct Case {
+        const char* what;
+        const char* document;
+        std::vector<int> lines;  // of the faults, in order
+        const char* word;        // in the first fault's message
+    } cases[] = {
+        {"every kind of reference is fine",
+         "<!ENTITY nl \"&#0d;\"!>\n<t>&amp;&lt;&auml;&#41;&nl;</t>",
+         {},
+         nullptr},
+        {"a bare ampersand", "<t>\nTom & Jerry</t>", {2}, "bare \"&\""},
+        {"an undefined entity",
+         "<t>a</t>\n\n<u>&nbps;</u>",
+         {3},
+         "undefined entity reference \"&nbps;\""},
+        {"names are compared with their case",
+         "<t>&AUML;</t>",
+         {1},
+         "\"&AUML;\""},
+        {"an entity counts from its declaration on",
+         "<t>&x;</t>\n<!ENTITY x \"1\"!>\n<t>&x;</t>",
+         {1},
+         "\"&x;\""},
+        {"a numeric reference of 256 or more",
+         "<t>&#100;</t>",
+         {1},
+         "no numeric reference"},
+        {"in CDATA too", "<t><![CDATA[\n&]]></t>", {2}, "bare"},
+        {"not in comments, tags or before the first tag",
+         "& <!-- & --><t a=\"&\"><?pi & ?></t>",
+         {},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.document;
+        std::vector<ReferenceFault> faults = findReferenceFaults(
+            reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        std::vector<int> lines;
+        for (const ReferenceFault& fault : faults) lines.push_back(fault.line);
+        EXPECT_EQ(c.lines, lines);
+        if (c.word && !faults.empty()) {
+            EXPECT_NE(faults[0].message.find(c.word), std::string::npos)
+                << faults[0].message;
+        }
+    }
+}
+
+// lint reports them as warnings of the catalogue, on their line.
+TEST(ReferenceCheckTest, LintWarnsOnTheLine) {
+    EntryList entries = cleanPackage();
+    // The item with the bare "&" stands in for the complete file's own.
+    std::string german = completeFile("Deutsch", "de", {KeyScreen3Browse},
+                                      item(KeyScreen3Browse, "Tom & Jerry"));
+    replace(entries, GermanFile, german);
+    const int line =
+        1 + int(std::count(german.begin(),
+                           german.begin() + german.find("Tom & Jerry"), '\n'));
+    TestPackage package(entries);
+    ASSERT_TRUE(package.isOpen());
+    PackageLint lint(package.archive());
+    lint.run();
+    std::vector<std::string> lines;
+    for (const LintFinding& finding : lint.findings())
+        lines.push_back(formatFinding(finding));
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(std::string(GermanFile) + ":" + std::to_string(line) +
+                  ": warning: bare \"&\": the setup drops it from the text; "
+                  "write \"&amp;\"",
+              lines[0]);
+    EXPECT_FALSE(lint.hasErrors());
+    EXPECT_TRUE(lint.hasWarnings());
 }
 
 }  // namespace

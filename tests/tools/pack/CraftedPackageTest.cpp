@@ -273,7 +273,8 @@ TEST(CraftedPackageTest, SetupDamageIsNamed) {
         {"MagicDamaged", changed(trailerAt + 3), "no package"},
         {"EmptyPackage", withLength(0, 0xFFFFFFFFu),
          "directory cannot be read"},
-        {"TrailerBeyondWindow", good + std::string(5000, 'x'), "no package"},
+        {"TrailerBeyondWindow", good + std::string(5000, 'x'),
+         "were bytes appended"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -315,9 +316,9 @@ TEST(CraftedPackageTest, WhereThePackageIs) {
               "ok: 2 entries, " + std::to_string(bare.size()) + " bytes\n");
 
     scratch.write("empty-stub", "");
-    ToolRun built =
-        runTool({"build", "--stub", scratch.at("empty-stub"), "--package",
-                 scratch.at("bare.daf"), "-o", scratch.at("nostub.exe")});
+    ToolRun built = runTool({"build", "--stub", scratch.at("empty-stub"),
+                             "--package", scratch.at("bare.daf"), "-o",
+                             scratch.at("nostub.exe"), "--no-lint"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_EQ(readBytes(scratch.at("nostub.exe")).size(),
               bare.size() + TrailerSize);
@@ -351,8 +352,20 @@ TEST(CraftedPackageTest, ListAndCatOfUnusualEntries) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(contains(missing.err, path + ": no entry named \"/nope\""))
         << missing.err;
-    ToolRun numbered = runTool({"cat", path, "#42"});
-    EXPECT_EQ(numbered.exitCode, 1) << "numbered entries have no name";
+    // A numbered entry is fetched as list shows it; a name without its "/"
+    // finds the named entry.
+    EXPECT_EQ(runTool({"cat", path, "#42"}).out, "numbered");
+    EXPECT_EQ(runTool({"cat", path, "twice"}).out, "second");
+    ToolRun noNumber = runTool({"cat", path, "#7"});
+    EXPECT_EQ(noNumber.exitCode, 1);
+    EXPECT_TRUE(contains(noNumber.err, "no entry numbered #7")) << noNumber.err;
+    ToolRun extracted =
+        runTool({"extract", path, "-C", scratch.at("x"), "#42"});
+    EXPECT_EQ(extracted.exitCode, 0) << extracted.err;
+    EXPECT_EQ(readBytes(scratch.path() / "x" / "#42"), "numbered");
+    EXPECT_EQ(runTool({"extract", path, "-C", scratch.at("y"), "twi"}).exitCode,
+              0);
+    EXPECT_EQ(readBytes(scratch.path() / "y" / "twice"), "second");
 }
 
 // A version 1 package (fixed 100-byte records, offsets from the origin) is

@@ -159,7 +159,9 @@ const UnwritableNamesCase unwritableNames[] = {
     {"FileAndDirectoryByCase",
      {"/files/data", "/FILES/Data/x"},
      "\"/FILES/Data\" and \"/files/data\" would be one file"},
-    {"Repeated", {"/same", "/same"}, "\"/same\" and \"/same\" would be one"},
+    {"FileAndDirectory",
+     {"/same", "/same/x"},
+     "\"/same\" would be a file and a directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, UnwritableNamesTest,
@@ -345,9 +347,9 @@ TEST(SignedStubTest, RefusedWithTheAdviceToSignAfterBuilding) {
         << run.err;
     EXPECT_FALSE(fs::exists(scratch.path() / "out.exe"));
 
-    ToolRun built =
-        runTool({"build", "--stub", scratch.at("unsigned.exe"), "--package",
-                 scratch.at("p.daf"), "-o", scratch.at("out.exe")});
+    ToolRun built = runTool({"build", "--no-lint", "--stub",
+                             scratch.at("unsigned.exe"), "--package",
+                             scratch.at("p.daf"), "-o", scratch.at("out.exe")});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_EQ(runTool({"verify", scratch.at("out.exe")}).exitCode, 0);
 }
@@ -487,7 +489,7 @@ TEST(ReadBelowTest, OnlyRegularFilesAndNoLinkOnTheWay) {
     const fs::path root = scratch.path() / "root";
     struct Case {
         const char* relative;
-        const char* fault;  // null: reads "inside"
+        const char* fault;  // null: opens, and reads "side" from offset 2
     };
     std::vector<Case> cases = {
         {"dir/file.txt", nullptr},
@@ -505,17 +507,21 @@ TEST(ReadBelowTest, OnlyRegularFilesAndNoLinkOnTheWay) {
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.relative);
-        std::vector<uint8_t> bytes;
+        ConfinedFile file;
         std::string why;
-        bool read = readBelow(root, c.relative, &bytes, &why);
-        if (c.fault == nullptr) {
-            EXPECT_TRUE(read) << why;
-            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inside");
-        } else {
-            EXPECT_FALSE(read);
+        bool opened = file.open(root, c.relative, &why);
+        if (c.fault != nullptr) {
+            EXPECT_FALSE(opened);
             EXPECT_TRUE(contains(why, c.fault)) << why;
-            EXPECT_TRUE(bytes.empty());
+            continue;
         }
+        ASSERT_TRUE(opened) << why;
+        char bytes[16] = {};
+        size_t got = 0;
+        ASSERT_TRUE(file.readAt(2, reinterpret_cast<uint8_t*>(bytes),
+                                sizeof bytes, &got, &why))
+            << why;
+        EXPECT_EQ(std::string(bytes, got), "side");
     }
 }
 

@@ -222,7 +222,12 @@ TEST(PackUsage, BadCommandLinesExitWithTwo) {
         {"pack", dir, "-o", out, "--level", "x"},
         {"pack", dir, "-o", out, "--level=-1"},
         {"pack", dir, "-o", out, "--jobs", "0"},
-        {"pack", dir, "-o", out, "--verbose"},
+        {"pack", dir, "-o", out, "--frobnicate"},
+        {"pack", dir, "-o", out, "--progress=sometimes"},
+        {"pack", "-", "-o", out},
+        {"--progress"},
+        {"build", "--stub", "-", dir, "-o", out},
+        {"build", "--stub", stub, "-", "-o", out},
         {"pack", dir, "-o", out, "-o", out},
         {"build", dir, "-o", out},
         {"build", "--stub", stub, "-o", out},
@@ -236,6 +241,9 @@ TEST(PackUsage, BadCommandLinesExitWithTwo) {
         {"extract", pkg},
         {"extract", "-C", scratch.at("x")},
         {"extract", pkg, "-C", scratch.at("x"), "/a", "/b"},
+        {"extract", pkg, "-C", "-"},
+        {"list", "-l", "--json", pkg},
+        {"verify", "--long", pkg},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -255,8 +263,9 @@ TEST(PackUsage, HelpListsEveryCommand) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* synopsis :
          {"pack DIR -o OUT", "build --stub STUB (DIR | --package FILE)",
-          "list FILE", "cat FILE NAME", "verify FILE",
-          "extract FILE -C DIR [PREFIX]", "xml FILE", "lint DIR|FILE"})
+          "list [-l | --json] FILE", "cat FILE NAME", "verify [--json] FILE",
+          "extract FILE -C DIR [PREFIX]", "xml FILE", "lint DIR|FILE",
+          "--quiet", "--verbose", "--progress=WHEN", "--version"})
         EXPECT_TRUE(contains(run.out, synopsis)) << synopsis;
     ToolRun pack = runTool({"pack", "--help"});
     EXPECT_EQ(pack.exitCode, 0);

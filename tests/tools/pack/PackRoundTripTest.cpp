@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -73,11 +74,18 @@ TEST_P(RoundTripTest, EveryCommandGivesBackThePayload) {
     scratch.write("stub.exe", stub);
     const std::string file = scratch.at(setup ? "setup.exe" : "out.daf");
 
-    ToolRun made = setup ? runTool({"build", "--stub", scratch.at("stub.exe"),
-                                    scratch.at("payload"), "-o", file})
-                         : runTool({"pack", scratch.at("payload"), "-o", file});
+    ToolRun made =
+        setup ? runTool({"build", "--stub", scratch.at("stub.exe"),
+                         scratch.at("payload"), "-o", file, "--no-lint"})
+              : runTool({"pack", scratch.at("payload"), "-o", file});
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    EXPECT_EQ(made.err, "") << "no progress output when stderr is no terminal";
+    // No progress when stderr is no terminal: only the summary line.
+    EXPECT_EQ(
+        made.err.rfind(std::string(GetParam().command) + ": 7 entries, ", 0),
+        0u)
+        << made.err;
+    EXPECT_EQ(std::count(made.err.begin(), made.err.end(), '\n'), 1)
+        << made.err;
     EXPECT_FALSE(hasPartialFiles(scratch.path()));
 
     const std::string bytes = readBytes(file);
@@ -174,11 +182,11 @@ TEST_F(PackToolTest, BuildTakesAnExistingPackage) {
     const std::string dir = scratch.at("payload");
     ASSERT_EQ(runTool({"pack", dir, "-o", scratch.at("p.daf")}).exitCode, 0);
     ASSERT_EQ(runTool({"build", "--stub", scratch.at("stub.exe"), dir, "-o",
-                       scratch.at("direct.exe")})
+                       scratch.at("direct.exe"), "--no-lint"})
                   .exitCode,
               0);
     ASSERT_EQ(runTool({"build", "--stub", scratch.at("other.exe"), dir, "-o",
-                       scratch.at("other-direct.exe")})
+                       scratch.at("other-direct.exe"), "--no-lint"})
                   .exitCode,
               0);
 
@@ -193,9 +201,9 @@ TEST_F(PackToolTest, BuildTakesAnExistingPackage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.package) + " with " + c.stub);
-        ToolRun run =
-            runTool({"build", "--stub", scratch.at(c.stub), "--package",
-                     scratch.at(c.package), "-o", scratch.at("rebuilt.exe")});
+        ToolRun run = runTool({"build", "--stub", scratch.at(c.stub),
+                               "--package", scratch.at(c.package), "-o",
+                               scratch.at("rebuilt.exe"), "--no-lint"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(readBytes(scratch.at("rebuilt.exe")) ==
                     readBytes(scratch.at(c.expected)));
@@ -376,26 +384,75 @@ TEST_F(PackToolTest, OutputIsReplacedWhole) {
         << nowhere.err;
 }
 
-#ifndef _WIN32
-// The progress bar is drawn when stderr is a terminal, and the result is the
-// same package.
-TEST_F(PackToolTest, ProgressBarOnlyOnATerminal) {
+// Progress goes to stderr: a bar redrawn in place on a terminal, one line
+// per tenth of the work on a log with --progress=always, nothing otherwise;
+// the package is the same whatever is shown.
+TEST_F(PackToolTest, ProgressFollowsTheTerminalAndTheOption) {
     for (int i = 0; i < 40; ++i)
         scratch.write("payload/f" + std::to_string(i), textBytes(20000, i));
-    ToolRun quiet =
-        runTool({"pack", scratch.at("payload"), "-o", scratch.at("q.daf")});
-    ASSERT_EQ(quiet.exitCode, 0);
-    EXPECT_EQ(quiet.err, "");
-    ToolRun shown = runToolWithTerminal(
-        {"pack", scratch.at("payload"), "-o", scratch.at("t.daf")});
-    ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_NE(shown.err.find("\rpack ["), std::string::npos) << shown.err;
-    EXPECT_NE(shown.err.find("100%  40/40"), std::string::npos) << shown.err;
-    EXPECT_TRUE(readBytes(scratch.at("q.daf")) ==
-                readBytes(scratch.at("t.daf")));
-    ToolRun verify = runToolWithTerminal({"verify", scratch.at("t.daf")});
-    EXPECT_NE(verify.err.find("\rverify ["), std::string::npos) << verify.err;
-}
+    const std::string dir = scratch.at("payload");
+    const std::string summary = "pack: 40 entries, 800000 bytes in, ";
+    struct Case {
+        const char* label;
+        bool terminal;
+        std::vector<std::string> options;
+        bool bar;      // "\rpack [" redrawn
+        int logLines;  // lines "pack: N%, ..."
+        bool summaryLine;
+    } cases[] = {
+        {"log, auto", false, {}, false, false, true},
+        {"log, always", false, {"--progress=always"}, false, true, true},
+        {"log, quiet",
+         false,
+         {"-q", "--progress", "always"},
+         false,
+         false,
+         false},
+        {"terminal, auto", true, {}, true, false, true},
+        {"terminal, never", true, {"--progress=never"}, false, false, true},
+        {"terminal, quiet", true, {"--quiet"}, false, false, false},
+    };
+    std::string first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = {"pack", dir, "-o",
+                                         scratch.at("out.daf")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+#ifndef _WIN32
+        ToolRun run = c.terminal ? runToolWithTerminal(args) : runTool(args);
+#else
+        if (c.terminal) continue;
+        ToolRun run = runTool(args);
 #endif
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::string err = run.err;
+        EXPECT_EQ(contains(err, "\rpack ["), c.bar) << err;
+        if (c.bar) {
+            EXPECT_TRUE(contains(err, "100%  40/40, 0.8/0.8 MB")) << err;
+        }
+        int logLines = 0;
+        for (size_t at = err.find("pack: "); at != std::string::npos;
+             at = err.find("pack: ", at + 1))
+            logLines += err.compare(at, summary.size(), summary) != 0;
+        EXPECT_EQ(logLines > 1, c.logLines) << err;
+        EXPECT_LE(logLines, 11) << "one line per tenth at most\n" << err;
+        if (c.logLines) {
+            EXPECT_TRUE(contains(err, "pack: 100%, 40/40 entries, 0.8/0.8 MB"))
+                << err;
+            // Nothing is redrawn: no carriage return but a line end's.
+            for (size_t at = err.find('\r'); at != std::string::npos;
+                 at = err.find('\r', at + 1))
+                EXPECT_EQ(err.compare(at, 2, "\r\n"), 0) << err;
+        }
+        EXPECT_EQ(contains(err, summary), c.summaryLine) << err;
+        const std::string bytes = readBytes(scratch.at("out.daf"));
+        if (first.empty()) first = bytes;
+        EXPECT_TRUE(bytes == first);
+    }
+#ifndef _WIN32
+    ToolRun verify = runToolWithTerminal({"verify", scratch.at("out.daf")});
+    EXPECT_NE(verify.err.find("\rverify ["), std::string::npos) << verify.err;
+#endif
+}
 
 }  // namespace

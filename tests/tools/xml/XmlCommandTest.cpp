@@ -32,10 +32,12 @@ const XmlCommandCase kCases[] = {
      "<item><b></item></translation>",
      ""},
     {"a parse error shows the catalogue box's text", "<a>\n<b></a>", 1, "",
-     "Couldn't parse XML : close tag has different name to open tag, tag "
+     "FILE:2: error: Couldn't parse XML : close tag has different name to open "
+     "tag, tag "
      "opened on line 2 of file FILE"},
     {"an error at the end names the open tag's line", "\n\n<item>", 1, "",
-     "Couldn't parse XML : open/close tags do not have equal count, tag on "
+     "FILE:3: error: Couldn't parse XML : open/close tags do not have equal "
+     "count, tag on "
      "line 3 of file FILE still open"},
 };
 
@@ -47,8 +49,9 @@ TEST(XmlCommand, ShowsTheTreeOrTheParseError) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
         EXPECT_EQ(run.out, c.out) << c.what;
         std::string err = c.err;
-        size_t file = err.find("FILE");
-        if (file != std::string::npos) err.replace(file, 4, dir.at("doc.lng"));
+        for (size_t file = err.find("FILE"); file != std::string::npos;
+             file = err.find("FILE"))
+            err.replace(file, 4, dir.at("doc.lng"));
         EXPECT_EQ(withoutTrailingNewline(run.err), err) << c.what;
     }
 }
