@@ -63,9 +63,8 @@ int verifyCommand(int argc, char** argv) {
     // would otherwise make a small package take minutes.
     SharedBytes shared;
     if (findSharedBytes(entries, &shared))
-        return reportFault(path, describeShared(entries, shared) +
-                                     ": the packer never writes such a "
-                                     "package");
+        return failed(describeShared(entries, shared) +
+                      ": the packer never writes such a package");
     uint64_t total = 0;
     for (const PackageEntry& entry : entries) total += entry.storedSize;
     ProgressBar bar(Name, total, entries.size());

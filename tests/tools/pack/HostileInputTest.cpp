@@ -207,6 +207,9 @@ TEST_P(SharedBytesTest, VerifyReportsThemAndExtractWantsConsent) {
     }
     EXPECT_EQ(verify.exitCode, 1);
     EXPECT_TRUE(contains(verify.err, "share stored bytes")) << verify.err;
+    ToolRun json = runTool({"verify", "--json", package});
+    EXPECT_TRUE(contains(json.out, "\"ok\":false")) << json.out;
+    EXPECT_TRUE(contains(json.out, "share stored bytes")) << json.out;
     EXPECT_EQ(extract.exitCode, 1);
     EXPECT_TRUE(contains(extract.err, "share stored bytes")) << extract.err;
     EXPECT_TRUE(contains(extract.err, "--allow-shared")) << extract.err;
