@@ -105,7 +105,7 @@ bool walkParents(const fs::path& root, const std::vector<std::string>& segments,
             attributes = GetFileAttributesW(at.c_str());
         }
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            *why = "the path meets a link at " + shownUpTo(segments, i);
+            *why = "the path meets a symbolic link at " + shownUpTo(segments, i);
             return false;
         }
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -389,7 +389,7 @@ bool TreeWriter::walk(const std::string& name, bool create, std::string* why) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     std::string shown = quoteName(name);
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        *why = "the path meets a link at " + shown;
+        *why = "the path meets a symbolic link at " + shown;
         return false;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {

@@ -37,6 +37,30 @@ unsigned long ownProcessId() {
 #endif
 }
 
+// A symbolic link at `link` to `target`; false when this system cannot make
+// one. The C++ library of the Windows build cannot, so there it is the
+// system's own call, which under Wine makes no real link.
+bool makeLink(const fs::path& target, const fs::path& link, bool directory) {
+#ifdef _WIN32
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                  (directory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), flags)) return false;
+    DWORD attributes = GetFileAttributesW(link.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    return false;
+#else
+    if (directory)
+        fs::create_directory_symlink(target, link);
+    else
+        fs::create_symlink(target, link);
+    return true;
+#endif
+}
+
 // Names of everything directly in a directory.
 std::vector<std::string> namesIn(const fs::path& directory) {
     std::vector<std::string> names;
@@ -51,7 +75,8 @@ std::vector<std::string> namesIn(const fs::path& directory) {
 struct ExtractTrapCase {
     const char* label;
     // Lays the trap below the scratch directory (target/ and outside/
-    // exist) and returns the package to extract into target/.
+    // exist) and returns the package to extract into target/, or "" when
+    // the system cannot lay it.
     std::function<std::string(const ScratchDir&)> make;
     const char* fault;
 };
@@ -64,6 +89,7 @@ TEST_P(ExtractTrapTest, RefusedAndNothingChanges) {
     fs::create_directories(scratch.path() / "target");
     scratch.write("outside/victim.txt", "victim");
     const std::string package = c.make(scratch);
+    if (package.empty()) GTEST_SKIP() << "this system makes no symbolic links";
     const Tree before = treeContents(scratch.path());
 
     ToolRun run = runTool({"extract", package, "-C", scratch.at("target")});
@@ -89,7 +115,6 @@ const ExtractTrapCase extractTraps[] = {
          return packageWith(s, "target/setup.exe", "/setup.exe", true);
      },
      "\"/setup.exe\" is the package being read"},
-#ifndef _WIN32
     {"ThePackageUnderAnotherName",
      [](const ScratchDir& s) {
          std::string package =
@@ -100,19 +125,19 @@ const ExtractTrapCase extractTraps[] = {
      "\"/copy.daf\" is the package being read"},
     {"FolderLinkToOutside",
      [](const ScratchDir& s) {
-         fs::create_directory_symlink(s.path() / "outside",
-                                      s.path() / "target/dir");
+         if (!makeLink(s.path() / "outside", s.path() / "target/dir", true))
+             return std::string();
          return packageWith(s, "p.daf", "/dir/victim.txt", false);
      },
      "meets a symbolic link at \"/dir\""},
     {"FileLinkToOutside",
      [](const ScratchDir& s) {
-         fs::create_symlink(s.path() / "outside/victim.txt",
-                            s.path() / "target/f.txt");
+         if (!makeLink(s.path() / "outside/victim.txt",
+                       s.path() / "target/f.txt", false))
+             return std::string();
          return packageWith(s, "p.daf", "/f.txt", false);
      },
      "meets a symbolic link at \"/f.txt\""},
-#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Traps, ExtractTrapTest,
@@ -500,12 +525,12 @@ TEST(ReadBelowTest, OnlyRegularFilesAndNoLinkOnTheWay) {
         {"gone/file.txt", "no such file"},
         {"dir", "not a regular file"},
     };
+    if (makeLink(scratch.path() / "secret.txt", root / "dir/link.txt", false))
+        cases.push_back({"dir/link.txt", "symbolic link"});
+    if (makeLink(root / "dir", root / "hop", true))
+        cases.push_back({"hop/file.txt", "meets a symbolic link at \"/hop\""});
 #ifndef _WIN32
-    fs::create_symlink(scratch.path() / "secret.txt", root / "dir/link.txt");
-    fs::create_directory_symlink(root / "dir", root / "hop");
     ASSERT_EQ(mkfifo((root / "dir/pipe").c_str(), 0600), 0);
-    cases.push_back({"dir/link.txt", "symbolic link"});
-    cases.push_back({"hop/file.txt", "meets a symbolic link at \"/hop\""});
     cases.push_back({"dir/pipe", "not a regular file"});
 #endif
     for (const Case& c : cases) {
