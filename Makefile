@@ -3,9 +3,10 @@
 JOBS ?= $(shell nproc)
 HOST := build/host
 WIN := build/win32
+RELEASE := build/release
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build host win32 test test-host test-win32 run bench fuzz format clean
+.PHONY: all deps build host win32 release test test-host test-win32 run bench fuzz format clean
 
 all: build
 
@@ -26,13 +27,21 @@ win32: deps $(WIN)/CMakeCache.txt
 
 build: host win32
 
+# The setup as it ships: size-optimised, stripped, reproducible
+# (cmake/ReleaseStub.cmake). Tests use the debug build of build/win32.
+$(RELEASE)/CMakeCache.txt: | deps
+	cmake -S . -B $(RELEASE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DLYRENTA_RELEASE_STUB=ON -DLYRENTA_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+
+release: deps $(RELEASE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS) --target LyrentaSetup
+
 test: build
 	scripts/with-test-env scripts/run-tests $(HOST) $(WIN)
 
-run: build
+run: build release
 	scripts/run-sample
 
-bench: deps
+bench: deps host release
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DLYRENTA_BENCH=ON -DLYRENTA_TESTS=OFF >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	scripts/run-benchmarks build/bench

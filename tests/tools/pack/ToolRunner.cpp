@@ -26,7 +26,8 @@ namespace {
 std::atomic<unsigned> scratchCounter{0};
 
 #ifndef _WIN32
-ToolRun spawnTool(const std::vector<std::string>& args, bool terminal) {
+ToolRun spawnTool(const std::vector<std::string>& args, bool terminal,
+                  const std::string& input) {
     static unsigned serial = 0;
     fs::path base = fs::temp_directory_path() /
                     ("lyrenta-pack-run-" + std::to_string(getpid()) + "-" +
@@ -45,6 +46,9 @@ ToolRun spawnTool(const std::vector<std::string>& args, bool terminal) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (!input.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY,
+                                         0);
     std::vector<char*> argv;
     std::string tool = LYRENTA_PACK_TOOL;
     argv.push_back(tool.data());
@@ -129,11 +133,26 @@ HANDLE inheritableFile(const std::string& path) {
     return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+HANDLE inheritableInput(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether the tool writes bytes, not text, to standard output.
+bool binaryOutput(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "cat") return true;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "-o" && args[i + 1] == "-") return true;
+    return false;
+}
 #endif
 
 }  // namespace
 
-ToolRun runTool(const std::vector<std::string>& args) {
+ToolRun runTool(const std::vector<std::string>& args,
+                const std::string& input) {
 #ifdef _WIN32
     static unsigned serial = 0;
     fs::path base =
@@ -150,7 +169,8 @@ ToolRun runTool(const std::vector<std::string>& args) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE in = input.empty() ? nullptr : inheritableInput(input);
+    startup.hStdInput = in ? in : GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
@@ -166,20 +186,21 @@ ToolRun runTool(const std::vector<std::string>& args) {
     }
     CloseHandle(out);
     CloseHandle(err);
+    if (in) CloseHandle(in);
     run.out = readBytes(outPath);
     run.err = readBytes(errPath);
-    if (args.empty() || args[0] != "cat") run.out = withoutCr(run.out);
+    if (!binaryOutput(args)) run.out = withoutCr(run.out);
     DeleteFileA(outPath.c_str());
     DeleteFileA(errPath.c_str());
     return run;
 #else
-    return spawnTool(args, false);
+    return spawnTool(args, false, input);
 #endif
 }
 
 #ifndef _WIN32
 ToolRun runToolWithTerminal(const std::vector<std::string>& args) {
-    return spawnTool(args, true);
+    return spawnTool(args, true, std::string());
 }
 #endif
 

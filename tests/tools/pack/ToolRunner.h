@@ -16,7 +16,9 @@ struct ToolRun {
 // stderr is not a terminal), or with stderr on a pseudo-terminal. On Windows
 // the tool ends its text lines in CR LF; they come back as LF, so that the
 // tests compare one text on both builds (cat's bytes stay as they are).
-ToolRun runTool(const std::vector<std::string>& args);
+// `input` names a file given as standard input (empty: the test's own).
+ToolRun runTool(const std::vector<std::string>& args,
+                const std::string& input = std::string());
 #ifndef _WIN32
 ToolRun runToolWithTerminal(const std::vector<std::string>& args);
 #endif

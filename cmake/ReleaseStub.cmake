@@ -1,0 +1,34 @@
+# The release stub: the setup program as it ships. A build tree of its own
+# (`make release`, build/release) configures the whole tree with
+# LYRENTA_RELEASE_STUB=ON and builds only the setup; the test trees keep the
+# debug build their tests need.
+#
+# Small: optimised for size, every function and datum in a section of its
+# own so that the linker drops what nothing calls, no exception tables or
+# RTTI (nothing in the setup throws or asks for a type), symbols stripped.
+# Reproducible: no path of the build machine is kept (__FILE__ and the like
+# are mapped to relative names) and the PE header gets no time stamp, so two
+# checkouts in different folders build byte-identical setups.
+option(LYRENTA_RELEASE_STUB "Build the size-optimised, reproducible release stub" OFF)
+
+if(LYRENTA_RELEASE_STUB)
+    if(NOT WIN32)
+        message(FATAL_ERROR "The release stub is a Windows program: configure with cmake/mingw-i686.cmake")
+    endif()
+    set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
+    add_compile_options(
+        -Os
+        -ffunction-sections
+        -fdata-sections
+        $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
+        $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
+        -fno-asynchronous-unwind-tables
+        -fno-ident
+        -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+        -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+    add_link_options(
+        -s
+        -Wl,--gc-sections
+        -Wl,--no-insert-timestamp
+        -Wl,--exclude-all-symbols)
+endif()

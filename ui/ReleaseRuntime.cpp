@@ -1,0 +1,173 @@
+// Linked into the release setup only. The setup never throws and never
+// catches; the few standard containers it uses would still reach the C++
+// runtime's throw helpers on a failure (a string too long, memory gone),
+// and through them the whole exception machinery, its unwinder and the
+// terminate handler's name demangler: over 100 KB of the program for paths
+// that can only end the process. These definitions take the place of the
+// runtime's own and end the process directly, as an uncaught exception
+// would.
+#include <windows.h>
+
+#include <bits/functexcept.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace std {
+
+void __throw_bad_exception() {
+    abort();
+}
+void __throw_bad_alloc() {
+    abort();
+}
+void __throw_bad_array_new_length() {
+    abort();
+}
+void __throw_bad_cast() {
+    abort();
+}
+void __throw_bad_typeid() {
+    abort();
+}
+void __throw_logic_error(const char*) {
+    abort();
+}
+void __throw_domain_error(const char*) {
+    abort();
+}
+void __throw_invalid_argument(const char*) {
+    abort();
+}
+void __throw_length_error(const char*) {
+    abort();
+}
+void __throw_out_of_range(const char*) {
+    abort();
+}
+void __throw_out_of_range_fmt(const char*, ...) {
+    abort();
+}
+void __throw_runtime_error(const char*) {
+    abort();
+}
+void __throw_range_error(const char*) {
+    abort();
+}
+void __throw_overflow_error(const char*) {
+    abort();
+}
+void __throw_underflow_error(const char*) {
+    abort();
+}
+void __throw_system_error(int) {
+    abort();
+}
+
+}  // namespace std
+
+namespace __gnu_cxx {
+
+void __verbose_terminate_handler() {
+    abort();
+}
+
+}  // namespace __gnu_cxx
+
+// The runtime's prebuilt string code carries unwinding tables that name the
+// C++ personality routine; with nothing ever thrown it is never called, and
+// this one keeps the unwinder out of the program.
+extern "C" int __gxx_personality_v0(int, int, unsigned long long, void*,
+                                    void*) {
+    abort();
+}
+
+// The same code has catch-and-rethrow paths, for the same exceptions that
+// never come.
+extern "C" void* __cxa_begin_catch(void*) noexcept {
+    abort();
+}
+extern "C" void __cxa_end_catch() {
+    abort();
+}
+extern "C" void __cxa_rethrow() {
+    abort();
+}
+extern "C" void _Unwind_Resume(void*) {
+    abort();
+}
+
+// Allocation that fails answers null, which the setup checks everywhere;
+// the runtime's own nothrow new catches an exception to get there. The
+// throwing forms end the process, as their uncaught bad_alloc would.
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) abort();
+    return block;
+}
+
+void* operator new[](std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) abort();
+    return block;
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+
+// Function-local statics: the runtime's guard would bring its exception
+// support and the POSIX thread layer. One process-wide recursive lock
+// serialises first initialisations instead; the first byte of a guard is
+// set once its static is complete.
+namespace {
+
+volatile LONG guardOwner = 0;
+LONG guardDepth = 0;
+
+void lockGuards() {
+    LONG self = LONG(GetCurrentThreadId());
+    if (guardOwner == self) {
+        ++guardDepth;
+        return;
+    }
+    while (InterlockedCompareExchange(&guardOwner, self, 0) != 0) Sleep(0);
+    guardDepth = 1;
+}
+
+void unlockGuards() {
+    if (--guardDepth == 0) InterlockedExchange(&guardOwner, 0);
+}
+
+bool guardDone(const volatile char* guard) {
+    bool done = *guard != 0;
+    MemoryBarrier();
+    return done;
+}
+
+}  // namespace
+
+extern "C" int __cxa_guard_acquire(long long* guard) {
+    volatile char* done = reinterpret_cast<volatile char*>(guard);
+    if (guardDone(done)) return 0;
+    lockGuards();
+    if (guardDone(done)) {
+        unlockGuards();
+        return 0;
+    }
+    return 1;
+}
+
+extern "C" void __cxa_guard_release(long long* guard) {
+    MemoryBarrier();
+    *reinterpret_cast<volatile char*>(guard) = 1;
+    unlockGuards();
+}
+
+extern "C" void __cxa_guard_abort(long long*) {
+    unlockGuards();
+}
