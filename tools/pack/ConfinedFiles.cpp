@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int TemporaryAttempts = 100;
-constexpr char TemporaryInfix[] = ".partial-";
 
 // "a/b.txt" or "/a/b.txt" as its segments.
 std::vector<std::string> segmentsOf(const std::string& relative) {
@@ -52,7 +51,7 @@ std::string temporaryName(const std::string& leaf, int attempt) {
 #else
     unsigned long pid = (unsigned long)getpid();
 #endif
-    return leaf + TemporaryInfix + std::to_string(pid) + "-" +
+    return leaf + PartialInfix + std::to_string(pid) + "-" +
            std::to_string(attempt);
 }
 
@@ -105,7 +104,8 @@ bool walkParents(const fs::path& root, const std::vector<std::string>& segments,
             attributes = GetFileAttributesW(at.c_str());
         }
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            *why = "the path meets a symbolic link at " + shownUpTo(segments, i);
+            *why =
+                "the path meets a symbolic link at " + shownUpTo(segments, i);
             return false;
         }
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+// A file being written is named NAME.partial-PID-N next to NAME until it is
+// complete: the process that writes it, and a number that makes it new.
+constexpr char PartialInfix[] = ".partial-";
+
 // Which file a path leads to: the device (or volume) and the file number.
 // Two paths with one identity are one file, whatever their spelling, links
 // or hard links.

@@ -26,7 +26,6 @@ namespace {
 
 constexpr uint64_t MaxFileSize = 0xFFFFFFFFull;
 constexpr size_t ReadChunk = 1 << 20;
-constexpr char PartialInfix[] = ".partial-";
 
 // Whether a process of that id runs now. An id in use by some other
 // program counts as running: a file is never removed on a guess.
