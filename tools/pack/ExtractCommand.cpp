@@ -127,8 +127,9 @@ int extractCommand(int argc, char** argv) {
         writer.protect(package);
     for (uint32_t index : chosen) {
         std::string why;
-        if (!writer.check(writtenName(entries[index]), &why))
-            return reportFault(*target, why);
+        const std::string name = writtenName(entries[index]);
+        if (!writer.check(name, &why))
+            return reportFault(*target, quoteName(name) + ": " + why);
     }
     fs::space_info space = fs::space(root, made);
     if (!made && needed > space.available)
