@@ -41,13 +41,6 @@ int main(int argc, char** argv) {
         if (!(e.flags & 0x2)) v1Entries.push_back(e);
     const Bytes v1 = buildV1(v1Entries);
 
-    Bytes signedImage = makeSetup(peHeaders(PeLayout{}), v2);
-    uint32_t tableStart = uint32_t(signedImage.size());
-    Bytes forged = makeSetup(Bytes(8, 0), buildV2({stored("/date", "x")}));
-    signedImage.insert(signedImage.end(), forged.begin(), forged.end());
-    setSecurityDirectory(signedImage, 0x10B, tableStart,
-                         uint32_t(signedImage.size() - tableStart));
-
     // Every record on one compressed blob: a small package that inflates
     // far beyond its size when each entry is loaded.
     std::vector<Entry> shared = {compressed("/files/0", Bytes(65536, 'z'))};
@@ -59,6 +52,13 @@ int main(int argc, char** argv) {
         again.storedSize = uint32_t(shared[0].data.size());
         shared.push_back(again);
     }
+
+    Bytes signedImage = makeSetup(peHeaders(PeLayout{}), v2);
+    uint32_t tableStart = uint32_t(signedImage.size());
+    Bytes forged = makeSetup(Bytes(8, 0), buildV2({stored("/date", "x")}));
+    signedImage.insert(signedImage.end(), forged.begin(), forged.end());
+    setSecurityDirectory(signedImage, 0x10B, tableStart,
+                         uint32_t(signedImage.size() - tableStart));
 
     struct Seed {
         const char* name;
