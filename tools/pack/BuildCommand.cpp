@@ -26,7 +26,7 @@ constexpr size_t CrcChunk = 1 << 20;
 bool packageCrc(PackageSink& sink, uint64_t start, uint64_t length,
                 uint32_t* crc, std::string* why) {
     ReadBuffer chunk;
-    if (!chunk.allocate(CrcChunk)) {
+    if (!chunk.allocate(length < CrcChunk ? size_t(length) : CrcChunk)) {
         *why = "out of memory";
         return false;
     }

@@ -113,24 +113,27 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>* bytes,
         *why = std::string("cannot open: ") + std::strerror(errno);
         return false;
     }
-    if (!ec) bytes->reserve(size_t(expected) + ReadChunk);
     bool ok = true;
-    // The file may grow while it is read: stop once it no longer fits.
+    // A file of known size is read into a buffer of that size; standard
+    // input, or a file that grows while it is read, in further chunks until
+    // it ends or no longer fits.
+    size_t chunk = !ec ? size_t(expected) + 1 : ReadChunk;
     while (ok) {
         size_t have = bytes->size();
-        bytes->resize(have + ReadChunk);
-        size_t got = std::fread(bytes->data() + have, 1, ReadChunk, file);
+        bytes->resize(have + chunk);
+        size_t got = std::fread(bytes->data() + have, 1, chunk, file);
         bytes->resize(have + got);
         if (bytes->size() > MaxFileSize) {
             *why = "file of 4 GiB or more";
             ok = false;
-        } else if (got < ReadChunk) {
+        } else if (got < chunk) {
             if (std::ferror(file)) {
                 *why = std::string("cannot read: ") + std::strerror(errno);
                 ok = false;
             }
             break;
         }
+        chunk = ReadChunk;
     }
     if (!standardInput) std::fclose(file);
     if (!ok) bytes->clear();

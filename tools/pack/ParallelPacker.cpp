@@ -25,6 +25,8 @@ constexpr uint32_t FlushRoom = 64;
 constexpr uint64_t WindowPerJob = 2ull * ParallelPacker::BlockSize;
 constexpr uint64_t MinimumWindow = 8ull << 20;
 constexpr uint64_t MaximumWindow = 48ull << 20;
+// Payload bytes that make starting one more thread worth its cost.
+constexpr uint64_t BytesPerThread = 64u << 10;
 
 enum class TaskKind {
     Whole,   // an entry of at most one block, compressed by compress2
@@ -60,8 +62,61 @@ void zlibHeader(int level, uint8_t out[2]) {
     out[1] = uint8_t(header);
 }
 
-bool compressWhole(const Task& task, const PayloadItem& item, int level,
-                   Result* result) {
+// One thread's two deflate streams, made once and reset for every task:
+// a fresh stream allocates and clears over 256 KiB, which costs more than
+// compressing a small file.
+class Deflaters {
+public:
+    explicit Deflaters(int level) : level_(level) {}
+    ~Deflaters() {
+        if (wrappedReady_) deflateEnd(&wrapped_);
+        if (rawReady_) deflateEnd(&raw_);
+    }
+    Deflaters(const Deflaters&) = delete;
+    Deflaters& operator=(const Deflaters&) = delete;
+
+    // What compress2 uses: a zlib stream, 32 KiB window, memory level 8.
+    z_stream* wrapped() { return ready(&wrapped_, &wrappedReady_, MAX_WBITS); }
+    // Raw deflate for the blocks of a large entry.
+    z_stream* raw() { return ready(&raw_, &rawReady_, -MAX_WBITS); }
+
+private:
+    z_stream* ready(z_stream* stream, bool* isReady, int windowBits) {
+        if (*isReady) {
+            if (deflateReset(stream) != Z_OK) return nullptr;
+            return stream;
+        }
+        *stream = z_stream();
+        if (deflateInit2(stream, level_, Z_DEFLATED, windowBits, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
+            return nullptr;
+        *isReady = true;
+        return stream;
+    }
+
+    int level_;
+    z_stream wrapped_;
+    z_stream raw_;
+    bool wrappedReady_ = false;
+    bool rawReady_ = false;
+};
+
+// Deflates all of the input in one call; false unless it ends as asked.
+bool deflateAll(z_stream* z, const uint8_t* data, uint32_t length,
+                ReadBuffer* out, uLong capacity, int flush, size_t* used) {
+    z->next_in = const_cast<Bytef*>(data);
+    z->avail_in = length;
+    z->next_out = out->data();
+    z->avail_out = uInt(capacity);
+    int rc = deflate(z, flush);
+    *used = capacity - z->avail_out;
+    return flush == Z_FINISH
+               ? rc == Z_STREAM_END
+               : rc == Z_OK && z->avail_in == 0 && z->avail_out > 0;
+}
+
+bool compressWhole(const Task& task, const PayloadItem& item,
+                   Deflaters& deflaters, Result* result) {
     ReadBuffer input;
     if (!readFileRange(item.root, item.relative, 0, task.length, true, &input,
                        &result->fault))
@@ -71,16 +126,14 @@ bool compressWhole(const Task& task, const PayloadItem& item, int level,
         result->used = task.length;
         return true;
     }
-    uLongf bound = compressBound(uLong(task.length));
+    // The same bytes compress2 writes, from a stream made once per thread.
+    uLong bound = compressBound(uLong(task.length));
     ReadBuffer packed;
-    if (!packed.allocate(bound)) {
-        result->fault = "cannot compress (out of memory)";
-        return false;
-    }
-    uLongf packedSize = bound;
-    // zlib wants a non-null source even for an empty one.
-    if (compress2(packed.data(), &packedSize, input.data(), uLong(task.length),
-                  level) != Z_OK) {
+    z_stream* z = deflaters.wrapped();
+    size_t packedSize = 0;
+    if (!z || !packed.allocate(bound) ||
+        !deflateAll(z, input.data(), task.length, &packed, bound, Z_FINISH,
+                    &packedSize)) {
         result->fault = "cannot compress (out of memory)";
         return false;
     }
@@ -96,8 +149,8 @@ bool compressWhole(const Task& task, const PayloadItem& item, int level,
     return true;
 }
 
-bool compressBlock(const Task& task, const PayloadItem& item, int level,
-                   Result* result) {
+bool compressBlock(const Task& task, const PayloadItem& item,
+                   Deflaters& deflaters, Result* result) {
     uint32_t primed = task.kind == TaskKind::Copied  ? 0
                       : task.offset < DictionarySize ? uint32_t(task.offset)
                                                      : DictionarySize;
@@ -113,31 +166,21 @@ bool compressBlock(const Task& task, const PayloadItem& item, int level,
     }
     result->adler = uint32_t(adler32(1, data, task.length));
 
-    z_stream z = {};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
+    z_stream* z = deflaters.raw();
+    if (!z) {
         result->fault = "cannot compress (out of memory)";
         return false;
     }
-    if (primed) deflateSetDictionary(&z, input.data(), primed);
-    uLong bound = deflateBound(&z, task.length) + FlushRoom;
+    if (primed) deflateSetDictionary(z, input.data(), primed);
+    uLong bound = deflateBound(z, task.length) + FlushRoom;
     if (!result->bytes.allocate(bound)) {
-        deflateEnd(&z);
         result->fault = "cannot compress (out of memory)";
         return false;
     }
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = task.length;
-    z.next_out = result->bytes.data();
-    z.avail_out = uInt(bound);
     // A sync flush ends the block on a byte boundary with the deflate
     // stream still open, so the next block's bytes simply follow.
-    int rc = deflate(&z, task.last ? Z_FINISH : Z_SYNC_FLUSH);
-    bool ok = task.last ? rc == Z_STREAM_END
-                        : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
-    result->used = bound - z.avail_out;
-    deflateEnd(&z);
-    if (!ok) {
+    if (!deflateAll(z, data, task.length, &result->bytes, bound,
+                    task.last ? Z_FINISH : Z_SYNC_FLUSH, &result->used)) {
         result->fault = "cannot compress (zlib error)";
         return false;
     }
@@ -161,6 +204,7 @@ struct Work {
 };
 
 void worker(Work& work) {
+    Deflaters deflaters(work.level);
     std::unique_lock<std::mutex> guard(work.lock);
     while (true) {
         work.changed.wait(guard, [&work] {
@@ -177,8 +221,8 @@ void worker(Work& work) {
         Result result;
         const PayloadItem& item = (*work.items)[task.item];
         bool ok = task.kind == TaskKind::Whole
-                      ? compressWhole(task, item, work.level, &result)
-                      : compressBlock(task, item, work.level, &result);
+                      ? compressWhole(task, item, deflaters, &result)
+                      : compressBlock(task, item, deflaters, &result);
         if (!ok) result.bytes.release();
         guard.lock();
         result.done = true;
@@ -238,6 +282,10 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
     unsigned jobs = jobs_ ? jobs_ : std::thread::hardware_concurrency();
     if (jobs == 0) jobs = 1;
     if (jobs > tasks.size()) jobs = unsigned(tasks.size() ? tasks.size() : 1);
+    // A thread costs more to start than a small file takes to compress:
+    // small payloads get fewer threads, which gives the same package.
+    uint64_t worthwhile = total / BytesPerThread + 1;
+    if (jobs > worthwhile) jobs = unsigned(worthwhile);
     work.window = jobs * WindowPerJob;
     if (work.window < MinimumWindow) work.window = MinimumWindow;
     if (work.window > MaximumWindow) work.window = MaximumWindow;

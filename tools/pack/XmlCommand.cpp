@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "core/TextString.h"
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
 #include "tools/pack/Console.h"
+#include "tools/pack/FileIO.h"
 #include "tools/pack/ToolMessages.h"
 #include "xml/ParseErrorText.h"
 #include "xml/XmlDocument.h"
@@ -30,9 +32,17 @@ int xmlCommand(int argc, char** argv) {
     const std::string& path = args.operands()[0];
 
     ByteStream stream;
-    // The setup would go on and report "out of memory" for a file it cannot
-    // open; the tool says what really happened.
-    if (!stream.openFile(path.c_str(), StreamFlagsReadShared)) {
+    std::vector<uint8_t> input;
+    if (path == StandardStreamName) {
+        // Standard input is read whole and parsed from memory.
+        std::string why;
+        if (!readWholeFile(path, &input, &why)) return reportFault(path, why);
+        if (input.empty() ||
+            !stream.attachMemory(input.data(), uint32_t(input.size()), nullptr))
+            return reportFault(path, "empty input: no document");
+    } else if (!stream.openFile(path.c_str(), StreamFlagsReadShared)) {
+        // The setup would go on and report "out of memory" for a file it
+        // cannot open; the tool says what really happened.
         return reportFault(path, "cannot open");
     }
     XmlDocument document;

@@ -28,6 +28,7 @@ protected:
                       "/date stored\n/res\n/files/big.txt\n#7 extra.dat\n"
                       "/files/noise.bin\n");
         scratch.write("stub.exe", "MZ" + noiseBytes(5000, 9));
+        scratch.write("doc.xml", "<a>x &amp; y</a>");
         ToolRun packed = runTool({"pack", dir(), "--manifest", manifest(), "-o",
                                   scratch.at("p.daf")});
         ASSERT_EQ(packed.exitCode, 0) << packed.err;
@@ -61,6 +62,7 @@ protected:
             {"SETUP", scratch.at("s.exe")},    {"STUB", scratch.at("stub.exe")},
             {"CUT", scratch.at("cut.exe")},    {"DIR", dir()},
             {"MANIFEST", manifest()},          {"OUT", scratch.at("out.bin")},
+            {"XMLDOC", scratch.at("doc.xml")},
         };
         for (const auto& [name, path] : names) {
             size_t at = arg.find(name);
@@ -133,6 +135,7 @@ TEST_F(CommandLineTest, CommandLinesAndTheirOutput) {
          "",
          "pack: 5 entries, 5770284 bytes in, "},
         {{"extract", "PKG", "-C", "-"}, "", 2, "", "use cat"},
+        {{"xml", "-"}, "XMLDOC", 0, "<a>x & y</a>", "-"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args;
