@@ -16,6 +16,12 @@ if(LYRENTA_RELEASE_STUB)
         message(FATAL_ERROR "The release stub is a Windows program: configure with cmake/mingw-i686.cmake")
     endif()
     set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
+    # The C++ library's prebuilt std::string (33 KB, every member) is left
+    # out: with its checked mode the string code is instantiated in the
+    # setup's own objects, where the linker keeps only the members used.
+    # The checks themselves (an index past the end, front() of an empty
+    # container) end the process (ui/ReleaseRuntime.cpp).
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
     add_compile_options(
         -Os
         -ffunction-sections

@@ -63,6 +63,13 @@ void __throw_underflow_error(const char*) {
 void __throw_system_error(int) {
     abort();
 }
+#ifdef _GLIBCXX_ASSERTIONS
+// The checks of the containers' element access end the process.
+void __glibcxx_assert_fail(const char*, int, const char*,
+                           const char*) noexcept {
+    abort();
+}
+#endif
 
 }  // namespace std
 

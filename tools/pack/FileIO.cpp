@@ -350,16 +350,26 @@ bool OutputFile::commit(uint64_t length, std::string* why) {
         return false;
     }
     if (toStandardOutput()) {
-        std::vector<uint8_t> bytes;
-        std::string readWhy;
-        bool ok = readWholeFile(fs::path(temporary_), &bytes, &readWhy);
-        discard();
+        // Copied out in pieces, so that memory stays small for any size.
+        std::FILE* file = openForReading(fs::path(temporary_));
+        ReadBuffer chunk;
+        bool ok = file != nullptr && chunk.allocate(ReadChunk);
+        bool written = ok;
         console::setBinaryStdout();
-        if (!ok ||
-            (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(),
-                                           stdout) != bytes.size()) ||
-            std::fflush(stdout) != 0) {
-            *why = ok ? "cannot write to standard output" : readWhy;
+        while (ok && written) {
+            size_t got = std::fread(chunk.data(), 1, ReadChunk, file);
+            written =
+                got == 0 || std::fwrite(chunk.data(), 1, got, stdout) == got;
+            if (got < ReadChunk) {
+                ok = !std::ferror(file);
+                break;
+            }
+        }
+        if (file) std::fclose(file);
+        discard();
+        if (!ok || !written || std::fflush(stdout) != 0) {
+            *why = ok ? "cannot write to standard output"
+                      : "cannot read the partial file back";
             return false;
         }
         return true;
