@@ -236,7 +236,7 @@ int main() {
         writeFile(script, nsisScript(root, theirs));
         // Small builds take milliseconds: the best of many runs; the large
         // one is timed once after a first run has warmed the file cache.
-        const int times = payload.largeFile ? 2 : payload.files > 100 ? 3 : 15;
+        const int times = payload.largeFile ? 2 : payload.files > 100 ? 5 : 15;
         std::vector<std::string> build = {
             tool,     "-q",          "build",
             "--stub", stub,          (root).string(),

@@ -154,7 +154,8 @@ int buildCommand(int argc, char** argv) {
     // What lint calls an error would reach the user: the setup is checked
     // as written, before it replaces anything.
     if (!args.has(OptionNoLint)) {
-        out.pause();
+        // The trailer must end the file for the setup to find it.
+        if (!out.setLength(total, &why)) return reportFault(*output, why);
         int checked = lintBuiltSetup(out.temporaryPath(), *output);
         if (checked != ExitOk) return checked;
     }

@@ -122,9 +122,10 @@ const char XmlDetails[] =
 
 const char LintDetails[] =
     "Checks a payload's catalogues and install options through the setup's\n"
-    "own reading code: DIR is a payload directory (packed in memory through\n"
-    "DIR/manifest when it exists, or --manifest FILE), FILE a setup or a\n"
-    "package. One line per finding, \"ENTRY:LINE: error|warning: MESSAGE\"\n"
+    "own reading code: DIR is a payload directory (packed as by pack,\n"
+    "through DIR/manifest when it exists, or --manifest FILE), FILE a setup\n"
+    "or a package. One line per finding,\n"
+    "\"ENTRY:LINE: error|warning: MESSAGE\"\n"
     "(\":LINE\" where the finding has a line). Warnings also name an \"&\"\n"
     "the setup drops quietly: an undefined entity reference, a bare \"&\".\n"
     "Exit 1 when something would show the user an error box or a key in\n"

@@ -274,10 +274,6 @@ bool OutputFile::open(const std::string& target, std::string* why) {
     return false;
 }
 
-void OutputFile::pause() {
-    stream_.close();
-}
-
 bool OutputFile::reopen(std::string* why) {
     if (stream_.isOpen()) return true;
     if (temporary_.empty() ||
@@ -339,7 +335,7 @@ bool OutputFile::readAt(uint64_t offset, uint8_t* bytes, size_t count,
     return true;
 }
 
-bool OutputFile::commit(uint64_t length, std::string* why) {
+bool OutputFile::setLength(uint64_t length, std::string* why) {
     stream_.close();
     std::error_code ec;
     if (fs::file_size(fs::path(temporary_), ec) != length && !ec)
@@ -349,6 +345,11 @@ bool OutputFile::commit(uint64_t length, std::string* why) {
         discard();
         return false;
     }
+    return true;
+}
+
+bool OutputFile::commit(uint64_t length, std::string* why) {
+    if (!setLength(length, why)) return false;
     if (toStandardOutput()) {
         // Copied out in pieces, so that memory stays small for any size.
         std::FILE* file = openForReading(fs::path(temporary_));
@@ -374,6 +375,7 @@ bool OutputFile::commit(uint64_t length, std::string* why) {
         }
         return true;
     }
+    std::error_code ec;
     fs::rename(fs::path(temporary_), fs::path(target_), ec);
     if (ec) {
         *why = "cannot replace: " + ec.message();

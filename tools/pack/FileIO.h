@@ -94,15 +94,19 @@ public:
                  std::string* why) override;
     bool readAt(uint64_t offset, uint8_t* bytes, size_t count,
                 std::string* why) override;
-    // The complete file is `length` bytes long (a rewrite may have left
-    // bytes beyond it).
+    // A file of the system's temporary folder for work that is read back
+    // and never committed (lint of a payload folder); removed on
+    // destruction.
+    bool openScratch(std::string* why) { return open(StandardStreamName, why); }
+    // Cuts the file to `length` bytes: an entry rewritten stored over its
+    // longer compressed form leaves bytes beyond the end. Closes the stream,
+    // so that the file can be mapped; the next write or read opens it again.
+    bool setLength(uint64_t length, std::string* why);
+    // setLength, then the file replaces the target.
     bool commit(uint64_t length, std::string* why);
     // The temporary file, complete once written: read back before commit().
     const std::string& temporaryPath() const { return temporary_; }
     bool toStandardOutput() const { return target_ == StandardStreamName; }
-    // Closes the stream so that the temporary file can be mapped; the next
-    // write or read opens it again.
-    void pause();
 
 private:
     bool seekTo(uint64_t offset, std::string* why);

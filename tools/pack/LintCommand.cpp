@@ -2,15 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
-#include "core/ByteStream.h"
 #include "package/PackageArchive.h"
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
+#include "tools/pack/FileIO.h"
 #include "tools/pack/Json.h"
 #include "tools/pack/PackageBuilder.h"
 #include "tools/pack/PackageFile.h"
@@ -27,8 +25,8 @@ constexpr int LintPackLevel = 1;
 constexpr char OptionStrict[] = "--strict";
 constexpr char OptionJson[] = "--json";
 
-// The package lint reads: a payload directory packed in memory exactly as
-// `pack` would pack it, or a setup or bare package from disk.
+// The package lint reads: a payload directory packed exactly as `pack`
+// would pack it, or a setup or bare package from disk.
 class LintTarget {
 public:
     int openDirectory(const std::string& directory,
@@ -48,15 +46,20 @@ public:
                 options.manifest = own.string();
             }
         }
-        PackageBuilder builder(options);
-        int result = builder.build(&bytes_);
+        // Packed into a scratch file and mapped, so that a large payload
+        // does not have to fit in memory.
+        std::string why;
+        if (!scratch_.openScratch(&why)) return reportFault(directory, why);
+        PackSummary summary;
+        int result = PackageBuilder(options).build(scratch_, 0, &summary);
         if (result != ExitOk) return result;
-        stream_.attachMemory(bytes_.data(), uint32_t(bytes_.size()), nullptr);
-        memoryArchive_.reset(PackageArchive::openArchive(stream_));
-        if (!memoryArchive_) {
-            return reportFault(directory, "the packed payload cannot be read");
-        }
-        archive_ = memoryArchive_.get();
+        if (!scratch_.setLength(summary.packageLength, &why))
+            return reportFault(directory, why);
+        std::string fault;
+        if (!file_.open(scratch_.temporaryPath(), &fault))
+            return reportFault(directory,
+                               "the packed payload cannot be read: " + fault);
+        archive_ = &file_.archive();
         return ExitOk;
     }
 
@@ -70,9 +73,8 @@ public:
     PackageArchive& archive() { return *archive_; }
 
 private:
-    std::vector<uint8_t> bytes_;
-    ByteStream stream_;
-    std::unique_ptr<PackageArchive> memoryArchive_;
+    // Declared before the mapping of it, so that it outlives the mapping.
+    OutputFile scratch_;
     PackageFile file_;
     PackageArchive* archive_ = nullptr;
 };

@@ -203,15 +203,6 @@ bool PackageFile::readStandardInput(std::string* fault) {
     return true;
 }
 
-bool PackageFile::cutShort() const {
-    if (length_ < PackageHeaderSizeV2 || !archive_) return false;
-    const PackageDirectory* directory = archive_->directory();
-    if (!directory) return false;
-    for (const PackageEntry& entry : directory->entries)
-        if (uint64_t(entry.offset) + entry.storedSize > length_) return true;
-    return false;
-}
-
 bool PackageFile::findPackage(std::string* fault) {
     const uint8_t* base = base_;
     uint32_t size = size_;

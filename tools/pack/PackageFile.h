@@ -45,9 +45,6 @@ public:
     PackageArchive& archive() { return *archive_; }
     const uint8_t* packageBytes() const { return package_; }
     uint32_t packageLength() const { return length_; }
-    // Whether the file ends before its package does: a directory entry's
-    // data or the header's data start lies beyond the end.
-    bool cutShort() const;
 
 private:
     bool mapFile(const std::string& path, std::string* fault);

@@ -26,7 +26,7 @@ constexpr uint64_t WindowPerJob = 2ull * ParallelPacker::BlockSize;
 constexpr uint64_t MinimumWindow = 8ull << 20;
 constexpr uint64_t MaximumWindow = 48ull << 20;
 // Payload bytes that make starting one more thread worth its cost.
-constexpr uint64_t BytesPerThread = 64u << 10;
+constexpr uint64_t BytesPerThread = 24u << 10;
 
 enum class TaskKind {
     Whole,   // an entry of at most one block, compressed by compress2

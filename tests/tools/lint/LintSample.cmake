@@ -4,7 +4,7 @@
 #         -P LintSample.cmake
 
 function(run_lint directory out_var rc_var)
-    execute_process(COMMAND ${EMULATOR} ${TOOL} lint ${directory}
+    execute_process(COMMAND ${EMULATOR} ${TOOL} lint ${ARGN} ${directory}
                     OUTPUT_VARIABLE out ERROR_VARIABLE err
                     RESULT_VARIABLE rc)
     string(REPLACE "\r\n" "\n" out "${out}")
@@ -23,6 +23,17 @@ if(NOT rc EQUAL 0)
 endif()
 if(NOT out STREQUAL expected)
     message(FATAL_ERROR "lint of the sample printed:\n${out}\nexpected:\n${expected}")
+endif()
+
+# --strict turns the sample's warnings (explained in sample/README.md) into a
+# failure, with the same findings; without warnings it passes.
+run_lint(${SAMPLE} strict_out strict_rc --strict)
+set(strict_expected 1)
+if(expected STREQUAL "")
+    set(strict_expected 0)
+endif()
+if(NOT strict_rc EQUAL strict_expected OR NOT strict_out STREQUAL expected)
+    message(FATAL_ERROR "lint --strict of the sample exited ${strict_rc}:\n${strict_out}")
 endif()
 
 # A copy whose German catalogue no longer parses fails with the text of the

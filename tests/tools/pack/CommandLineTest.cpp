@@ -269,6 +269,14 @@ TEST_F(CommandLineTest, LargeEntriesInBlocks) {
 
     ToolRun verify = runTool({"verify", scratch.at("s.exe")});
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    // Built from the folder, the stored rewrite of the last entry leaves
+    // nothing behind the trailer: the setup ends with it.
+    ToolRun direct =
+        runTool({"build", "--stub", scratch.at("stub.exe"), dir(), "--manifest",
+                 manifest(), "-o", scratch.at("direct.exe"), "--no-lint"});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    EXPECT_TRUE(readBytes(scratch.at("direct.exe")) ==
+                readBytes(scratch.at("s.exe")));
     EXPECT_TRUE(runTool({"cat", scratch.at("s.exe"), "/files/big.txt"}).out ==
                 big);
     EXPECT_TRUE(runTool({"cat", scratch.at("s.exe"), "/files/noise.bin"}).out ==
