@@ -75,4 +75,22 @@ std::string foldCase(const std::string& name) {
     return folded;
 }
 
+NameClashes::Clash NameClashes::add(const std::string& name, std::string* part,
+                                    std::string* earlier) {
+    // Each directory on the way, then the file itself.
+    for (size_t slash = name.find('/', 1);; slash = name.find('/', slash + 1)) {
+        bool isFile = slash == std::string::npos;
+        std::string prefix = isFile ? name : name.substr(0, slash);
+        auto [at, fresh] =
+            seen_.emplace(foldCase(prefix), Seen{prefix, isFile});
+        if (!fresh && (isFile || at->second.isFile)) {
+            *part = prefix;
+            *earlier = at->second.name;
+            if (at->second.name != prefix) return CaseOnly;
+            return isFile && at->second.isFile ? SameName : FileAndDirectory;
+        }
+        if (isFile) return NoClash;
+    }
+}
+
 }  // namespace entryname

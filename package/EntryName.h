@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 // The rules an entry name must follow. A name is "/" followed by segments
@@ -21,5 +22,30 @@ const char* pathFault(const std::string& name);
 // The name with ASCII letters in lower case: two names that agree here land
 // on the same file of a Windows disk.
 std::string foldCase(const std::string& name);
+
+// Names that cannot all be written below one directory of a Windows disk:
+// two that agree but for letter case land on one file, and a file whose
+// name agrees (up to case) with a directory of another name cannot exist
+// beside it.
+class NameClashes {
+public:
+    enum Clash {
+        NoClash,
+        SameName,          // an earlier file has exactly this name
+        FileAndDirectory,  // a file and a directory of exactly one name
+        CaseOnly,          // differs from an earlier name only in letter case
+    };
+
+    // Adds a name; on a clash, the part of it that clashes and the earlier
+    // name it clashes with.
+    Clash add(const std::string& name, std::string* part, std::string* earlier);
+
+private:
+    struct Seen {
+        std::string name;
+        bool isFile;
+    };
+    std::map<std::string, Seen> seen_;  // by folded name
+};
 
 }  // namespace entryname

@@ -22,18 +22,16 @@ constexpr uint32_t Pe32PlusDirectoryCountField = 108;
 constexpr uint32_t SecurityDirectoryIndex = 4;
 constexpr uint32_t DataDirectorySize = 8;
 
-// Where the trailer search has to end: the start of the certificate table of
-// a signed PE image, the end of the bytes for anything else. A signature is
-// appended behind the whole file by the signing tool, and a timestamped one
-// is larger than the search window; bytes added inside the table do not
-// break the signature, so nothing found there may count as the trailer.
-uint32_t searchEnd(const uint8_t* base, uint32_t size) {
-    if (size < DosHeaderSize || base[0] != 'M' || base[1] != 'Z') return size;
+// The certificate table (file offset and size) the headers of a PE image
+// name; false for anything else, or an image without a table.
+bool findCertificateTable(const uint8_t* base, uint32_t size, uint32_t* start,
+                          uint32_t* length) {
+    if (size < DosHeaderSize || base[0] != 'M' || base[1] != 'Z') return false;
     uint64_t pe = le32(base + PeOffsetField);
     uint64_t optional = pe + sizeof PeSignature + CoffHeaderSize;
-    if (optional + 2 > size) return size;
+    if (optional + 2 > size) return false;
     if (std::memcmp(base + pe, PeSignature, sizeof PeSignature) != 0)
-        return size;
+        return false;
     uint32_t optionalSize =
         le16(base + pe + sizeof PeSignature + OptionalHeaderSizeField);
     uint16_t magic = le16(base + optional);
@@ -43,17 +41,28 @@ uint32_t searchEnd(const uint8_t* base, uint32_t size) {
     else if (magic == Pe32PlusMagic)
         countField = optional + Pe32PlusDirectoryCountField;
     else
-        return size;
+        return false;
     uint64_t directory =
         countField + 4 + SecurityDirectoryIndex * DataDirectorySize;
     uint64_t directoryEnd = directory + DataDirectorySize;
     if (directoryEnd > optional + optionalSize || directoryEnd > size)
-        return size;
-    if (le32(base + countField) <= SecurityDirectoryIndex) return size;
+        return false;
+    if (le32(base + countField) <= SecurityDirectoryIndex) return false;
     // The security directory holds a file offset, not an address.
-    uint32_t tableStart = le32(base + directory);
-    uint32_t tableSize = le32(base + directory + 4);
-    if (tableStart == 0 || tableSize == 0) return size;
+    *start = le32(base + directory);
+    *length = le32(base + directory + 4);
+    return *start != 0 && *length != 0;
+}
+
+// Where the trailer search has to end: the start of the certificate table of
+// a signed PE image, the end of the bytes for anything else. A signature is
+// appended behind the whole file by the signing tool, and a timestamped one
+// is larger than the search window; bytes added inside the table do not
+// break the signature, so nothing found there may count as the trailer.
+uint32_t searchEnd(const uint8_t* base, uint32_t size) {
+    uint32_t tableStart = 0;
+    uint32_t tableSize = 0;
+    if (!findCertificateTable(base, size, &tableStart, &tableSize)) return size;
     if (uint64_t(tableStart) + tableSize > size) return size;
     return tableStart;
 }
@@ -119,6 +128,12 @@ const char* locateFaultText(LocateFault fault) {
     case LocateFault::CrcMismatch: return "the package CRC does not match";
     }
     return "";
+}
+
+bool carriesCertificateTable(const uint8_t* base, uint32_t size) {
+    uint32_t start = 0;
+    uint32_t length = 0;
+    return base != nullptr && findCertificateTable(base, size, &start, &length);
 }
 
 int ImageView::locatePackage(const uint8_t** package, uint32_t* length) const {

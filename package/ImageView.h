@@ -24,6 +24,11 @@ constexpr uint32_t TrailerMagicSize = 16;
 constexpr uint32_t TrailerSize = 24;
 constexpr uint32_t TrailerSearchWindow = 4096;
 
+// Whether the bytes are a PE image whose headers name a certificate table
+// (an Authenticode signature). A signed program cannot take a package
+// behind it: the setup looks for its trailer in front of the table.
+bool carriesCertificateTable(const uint8_t* base, uint32_t size);
+
 // A read-only mapping of a whole file: the running executable at start-up,
 // or any setup or package the pack tool is given.
 class ImageView {

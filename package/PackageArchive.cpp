@@ -103,10 +103,15 @@ PackageArchive::PackageArchive(ByteStream& stream) : stream_(stream) {}
 
 PackageArchive::~PackageArchive() = default;
 
-PackageArchive* PackageArchive::openArchive(ByteStream& stream) {
+PackageArchive* PackageArchive::openArchive(ByteStream& stream,
+                                            DirectoryFault* fault) {
     PackageArchive* archive = new (std::nothrow) PackageArchive(stream);
-    if (archive == nullptr) return nullptr;
+    if (archive == nullptr) {
+        if (fault != nullptr) fault->kind = DirectoryFault::NoMemory;
+        return nullptr;
+    }
     if (!archive->readDirectory()) {
+        if (fault != nullptr) *fault = archive->fault_;
         delete archive;
         return nullptr;
     }
@@ -117,6 +122,7 @@ PackageArchive* PackageArchive::openArchive(ByteStream& stream) {
 bool PackageArchive::readDirectory() {
     OriginKeeper keeper(stream_);
     uint8_t header[HeaderSizeV1];
+    fault_.kind = DirectoryFault::BadMagic;
     if (!readExact(stream_, header, MagicSize)) return false;
     uint32_t headerSize;
     if (std::memcmp(header, MagicV1, MagicSize) == 0) {
@@ -128,18 +134,26 @@ bool PackageArchive::readDirectory() {
     } else {
         return false;
     }
+    fault_.kind = DirectoryFault::HeaderCut;
     if (!readExact(stream_, header + MagicSize, headerSize - MagicSize))
         return false;
     uint32_t dataStart = le32(header + DataStartOffset);
+    fault_.kind = DirectoryFault::BadDataStart;
     if (dataStart < headerSize) return false;
 
     // What the stream holds behind the header bounds how many entries can
     // exist, so a damaged count cannot make the reader reserve gigabytes.
     uint32_t room = keeper.room();
     room = room > headerSize ? room - headerSize : 0;
-    if (version_ == 1)
-        return readEntriesV1(le32(header + EntryCountOffsetV1), room);
-    return readEntriesV2(le32(header + EntryCountOffsetV2), room, dataStart);
+    uint32_t count = le32(
+        header + (version_ == 1 ? EntryCountOffsetV1 : EntryCountOffsetV2));
+    fault_.kind = DirectoryFault::EntriesCut;
+    fault_.announced = count;
+    bool read = version_ == 1 ? readEntriesV1(count, room)
+                              : readEntriesV2(count, room, dataStart);
+    fault_.complete = uint32_t(directory_.entries.size());
+    if (read) fault_ = DirectoryFault();
+    return read;
 }
 
 // Version 1 records are fixed 100-byte entries whose offsets are already

@@ -32,6 +32,22 @@ struct PackageDirectory {
     std::vector<PackageEntry> entries;  // package order
 };
 
+// Why a package's directory could not be read, for tools that explain it;
+// the setup only needs to know that it could not.
+struct DirectoryFault {
+    enum Kind {
+        None,
+        BadMagic,      // neither DAF magic at the origin
+        HeaderCut,     // the stream ends inside the header
+        BadDataStart,  // the data would begin inside the header
+        EntriesCut,    // the stream ends inside the entry list
+        NoMemory,
+    };
+    Kind kind = None;
+    uint32_t announced = 0;  // EntriesCut: the header's entry count
+    uint32_t complete = 0;   // EntriesCut: records read whole before the end
+};
+
 // Releases a buffer handed out by a load; see EntryData.
 struct EntryDataDeleter {
     void operator()(uint8_t* data) const;
@@ -45,7 +61,9 @@ class PackageArchive {
 public:
     // A new archive over the stream positioned at the package origin, or null.
     // The stream is not owned and must outlive the archive.
-    static PackageArchive* openArchive(ByteStream& stream);
+    // With `fault`, why it is null.
+    static PackageArchive* openArchive(ByteStream& stream,
+                                       DirectoryFault* fault = nullptr);
 
     virtual ~PackageArchive();
     PackageArchive(const PackageArchive&) = delete;
@@ -87,6 +105,7 @@ private:
     ByteStream& stream_;
     int version_ = 0;
     PackageDirectory directory_;
+    DirectoryFault fault_;
     bool loaded_ = false;
     std::mutex streamLock_;
 };

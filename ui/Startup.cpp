@@ -25,6 +25,7 @@
 #include "ui/RegistryValue.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
+#include "ui/SingleInstance.h"
 #include "ui/StartupTexts.h"
 #include "ui/UnattendedInstall.h"
 #include "ui/WizardFrame.h"
@@ -121,6 +122,12 @@ namespace {
 
 int runSetup(HINSTANCE instance, const char* commandLine,
              const SetupSwitches& switches) {
+    if (!claimInstallation()) {
+        // Another copy is installing; it was brought to the front.
+        if (!switches.silent) return 0;
+        logInstallStep("another copy of the setup is running: exit code 1");
+        return UnattendedFailed;
+    }
     if (!openEmbeddedPackage()) {
         // One box for every cause; the trace names the check that failed.
         debugTrace(std::string("package refused: ") + embeddedPackageFault());

@@ -1,7 +1,7 @@
 // Writes the seed corpus of fuzz_package into the folder given as argument
 // (fuzz/package/corpus/): bare packages of both versions, setups with their
-// trailer, and a signed-looking PE image. Run it again after changing the
-// test package builder:
+// trailer, a signed-looking PE image, and a package whose records all
+// share one blob. Run it again after changing the test package builder:
 //   build/pkg-fuzz/bin/package_corpus_writer fuzz/package/corpus
 #include <cstdio>
 #include <string>
@@ -41,6 +41,18 @@ int main(int argc, char** argv) {
         if (!(e.flags & 0x2)) v1Entries.push_back(e);
     const Bytes v1 = buildV1(v1Entries);
 
+    // Every record on one compressed blob: a small package that inflates
+    // far beyond its size when each entry is loaded.
+    std::vector<Entry> shared = {compressed("/files/0", Bytes(65536, 'z'))};
+    for (int i = 1; i < 64; ++i) {
+        Entry again = shared[0];
+        again.name = "/files/" + std::to_string(i);
+        again.data.clear();
+        again.offset = 0;
+        again.storedSize = uint32_t(shared[0].data.size());
+        shared.push_back(again);
+    }
+
     Bytes signedImage = makeSetup(peHeaders(PeLayout{}), v2);
     uint32_t tableStart = uint32_t(signedImage.size());
     Bytes forged = makeSetup(Bytes(8, 0), buildV2({stored("/date", "x")}));
@@ -75,6 +87,7 @@ int main(int argc, char** argv) {
         {"signed-early-table.bin", earlyTable},
         {"signed-table-in-headers.bin", tableInHeaders},
         {"empty-trailer.bin", trailer(0, 0xFFFFFFFFu)},
+        {"shared-blob.daf", buildV2(shared)},
     };
     for (const Seed& seed : seeds) {
         if (!writeSeed(folder, seed.name, seed.bytes)) {

@@ -5,6 +5,7 @@
 #include "package/Crc.h"
 #include "package/ImageView.h"
 #include "package/PackageWriter.h"
+#include "tools/pack/ConfinedFiles.h"
 #include "tools/pack/CommandTable.h"
 #include "tools/pack/FileIO.h"
 #include "tools/pack/LintCommand.h"
@@ -76,9 +77,26 @@ int buildCommand(int argc, char** argv) {
     if (!PackageBuilder::readOptions(args, &options, &why))
         return reportUsage(Name, why);
 
+    // Writing the setup replaces the output: it must not be an input.
+    FileIdentity target;
+    if (*output != StandardStreamName && identifyFile(*output, &target)) {
+        FileIdentity input;
+        if (identifyFile(*stubPath, &input) && input == target)
+            return reportOutputIsInput(*output, *stubPath);
+        if (packagePath && *packagePath != StandardStreamName &&
+            identifyFile(*packagePath, &input) && input == target)
+            return reportOutputIsInput(*output, *packagePath);
+    }
+
     std::vector<uint8_t> stub;
     if (!readWholeFile(*stubPath, &stub, &why))
         return reportFault(*stubPath, why);
+    // The setup looks for its package in front of a certificate table, so a
+    // signed stub would hide the package; signing afterwards keeps it.
+    if (carriesCertificateTable(stub.data(), uint32_t(stub.size())))
+        return reportFault(*stubPath,
+                           "the stub is signed: build with the unsigned "
+                           "stub and sign the setup after building it");
     // A setup given as the stub would carry two packages, and the setup
     // would find only the second.
     const uint8_t* carried = nullptr;
@@ -110,6 +128,7 @@ int buildCommand(int argc, char** argv) {
         summary.packageLength = existing.packageLength();
     } else {
         options.directory = operands[0];
+        options.output = *output;
         int result = PackageBuilder(options).build(out, stub.size(), &summary);
         if (result != ExitOk) return result;
     }

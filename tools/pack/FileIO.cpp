@@ -1,5 +1,6 @@
 #include "tools/pack/FileIO.h"
 
+#include "tools/pack/ConfinedFiles.h"
 #include "tools/pack/Console.h"
 #include "tools/pack/ToolMessages.h"
 
@@ -9,9 +10,13 @@
 #include <new>
 
 #ifdef _WIN32
+#include <windows.h>
 #include <process.h>
+
+#include "core/Handles.h"
 #define getpid _getpid
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -21,6 +26,61 @@ namespace {
 
 constexpr uint64_t MaxFileSize = 0xFFFFFFFFull;
 constexpr size_t ReadChunk = 1 << 20;
+
+// Whether a process of that id runs now. An id in use by some other
+// program counts as running: a file is never removed on a guess.
+bool processRuns(unsigned long pid) {
+#ifdef _WIN32
+    KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid)));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+#else
+    if (pid == 0 || pid > 0x7FFFFFFFul) return false;
+    return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+// The process id of a name "TARGET.partial-PID-N", or false when the name
+// is not of that form.
+bool partialOwner(const fs::path::string_type& name,
+                  const fs::path::string_type& prefix, unsigned long* pid) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix))
+        return false;
+    size_t at = prefix.size();
+    auto digits = [&name, &at](unsigned long* value) {
+        size_t first = at;
+        *value = 0;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' &&
+               at - first < 10)
+            *value = *value * 10 + unsigned(name[at++] - '0');
+        return at > first;
+    };
+    unsigned long attempt = 0;
+    if (!digits(pid) || at >= name.size() || name[at++] != '-') return false;
+    return digits(&attempt) && at == name.size();
+}
+
+// A build that was killed before its rename leaves its partial file
+// behind; those of processes that have ended are removed before the next
+// build to the same output. Files of running builds stay.
+void removeStalePartials(const std::string& target) {
+    fs::path path(target);
+    fs::path directory = path.parent_path();
+    if (directory.empty()) directory = ".";
+    fs::path::string_type prefix =
+        path.filename().native() + fs::path(PartialInfix).native();
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        unsigned long pid = 0;
+        if (!partialOwner(it->path().filename().native(), prefix, &pid))
+            continue;
+        std::error_code ignored;
+        if (fs::is_regular_file(fs::symlink_status(it->path(), ignored)) &&
+            !processRuns(pid))
+            fs::remove(it->path(), ignored);
+    }
+}
 
 std::FILE* openForReading(const fs::path& path) {
 #ifdef _WIN32
@@ -89,34 +149,25 @@ bool ReadBuffer::allocate(size_t size) {
     return true;
 }
 
-bool readFileRange(const fs::path& path, uint64_t offset, size_t count,
-                   bool expectEnd, ReadBuffer* buffer, std::string* why) {
+bool readFileRange(const fs::path& root, const std::string& relative,
+                   uint64_t offset, size_t count, bool expectEnd,
+                   ReadBuffer* buffer, std::string* why) {
     if (!buffer->allocate(count)) {
         *why = "out of memory";
         return false;
     }
-    std::FILE* file = openForReading(path);
-    if (!file) {
-        *why = std::string("cannot open: ") + std::strerror(errno);
-        return false;
-    }
-#ifdef _WIN32
-    bool placed = _fseeki64(file, int64_t(offset), SEEK_SET) == 0;
-#else
-    bool placed = fseeko(file, off_t(offset), SEEK_SET) == 0;
-#endif
-    size_t got = placed ? std::fread(buffer->data(), 1, count, file) : 0;
-    bool failed = !placed || std::ferror(file);
-    int error = errno;
+    // Opened again below the payload folder without following a link: the
+    // file may have been swapped for one since it was scanned.
+    ConfinedFile file;
+    if (!file.open(root, relative, why)) return false;
+    size_t got = 0;
+    if (!file.readAt(offset, buffer->data(), count, &got, why)) return false;
     bool longer = false;
-    if (!failed && got == count && expectEnd) {
+    if (got == count && expectEnd) {
         uint8_t probe;
-        longer = std::fread(&probe, 1, 1, file) == 1;
-    }
-    std::fclose(file);
-    if (failed) {
-        *why = std::string("cannot read: ") + std::strerror(error);
-        return false;
+        size_t more = 0;
+        if (!file.readAt(offset + count, &probe, 1, &more, why)) return false;
+        longer = more == 1;
     }
     if (got != count || longer) {
         *why =
@@ -144,26 +195,6 @@ bool MemorySink::readAt(uint64_t offset, uint8_t* bytes, size_t count,
     }
     if (count) std::memcpy(bytes, bytes_.data() + offset, count);
     return true;
-}
-
-bool writeWholeFile(const fs::path& path, const uint8_t* bytes, size_t count,
-                    std::string* why) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
-    if (!file) {
-        *why = std::string("cannot create: ") + std::strerror(errno);
-        return false;
-    }
-    bool written = count == 0 || std::fwrite(bytes, 1, count, file) == count;
-    int writeError = errno;
-    bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    *why = std::string("cannot write: ") +
-           std::strerror(written ? errno : writeError);
-    return false;
 }
 
 int writeOutput(const std::string& target, const std::vector<ByteSpan>& parts) {
@@ -226,11 +257,12 @@ bool OutputFile::open(const std::string& target, std::string* why) {
         }
         base = (temporaryFolder / ToolName).string();
     }
+    removeStalePartials(base);
     // A fresh name next to the target, so the final rename stays on one file
     // system; exclusive creation never reuses somebody else's file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = base + ".partial-" + std::to_string(getpid()) + "-" +
-                           std::to_string(attempt);
+        std::string name = base + PartialInfix + std::to_string(getpid()) +
+                           "-" + std::to_string(attempt);
         if (stream_.openFile(name.c_str(),
                              StreamRead | StreamWrite | StreamCreateNew)) {
             temporary_ = name;

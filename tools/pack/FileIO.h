@@ -39,16 +39,13 @@ private:
     size_t size_ = 0;
 };
 
-// Reads `count` bytes at `offset` of a file into `buffer`. With
+// Reads `count` bytes at `offset` of the file root/relative into `buffer`,
+// opening it without following a link on the way (see ConfinedFile). With
 // `expectEnd`, the file must end right there: a file that changed size
 // since it was scanned is refused rather than packed half old, half new.
-bool readFileRange(const std::filesystem::path& path, uint64_t offset,
-                   size_t count, bool expectEnd, ReadBuffer* buffer,
-                   std::string* why);
-
-// Writes a whole file (creating or truncating it). False with the reason.
-bool writeWholeFile(const std::filesystem::path& path, const uint8_t* bytes,
-                    size_t count, std::string* why);
+bool readFileRange(const std::filesystem::path& root,
+                   const std::string& relative, uint64_t offset, size_t count,
+                   bool expectEnd, ReadBuffer* buffer, std::string* why);
 
 struct ByteSpan {
     const uint8_t* data;

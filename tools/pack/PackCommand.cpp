@@ -29,6 +29,7 @@ int packCommand(int argc, char** argv) {
     if (!output || output->empty()) return reportUsage(Name, "missing -o OUT");
     PackOptions options;
     options.directory = operands[0];
+    options.output = *output;
     std::string why;
     if (!PackageBuilder::readOptions(args, &options, &why))
         return reportUsage(Name, why);

@@ -4,6 +4,7 @@
 
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
+#include "tools/pack/ConfinedFiles.h"
 #include "tools/pack/ParallelPacker.h"
 #include "tools/pack/PayloadScanner.h"
 #include "tools/pack/ToolMessages.h"
@@ -48,6 +49,11 @@ bool PackageBuilder::readOptions(const ArgParser& args, PackOptions* options,
     return true;
 }
 
+int reportOutputIsInput(const std::string& output, const std::string& input) {
+    return reportFault(output, "is also an input (" + input +
+                                   "): writing it would replace that input");
+}
+
 PackageBuilder::PackageBuilder(const PackOptions& options)
     : options_(options) {}
 
@@ -62,6 +68,18 @@ int PackageBuilder::build(PackageSink& sink, uint64_t base,
     if (!scanned) return reportFault(scanner.faultFile(), scanner.fault());
 
     const std::vector<PayloadItem>& items = scanner.items();
+    FileIdentity output;
+    if (!options_.output.empty() &&
+        identifyFile(std::filesystem::path(options_.output), &output)) {
+        FileIdentity input;
+        if (!options_.manifest.empty() &&
+            identifyFile(std::filesystem::path(options_.manifest), &input) &&
+            input == output)
+            return reportOutputIsInput(options_.output, options_.manifest);
+        for (const PayloadItem& item : items)
+            if (identifyFile(item.source, &input) && input == output)
+                return reportOutputIsInput(options_.output, item.label);
+    }
     std::vector<PackageWriter::Record> records(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         records[i].flags = items[i].numbered ? EntryNumbered : 0;

@@ -15,6 +15,9 @@ struct PackOptions {
     unsigned jobs = 0;           // 0: one thread per core
     std::string label = "pack";  // names the work on the progress line
     bool listEntries = true;     // one line per entry with -v
+    // The file the package goes to: refused when it is one of the inputs,
+    // which writing it would replace.
+    std::string output;
 };
 
 // What a build made, for the summary line.
@@ -56,6 +59,9 @@ public:
 private:
     PackOptions options_;
 };
+
+// "OUTPUT: is also an input (INPUT)..." on stderr; returns ExitFault.
+int reportOutputIsInput(const std::string& output, const std::string& input);
 
 constexpr char OptionLevel[] = "--level";
 constexpr char OptionManifest[] = "--manifest";

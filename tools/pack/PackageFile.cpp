@@ -1,5 +1,6 @@
 #include "tools/pack/PackageFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,7 +85,64 @@ std::string describeMissingPackage(const PackageLocation& location,
            "\"LyrentaInstaller\" trailer at its end";
 }
 
+std::string describeDirectoryFault(const DirectoryFault& fault) {
+    const std::string unread = "package directory cannot be read: ";
+    switch (fault.kind) {
+    case DirectoryFault::BadMagic: return unread + "bad magic";
+    case DirectoryFault::HeaderCut: return unread + "the header is cut short";
+    case DirectoryFault::BadDataStart:
+        return unread + "the data would start inside the header";
+    case DirectoryFault::EntriesCut:
+        return unread + "the entry list is cut short (the header announces " +
+               std::to_string(fault.announced) +
+               " entries, the package ends after " +
+               std::to_string(fault.complete) + ")";
+    case DirectoryFault::NoMemory: return unread + "out of memory";
+    case DirectoryFault::None: break;
+    }
+    return unread + "unknown fault";
+}
+
 }  // namespace
+
+bool findSharedBytes(const std::vector<PackageEntry>& entries,
+                     SharedBytes* found) {
+    std::vector<uint32_t> order;
+    order.reserve(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i)
+        if (entries[i].storedSize != 0) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&entries](uint32_t a, uint32_t b) {
+        return entries[a].offset < entries[b].offset ||
+               (entries[a].offset == entries[b].offset && a < b);
+    });
+    // In offset order, an entry overlaps an earlier one exactly when it
+    // begins before the furthest end seen so far.
+    uint64_t furthestEnd = 0;
+    uint32_t furthest = 0;
+    for (uint32_t index : order) {
+        const PackageEntry& entry = entries[index];
+        if (entry.offset < furthestEnd) {
+            found->first = std::min(furthest, index);
+            found->second = std::max(furthest, index);
+            return true;
+        }
+        furthestEnd = uint64_t(entry.offset) + entry.storedSize;
+        furthest = index;
+    }
+    return false;
+}
+
+std::string describeShared(const std::vector<PackageEntry>& entries,
+                           const SharedBytes& shared) {
+    auto one = [&entries](uint32_t index) {
+        const PackageEntry& entry = entries[index];
+        return std::to_string(index) + " " +
+               (entry.isNumbered() ? "#" + std::to_string(entry.number)
+                                   : quoteName(entry.name));
+    };
+    return "entries " + one(shared.first) + " and " + one(shared.second) +
+           " share stored bytes";
+}
 
 PackageFile::PackageFile() = default;
 
@@ -184,12 +242,14 @@ bool PackageFile::open(const std::string& path, std::string* fault) {
         *fault = "empty package";
         return false;
     }
-    archive_.reset(PackageArchive::openArchive(stream_));
+    DirectoryFault why;
+    archive_.reset(PackageArchive::openArchive(stream_, &why));
     if (!archive_) {
-        *fault =
-            "package directory cannot be read (bad magic, header or "
-            "data start)";
-        if (length_ >= 16 && le32(package_ + 12) > length_)
+        *fault = describeDirectoryFault(why);
+        // A directory that reaches past the file's end points at a file
+        // cut short as a whole, not at a damaged directory.
+        if (why.kind != DirectoryFault::EntriesCut && length_ >= 16 &&
+            le32(package_ + 12) > length_)
             *fault += ": the file ends before its directory does, cut short?";
         return false;
     }

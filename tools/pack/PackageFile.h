@@ -9,6 +9,19 @@
 #include "package/ImageView.h"
 #include "package/PackageArchive.h"
 
+// Two entries whose stored bytes overlap, as indexes into `entries`. A
+// package the packer wrote never has them; a crafted one can point every
+// record at one blob and so make a small package inflate without end.
+struct SharedBytes {
+    uint32_t first = 0;
+    uint32_t second = 0;
+};
+bool findSharedBytes(const std::vector<PackageEntry>& entries,
+                     SharedBytes* found);
+// "entries 0 "/a" and 3 "/b" share stored bytes", for the messages.
+std::string describeShared(const std::vector<PackageEntry>& entries,
+                           const SharedBytes& shared);
+
 // A setup or a bare package opened for reading, through the same mapping,
 // trailer check and archive the setup itself uses.
 class PackageFile {

@@ -11,11 +11,13 @@
 #include "lang/MessageBoxSink.h"
 #include "lang/PackageLanguageCatalog.h"
 #include "lang/TextTemplate.h"
+#include "package/EntryName.h"
 #include "package/PackageArchive.h"
 #include "package/WizardEntries.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
 #include "tools/pack/ReferenceCheck.h"
+#include "tools/pack/ToolMessages.h"
 #include "xml/ParseErrorText.h"
 #include "xml/XmlAttribute.h"
 #include "xml/XmlDocument.h"
@@ -90,11 +92,11 @@ bool endsWithNoCase(const std::string& text, const char* suffix) {
 }  // namespace
 
 std::string formatFinding(const LintFinding& finding) {
-    return finding.subject +
-           (finding.line > 0 ? ":" + std::to_string(finding.line) : "") +
-           (finding.severity == LintFinding::Error ? ": error: "
-                                                   : ": warning: ") +
-           finding.message;
+    return withoutControls(
+        finding.subject +
+        (finding.line > 0 ? ":" + std::to_string(finding.line) : "") +
+        (finding.severity == LintFinding::Error ? ": error: " : ": warning: ") +
+        finding.message);
 }
 
 // Turns what discovery passes over into findings.
@@ -192,8 +194,32 @@ void PackageLint::checkInstallOptions() {
         why + "; every install option is off");
 }
 
+// The packer refuses these names; a package made some other way may still
+// carry them, and the setup would then fail to write the file or write it
+// over another.
+void PackageLint::checkEntryNames() {
+    entryname::NameClashes clashes;
+    for (const PackageEntry& entry : archive_.directory()->entries) {
+        if (entry.isNumbered()) continue;
+        const std::string& subject = entry.name;
+        if (const char* fault = entryname::packFault(entry.name)) {
+            add(LintFinding::Error, subject,
+                std::string(fault) + ": it cannot be installed on Windows");
+            continue;
+        }
+        std::string part, earlier;
+        if (clashes.add(entry.name, &part, &earlier) ==
+            entryname::NameClashes::CaseOnly)
+            add(LintFinding::Error, subject,
+                quoteName(part) + " and " + quoteName(earlier) +
+                    " differ only in letter case: on Windows one replaces "
+                    "the other");
+    }
+}
+
 void PackageLint::run() {
     findings_.clear();
+    checkEntryNames();
     checkInstallOptions();
     checkReferences();
     InstallOptions options(archive_);

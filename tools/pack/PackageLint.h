@@ -25,7 +25,8 @@ std::string formatFinding(const LintFinding& finding);
 // team should hear about before it ships: language files that do not parse,
 // languages offered twice, installer keys a language lacks or defines twice,
 // templates the installer cannot fill, licences and help pages that are
-// named but not carried, and an install options document that is missing or
+// named but not carried, entry names Windows cannot create or that differ
+// only in letter case, and an install options document that is missing or
 // does not parse.
 class PackageLint {
 public:
@@ -44,6 +45,7 @@ public:
 private:
     class Discovery;
 
+    void checkEntryNames();
     void checkInstallOptions();
     void checkReferences();
     void add(LintFinding::Severity severity, const std::string& subject,

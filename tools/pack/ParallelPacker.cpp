@@ -118,7 +118,7 @@ bool deflateAll(z_stream* z, const uint8_t* data, uint32_t length,
 bool compressWhole(const Task& task, const PayloadItem& item,
                    Deflaters& deflaters, Result* result) {
     ReadBuffer input;
-    if (!readFileRange(item.source, 0, task.length, true, &input,
+    if (!readFileRange(item.root, item.relative, 0, task.length, true, &input,
                        &result->fault))
         return false;
     if (item.stored) {
@@ -155,8 +155,8 @@ bool compressBlock(const Task& task, const PayloadItem& item,
                       : task.offset < DictionarySize ? uint32_t(task.offset)
                                                      : DictionarySize;
     ReadBuffer input;
-    if (!readFileRange(item.source, task.offset - primed, primed + task.length,
-                       task.last, &input, &result->fault))
+    if (!readFileRange(item.root, item.relative, task.offset - primed,
+                       primed + task.length, task.last, &input, &result->fault))
         return false;
     const uint8_t* data = input.data() + primed;
     if (task.kind == TaskKind::Copied) {
@@ -364,8 +364,8 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
                 uint64_t left = size - at;
                 uint32_t length = left < BlockSize ? uint32_t(left) : BlockSize;
                 ReadBuffer raw;
-                ok = readFileRange(item.source, at, length, false, &raw,
-                                   &fault_);
+                ok = readFileRange(item.root, item.relative, at, length, false,
+                                   &raw, &fault_);
                 if (!ok) faultFile_ = item.label;
                 ok = ok &&
                      sink.writeAt(entryStart + at, raw.data(), length, &fault_);

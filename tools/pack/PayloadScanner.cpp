@@ -1,7 +1,6 @@
 #include "tools/pack/PayloadScanner.h"
 
 #include <algorithm>
-#include <map>
 #include <system_error>
 #include <type_traits>
 
@@ -107,6 +106,8 @@ bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
         PayloadItem item;
         item.name = childName;
         item.source = path;
+        item.root = root_;
+        item.relative = childName.substr(1);
         item.label = childLabel;
         item.origin = childLabel;
         item.stored = stored;
@@ -181,6 +182,8 @@ bool PayloadScanner::addLine(const std::string& manifestPath,
     item.number = line.number;
     if (!line.numbered) item.name = name;
     item.source = source;
+    item.root = root_;
+    item.relative = line.path;
     item.label = label;
     item.origin = origin;
     item.stored = line.stored;
@@ -209,31 +212,21 @@ bool PayloadScanner::scanManifest(const std::string& manifestPath) {
 // case would overwrite each other on a Windows disk, and a file whose name
 // agrees that way with a directory of another entry could not be written.
 bool PayloadScanner::checkNames() {
-    struct Seen {
-        std::string name;
-        bool isFile;
-    };
-    std::map<std::string, Seen> seen;  // by folded name
+    entryname::NameClashes clashes;
     for (const PayloadItem& item : items_) {
         if (item.numbered) continue;
         if (const char* fault = entryname::packFault(item.name))
             return fail(item.label, quoteName(item.name) + ": " + fault);
-        // Each directory on the way, then the file itself.
-        for (size_t slash = item.name.find('/', 1);;
-             slash = item.name.find('/', slash + 1)) {
-            bool isFile = slash == std::string::npos;
-            std::string part = isFile ? item.name : item.name.substr(0, slash);
-            auto [at, fresh] =
-                seen.emplace(entryname::foldCase(part), Seen{part, isFile});
-            if (!fresh && (isFile || at->second.isFile)) {
-                if (at->second.name == part)
-                    return fail(item.origin,
-                                quoteName(part) + ": listed twice");
-                return fail(item.origin, quoteName(part) + " and " +
-                                             quoteName(at->second.name) +
-                                             " differ only in letter case");
-            }
-            if (isFile) break;
+        std::string part, earlier;
+        switch (clashes.add(item.name, &part, &earlier)) {
+        case entryname::NameClashes::NoClash: break;
+        case entryname::NameClashes::SameName:
+        case entryname::NameClashes::FileAndDirectory:
+            return fail(item.origin, quoteName(part) + ": listed twice");
+        case entryname::NameClashes::CaseOnly:
+            return fail(item.origin, quoteName(part) + " and " +
+                                         quoteName(earlier) +
+                                         " differ only in letter case");
         }
     }
     return true;

@@ -13,6 +13,10 @@ struct PayloadItem {
     uint32_t number = 0;
     std::string name;  // "/" and the path below the payload directory
     std::filesystem::path source;
+    // The payload directory and the path below it ("a/b.txt"): the packer
+    // reads the file through them, never following a link on the way.
+    std::filesystem::path root;
+    std::string relative;
     std::string label;   // the source as messages show it
     std::string origin;  // where it was asked for: the label or "MANIFEST:LINE"
     bool stored = false;  // never compressed

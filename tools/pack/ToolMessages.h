@@ -25,3 +25,8 @@ int reportUsage(const std::string& command, const std::string& what);
 // A byte string as the messages show names: in double quotes, with bytes
 // outside printable ASCII written as \xHH.
 std::string quoteName(const std::string& text);
+// The text with control bytes written as \xHH: a name from a hostile
+// package or directory must not reach the terminal as a command. Other
+// bytes pass, so that a path in UTF-8 still reads as itself. Every message
+// goes through it.
+std::string withoutControls(const std::string& text);

@@ -59,6 +59,12 @@ int verifyCommand(int argc, char** argv) {
 
     PackageArchive& archive = file.archive();
     const std::vector<PackageEntry>& entries = archive.directory()->entries;
+    // Checked before any entry is inflated: records pointing at one blob
+    // would otherwise make a small package take minutes.
+    SharedBytes shared;
+    if (findSharedBytes(entries, &shared))
+        return failed(describeShared(entries, shared) +
+                      ": the packer never writes such a package");
     uint64_t total = 0;
     for (const PackageEntry& entry : entries) total += entry.storedSize;
     ProgressBar bar(Name, total, entries.size());

@@ -147,4 +147,52 @@ TEST_F(StartupTest, AGoodSetupShowsTheWizardAndQuitsOnYes) {
     EXPECT_EQ(code, 0u);
 }
 
+// Ends a setup that shows its wizard: the close request, then Yes.
+void quitWizard(ChildProcess& child, HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    std::string caption, text;
+    ASSERT_TRUE(child.answerMessageBox(20000, &caption, &text, IDYES, frame));
+    DWORD code = 1;
+    ASSERT_TRUE(child.waitForExit(20000, &code));
+}
+
+// One installation at a time: a second copy started while the first shows
+// its wizard ends at once with code 0 and brings the first one's frame to
+// the front; once the first has ended, the next copy runs its wizard.
+TEST_F(StartupTest, ASecondCopyBringsTheFirstToTheFrontAndEnds) {
+    TestPackage package;
+    package.addWizardEntries("");
+    ASSERT_TRUE(package.open());
+    writeSetup(setupImage(stub_, package));
+
+    ChildProcess first;
+    ASSERT_TRUE(first.start(exePath_, ""));
+    HWND frame = first.waitForDialog(20000);
+    ASSERT_NE(frame, nullptr);
+    // A window of the test in front of the frame.
+    HWND cover =
+        CreateWindowExA(WS_EX_TOPMOST, "STATIC", "cover", WS_POPUP | WS_VISIBLE,
+                        0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(cover, nullptr);
+    SetWindowPos(cover, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(cover);
+    ASSERT_NE(GetForegroundWindow(), frame);
+
+    ChildProcess second;
+    ASSERT_TRUE(second.start(exePath_, ""));
+    DWORD code = 1;
+    ASSERT_TRUE(second.waitForExit(20000, &code)) << "the second copy ran on";
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(GetForegroundWindow(), frame);
+    EXPECT_TRUE(first.running());
+    DestroyWindow(cover);
+    quitWizard(first, frame);
+
+    ChildProcess next;
+    ASSERT_TRUE(next.start(exePath_, ""));
+    HWND nextFrame = next.waitForDialog(20000);
+    ASSERT_NE(nextFrame, nullptr);
+    quitWizard(next, nextFrame);
+}
+
 }  // namespace

@@ -175,6 +175,25 @@ TEST(PackageLintTest, ReportsWhatTheSetupWouldShow) {
           de + ": warning: Deutsch's licence \"/res/license_de\" is not in "
                "the package: the licence page stays empty"},
          false},
+        {"names Windows cannot create, and two that differ only in case",
+         [](EntryList& e) {
+             e.push_back({"/files/CON", "device"});
+             e.push_back({"/files/a|b.txt", "pipe"});
+             e.push_back({"/files/\x1b[2J.txt", "control"});
+             e.push_back({"/files/Readme.txt", "one"});
+             e.push_back({"/files/README.TXT", "two"});
+         },
+         {"/files/CON: error: name has a segment that Windows reserves for a "
+          "device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$): it "
+          "cannot be installed on Windows",
+          "/files/a|b.txt: error: name holds a character Windows refuses in "
+          "file names (< > \" | ? *): it cannot be installed on Windows",
+          "/files/\\x1b[2J.txt: error: name holds a byte outside printable "
+          "ASCII: it cannot be installed on Windows",
+          "/files/README.TXT: error: \"/files/README.TXT\" and "
+          "\"/files/Readme.txt\" differ only in letter case: on Windows one "
+          "replaces the other"},
+         true},
         {"no install options",
          [](EntryList& e) { remove(e, OptionsFile); },
          {std::string(OptionsFile) +

@@ -132,11 +132,15 @@ TEST(CloseWindowsTest, PlayerProcessThatEndsIsNotWaitedForFurther) {
         Sleep(10);
     ASSERT_NE(nullptr, FindWindowA(name.c_str(), nullptr));
 
-    // With the real timing: the process is seen to end at the next poll,
-    // long before the 2.25 seconds of a full cycle.
+    // A cycle of a whole minute: the process is seen to end at the next
+    // poll, a second later, and the call returns long before the cycle is
+    // over (half of it is the bound, whatever the machine's load).
+    CloseWindowsTiming minuteCycle;
+    minuteCycle.pollMs = 1000;
+    minuteCycle.polls = 60;
     DWORD start = GetTickCount();
-    EXPECT_EQ(1, closeWindowsOfClass(name.c_str()));
-    EXPECT_LT(GetTickCount() - start, 1500u);
+    EXPECT_EQ(1, closeWindowsOfClass(name.c_str(), minuteCycle));
+    EXPECT_LT(GetTickCount() - start, 30000u);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.get(), 0));
 }
 

@@ -361,7 +361,8 @@ TEST_F(InstallWorkerTest, RunningPlayerIsAskedToQuitBeforeAnythingIsWritten) {
     EXPECT_EQ(1, playerRequests.load());
     EXPECT_EQ("Shutting down Lyrenta...", statusAtRequest);
     // A closed player gets time to let go of its files.
-    EXPECT_GE(elapsed, 3000u);
+    // (A little under 3 s: the tick count moves in steps of about 16 ms.)
+    EXPECT_GE(elapsed, 2950u);
     EXPECT_EQ("player", readFileBytes(installDir + "\\Lyrenta.exe"));
 }
 

@@ -1,0 +1,106 @@
+#include "ui/SingleInstance.h"
+
+#include <windows.h>
+
+#include "core/Handles.h"
+#include "ui/WizardNames.h"
+
+namespace {
+
+// Held until the process ends: the system removes both objects with the
+// last handle, so a copy that crashes frees the machine for the next one.
+KernelHandle& heldMutex() {
+    static KernelHandle mutex;
+    return mutex;
+}
+
+KernelHandle& heldOwnerBlock() {
+    static KernelHandle block;
+    return block;
+}
+
+// Creating a named object in the global namespace may be refused (a
+// session without the privilege); the session's own namespace then serves.
+HANDLE createMutexInEitherNamespace() {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, InstallationMutexGlobal);
+    if (mutex == nullptr && GetLastError() == ERROR_ACCESS_DENIED)
+        mutex = CreateMutexA(nullptr, FALSE, InstallationMutexLocal);
+    return mutex;
+}
+
+void publishOwner() {
+    const DWORD size = sizeof(DWORD);
+    HANDLE block =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                           size, InstallationOwnerGlobal);
+    if (block == nullptr)
+        block =
+            CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                               size, InstallationOwnerLocal);
+    if (block == nullptr) return;
+    heldOwnerBlock().reset(block);
+    void* view = MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, size);
+    if (view == nullptr) return;
+    *static_cast<volatile DWORD*>(view) = GetCurrentProcessId();
+    UnmapViewOfFile(view);
+}
+
+// The process id the first copy left, or 0 when it has not yet.
+DWORD readOwner() {
+    KernelHandle block(
+        OpenFileMappingA(FILE_MAP_READ, FALSE, InstallationOwnerGlobal));
+    if (!block)
+        block.reset(
+            OpenFileMappingA(FILE_MAP_READ, FALSE, InstallationOwnerLocal));
+    if (!block) return 0;
+    void* view = MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD));
+    if (view == nullptr) return 0;
+    DWORD owner = *static_cast<volatile DWORD*>(view);
+    UnmapViewOfFile(view);
+    return owner;
+}
+
+struct WindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+// The owner's visible top-level window without an owner of its own: the
+// wizard frame, or the box start-up shows before there is one.
+BOOL CALLBACK findMainWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != search->process || !IsWindowVisible(window) ||
+        GetWindow(window, GW_OWNER) != nullptr)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+void bringOwnerForward() {
+    WindowSearch search{readOwner(), nullptr};
+    if (search.process == 0) return;
+    EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) return;
+    if (IsIconic(search.found)) ShowWindow(search.found, SW_RESTORE);
+    // A box the frame shows (a question while installing) is what the user
+    // has to answer: it comes first.
+    SetForegroundWindow(GetLastActivePopup(search.found));
+}
+
+}  // namespace
+
+bool claimInstallation() {
+    HANDLE mutex = createMutexInEitherNamespace();
+    // Without an answer from the system this copy cannot tell; it runs.
+    if (mutex == nullptr) return true;
+    bool another = GetLastError() == ERROR_ALREADY_EXISTS;
+    heldMutex().reset(mutex);
+    if (another) {
+        bringOwnerForward();
+        return false;
+    }
+    publishOwner();
+    return true;
+}
