@@ -28,7 +28,7 @@ namespace {
 // Bytes the entries loaded ahead may hold beyond one largest entry, and
 // the size below which an entry inflates faster than a helper hands it
 // over.
-constexpr uint64_t PrefetchSlack = 2u << 20;
+constexpr uint64_t PrefetchSlack = 1u << 20;
 constexpr uint64_t PrefetchFrom = 64u << 10;
 constexpr unsigned MaxPrefetchHelpers = 3;
 
@@ -146,7 +146,7 @@ public:
         fileCount_ = static_cast<int>(order.size());
         // Inflating is most of the time of large payloads: the next entries
         // inflate on other processors while this thread writes in order.
-        // Loaded ahead they hold at most one largest entry and 2 MB more,
+        // Loaded ahead they hold at most one largest entry and 1 MB more,
         // so that the peak stays near two largest entries.
         EntryPrefetch prefetch(package_, order, largest + PrefetchSlack,
                                PrefetchFrom, prefetchHelpers());
