@@ -38,3 +38,16 @@ if(LYRENTA_RELEASE_STUB)
         -Wl,--no-insert-timestamp
         -Wl,--exclude-all-symbols)
 endif()
+
+# GCC for Windows gives a global that has a section of its own
+# (-fdata-sections) a .data$name section even when it starts as zeros, so
+# its zeros take room in the file; only without its own section does it go
+# to .bss. The files whose large zero-initialised globals are all used
+# anyway (languageChoice, the CRC's tables filled at start-up) name
+# themselves here; in other builds this does nothing.
+function(lyrenta_keep_in_bss)
+    if(LYRENTA_RELEASE_STUB)
+        set_source_files_properties(${ARGN} PROPERTIES
+                                    COMPILE_OPTIONS -fno-data-sections)
+    endif()
+endfunction()
