@@ -15,7 +15,11 @@ if(LYRENTA_RELEASE_STUB)
     if(NOT WIN32)
         message(FATAL_ERROR "The release stub is a Windows program: configure with cmake/mingw-i686.cmake")
     endif()
+    # Both the cache entry and the variable: the top list file's default
+    # build type is a plain variable, which would hide the cache entry and
+    # add its -O2 -g to every compile.
     set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
+    set(CMAKE_BUILD_TYPE MinSizeRel)
     # The C++ library's prebuilt std::string (33 KB, every member) is left
     # out: with its checked mode the string code is instantiated in the
     # setup's own objects, where the linker keeps only the members used.
@@ -38,3 +42,16 @@ if(LYRENTA_RELEASE_STUB)
         -Wl,--no-insert-timestamp
         -Wl,--exclude-all-symbols)
 endif()
+
+# GCC for Windows gives a global that has a section of its own
+# (-fdata-sections) a .data$name section even when it starts as zeros, so
+# its zeros take room in the file; only without its own section does it go
+# to .bss. The files whose large zero-initialised globals are all used
+# anyway (languageChoice, the CRC's tables filled at start-up) name
+# themselves here; in other builds this does nothing.
+function(lyrenta_keep_in_bss)
+    if(LYRENTA_RELEASE_STUB)
+        set_source_files_properties(${ARGN} PROPERTIES
+                                    COMPILE_OPTIONS -fno-data-sections)
+    endif()
+endfunction()

@@ -19,8 +19,11 @@ struct CrcTables {
     uint32_t table[SliceCount][256];
 };
 
-constexpr CrcTables makeTables() {
-    CrcTables tables{};
+// Computed when the program starts, not at compile time: as constants the
+// sixteen tables would be 16 KiB of the setup's file, a twentieth of the
+// release stub, for a loop that takes microseconds.
+CrcTables makeTables() {
+    CrcTables tables;
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t crc = i << 24;
         for (int bit = 0; bit < 8; ++bit)
@@ -37,7 +40,7 @@ constexpr CrcTables makeTables() {
     return tables;
 }
 
-constexpr CrcTables Tables = makeTables();
+const CrcTables Tables = makeTables();
 
 // The register is most significant bit first, so input words are big-endian.
 inline uint32_t loadBigEndian(const uint8_t* p) {

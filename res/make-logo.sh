@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Draws the setup's artwork from shapes and text with ImageMagick:
-#   logo.bmp     297 x 90, 8-bit palette BMP (bitmap 113 of the language page)
-#   lyrenta.ico  the program icon, 48, 32 and 16 pixels
+#   logo.bmp     297 x 90, 8-bit palette BMP, run-length encoded (bitmap 113
+#                of the language and welcome pages): a third of the plain
+#                size, read back by Windows to the same pixels
+#   ../tests/gui/dialogs/logo-uncompressed.bmp
+#                the same drawing unencoded, which the dialog tests compare
+#                the loaded resource with
+#   lyrenta.ico  the program icon, 32 and 16 pixels: the setup is not
+#                DPI-aware, so its title bar and task bar button always show
+#                the 32-pixel image (scaled for the small icon), and the
+#                file's icon in a folder list is the 16-pixel one
 # The results are committed; run this again after changing the drawing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -36,7 +44,9 @@ convert -size 297x90 xc:"$field" "$tmp/card.png" -geometry +4+4 -composite \
     -fill '#d8f0f0' -font DejaVu-Sans -pointsize 12 \
     -annotate +95+74 'media player  ·  setup' \
     +dither -colors 256 -type Palette -depth 8 -compress none BMP3:"$tmp/logo.bmp"
-mv "$tmp/logo.bmp" logo.bmp
+convert "$tmp/logo.bmp" -compress RLE BMP3:"$tmp/logo-rle.bmp"
+mv "$tmp/logo.bmp" ../tests/gui/dialogs/logo-uncompressed.bmp
+mv "$tmp/logo-rle.bmp" logo.bmp
 
 # Icon: the emblem on a rounded square in the logo's colours.
 convert \( -size 256x256 gradient:'#2a3d80-#1c8a8f' \) \
@@ -46,4 +56,4 @@ convert \( -size 256x256 gradient:'#2a3d80-#1c8a8f' \) \
        -draw "roundrectangle 10,10 245,245 46,46" \) -composite \
     \( "$tmp/emblem.png" -resize 200x200 \) -geometry +28+24 -composite \
     "$tmp/icon256.png"
-convert "$tmp/icon256.png" -define icon:auto-resize=48,32,16 lyrenta.ico
+convert "$tmp/icon256.png" -define icon:auto-resize=32,16 lyrenta.ico

@@ -275,12 +275,11 @@ TEST_F(DialogTemplatesTest, LogoIsAn8BitBitmapOf297By90) {
     DeleteObject(logo);
 }
 
-// The bitmap's own pixels at a 32-bit depth, top row first.
-CapturedImage logoPixels() {
+// A bitmap's pixels at a 32-bit depth, top row first; the bitmap is deleted.
+CapturedImage pixelsOf(HBITMAP bitmap) {
     CapturedImage image;
-    HBITMAP logo = LoadBitmapA(instance(), MAKEINTRESOURCEA(IDB_LOGO));
     BITMAP size = {};
-    if (logo == nullptr || GetObjectA(logo, sizeof(size), &size) == 0) {
+    if (bitmap == nullptr || GetObjectA(bitmap, sizeof(size), &size) == 0) {
         return image;
     }
     BITMAPINFO info = {};
@@ -292,14 +291,47 @@ CapturedImage logoPixels() {
     info.bmiHeader.biCompression = BI_RGB;
     image.reset(size.bmWidth, size.bmHeight);
     HDC screen = GetDC(nullptr);
-    GetDIBits(screen, logo, 0, size.bmHeight, image.data(), &info,
+    GetDIBits(screen, bitmap, 0, size.bmHeight, image.data(), &info,
               DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     for (int i = 0; i < size.bmWidth * size.bmHeight; ++i) {
         image.data()[i] &= 0xFFFFFF;
     }
-    DeleteObject(logo);
+    DeleteObject(bitmap);
     return image;
+}
+
+// Bitmap 113 as the pages' picture control loads it.
+CapturedImage logoPixels() {
+    return pixelsOf(LoadBitmapA(instance(), MAKEINTRESOURCEA(IDB_LOGO)));
+}
+
+// The resource is stored run-length encoded (a third of the plain size);
+// Windows reads it back to the very pixels of the plain drawing that
+// res/make-logo.sh writes beside it for this test, through both ways a
+// program loads a bitmap.
+TEST_F(DialogTemplatesTest, LogoHasThePixelsOfThePlainDrawing) {
+    const std::string plain = environmentDirectory("LYRENTA_SOURCE_DIR") +
+                              "\\tests\\gui\\dialogs\\logo-uncompressed.bmp";
+    const CapturedImage expected = pixelsOf(static_cast<HBITMAP>(LoadImageA(
+        nullptr, plain.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+    ASSERT_FALSE(expected.empty()) << plain;
+    const CapturedImage loaded[] = {
+        logoPixels(),
+        pixelsOf(static_cast<HBITMAP>(LoadImageA(
+            instance(), MAKEINTRESOURCEA(IDB_LOGO), IMAGE_BITMAP, 0, 0, 0))),
+    };
+    for (const CapturedImage& image : loaded) {
+        ASSERT_EQ(image.width(), expected.width());
+        ASSERT_EQ(image.height(), expected.height());
+        int different = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != expected.pixel(x, y)) ++different;
+            }
+        }
+        EXPECT_EQ(different, 0);
+    }
 }
 
 bool showsAt(const CapturedImage& screen, const CapturedImage& logo, int left,
