@@ -51,11 +51,10 @@ EntryPrefetch::EntryPrefetch(PackageArchive& package,
 }
 
 EntryPrefetch::~EntryPrefetch() {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    AcquireSRWLockExclusive(&lock_);
+    stopping_ = true;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&changed_);
     for (KernelHandle& thread : threads_)
         WaitForSingleObject(thread.get(), INFINITE);
     for (Slot& slot : slots_)
@@ -77,26 +76,26 @@ bool EntryPrefetch::claimable(size_t position) const {
 }
 
 void EntryPrefetch::help() {
-    std::unique_lock<std::mutex> guard(lock_);
+    AcquireSRWLockExclusive(&lock_);
     for (;;) {
         // Positions take() has passed, or claimed itself, are skipped.
         while (next_ < slots_.size() &&
                (next_ < cursor_ || slots_[next_].state != State::Waiting ||
                 slots_[next_].cost > budget_))
             ++next_;
-        if (stopping_ || next_ >= slots_.size()) return;
+        if (stopping_ || next_ >= slots_.size()) break;
         if (!claimable(next_)) {
-            changed_.wait(guard);
+            SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
             continue;
         }
         const size_t position = next_++;
         Slot& slot = slots_[position];
         slot.state = State::Loading;
         reserved_ += slot.cost;
-        guard.unlock();
+        ReleaseSRWLockExclusive(&lock_);
         uint32_t size = 0;
         uint8_t* data = package_.loadEntryAt(order_[position], &size);
-        guard.lock();
+        AcquireSRWLockExclusive(&lock_);
         reserved_ -= slot.cost;
         if (position < cursor_) {
             // Passed over while it loaded.
@@ -109,8 +108,9 @@ void EntryPrefetch::help() {
             reserved_ += slot.cost;
             slot.state = State::Ready;
         }
-        changed_.notify_all();
+        WakeAllConditionVariable(&changed_);
     }
+    ReleaseSRWLockExclusive(&lock_);
 }
 
 void EntryPrefetch::dropBefore(size_t position) {
@@ -134,8 +134,7 @@ uint8_t* EntryPrefetch::take(size_t position, uint32_t* size) {
         cursor_ = position + 1;
         return package_.loadEntryAt(order_[position], size);
     }
-    std::unique_lock<std::mutex> guard(lock_);
-    if (position < cursor_) return nullptr;
+    AcquireSRWLockExclusive(&lock_);
     dropBefore(position);
     // While take() waits for it, the position is the cursor: a helper
     // keeps what it loads there.
@@ -145,19 +144,22 @@ uint8_t* EntryPrefetch::take(size_t position, uint32_t* size) {
         // Nobody has started it: loaded here, as without helpers.
         slot.state = State::Taken;
         cursor_ = position + 1;
-        guard.unlock();
-        changed_.notify_all();
+        ReleaseSRWLockExclusive(&lock_);
+        WakeAllConditionVariable(&changed_);
         return package_.loadEntryAt(order_[position], size);
     }
-    changed_.wait(guard, [&] { return slot.state != State::Loading; });
+    while (slot.state == State::Loading)
+        SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
     cursor_ = position + 1;
-    if (slot.state != State::Ready) return nullptr;
-    uint8_t* data = std::exchange(slot.data, nullptr);
-    reserved_ -= slot.cost;
-    slot.state = State::Taken;
-    if (size != nullptr) *size = slot.size;
-    guard.unlock();
+    uint8_t* data = nullptr;
+    if (slot.state == State::Ready) {
+        data = std::exchange(slot.data, nullptr);
+        reserved_ -= slot.cost;
+        slot.state = State::Taken;
+        if (size != nullptr) *size = slot.size;
+    }
+    ReleaseSRWLockExclusive(&lock_);
     // The bytes it held may let a helper start the next one.
-    changed_.notify_all();
+    WakeAllConditionVariable(&changed_);
     return data;
 }

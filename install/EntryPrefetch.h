@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "core/Handles.h"
@@ -59,7 +57,9 @@ private:
     size_t next_ = 0;        // the first position no helper has claimed
     size_t cursor_ = 0;      // the first position take() may still ask
     bool stopping_ = false;
-    std::mutex lock_;
-    std::condition_variable changed_;
+    // The system's own lock and condition: the setup carries no library
+    // code for them.
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
     std::vector<KernelHandle> threads_;
 };
