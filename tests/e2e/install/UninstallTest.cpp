@@ -19,6 +19,7 @@
 
 #include "core/RegistryKey.h"
 #include "tests/e2e/startup/ChildProcess.h"
+#include "tests/e2e/support/InstalledSample.h"
 #include "tests/e2e/walk/WizardWalker.h"
 #include "tests/gui/support/TestPaths.h"
 #include "tests/gui/wizard/WizardTestKit.h"
@@ -26,35 +27,16 @@
 namespace {
 
 constexpr char Root[] = "C:\\lyrenta-e2e";
-constexpr char InstallDir[] = "C:\\lyrenta-e2e\\Lyrenta Player";
 constexpr char Desktop[] = "C:\\lyrenta-e2e\\Desktop";
 constexpr char UserShellFolders[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell "
     "Folders";
-constexpr char UninstallKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15";
 constexpr char PendingKey[] =
     "System\\CurrentControlSet\\Control\\Session Manager";
 constexpr char PendingValue[] = "PendingFileRenameOperations";
 // How long the uninstaller's copy may take to remove the original after it
 // has exited.
 constexpr DWORD OriginalGoneMs = 10000;
-
-std::string installed(const std::string& relative) {
-    return std::string(InstallDir) + "\\" + relative;
-}
-
-std::string setupPath() {
-    const char* setups = std::getenv("LYRENTA_SETUPS");
-    return setups != nullptr ? windowsPath(setups) + "\\LyrentaSetup-sample.exe"
-                             : std::string();
-}
-
-std::string shellFolder(int csidl) {
-    char path[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
 
 // Wine's own bookkeeping changes while any program runs; it is no part of
 // what the installation does.

@@ -20,53 +20,15 @@
 #include "core/RegistryKey.h"
 #include "package/ImageView.h"
 #include "tests/e2e/startup/ChildProcess.h"
+#include "tests/e2e/support/InstalledSample.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 
 namespace {
 
-// With spaces and unquoted after "/D=", as release teams write it.
-constexpr char InstallDir[] = "C:\\lyrenta-e2e\\Lyrenta Player";
 constexpr char LogPath[] = "C:\\lyrenta-e2e-logs\\setup.log";
-constexpr char ProductKey[] = "Software\\Kestrelworks\\Lyrenta";
-constexpr char PrefsKey[] =
-    "Software\\Kestrelworks\\Lyrenta\\General Preferences 0.80";
-constexpr char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char UninstallKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15";
 // The player's stored proxy password, as the test leaves it before the
 // installation: it must stay as it is and never reach the log.
 constexpr char StoredPassword[] = "Qx7-stored-secret";
-
-std::string installed(const std::string& relative) {
-    return std::string(InstallDir) + "\\" + relative;
-}
-
-std::string payloadPath() {
-    const char* payload = std::getenv("LYRENTA_SAMPLE_PAYLOAD");
-    return payload != nullptr ? windowsPath(payload) : std::string();
-}
-
-// The sample's setup, or the one whose companion installer takes a minute.
-std::string setupPath(const char* name = "LyrentaSetup-sample.exe") {
-    const char* setups = std::getenv("LYRENTA_SETUPS");
-    return setups != nullptr ? windowsPath(setups) + "\\" + name
-                             : std::string(name);
-}
-
-std::string withNul(const std::string& text) {
-    return text + std::string(1, '\0');
-}
-
-// The stored bytes of a value, or "<missing>".
-std::string registryBytes(HKEY root, const char* key, const char* value,
-                          DWORD* type = nullptr) {
-    RegistryKey open;
-    if (open.open(root, key) != ERROR_SUCCESS) return "<missing>";
-    std::string bytes;
-    if (open.queryBytes(value, &bytes, type) != ERROR_SUCCESS)
-        return "<missing>";
-    return bytes;
-}
 
 bool writeRegistryBytes(HKEY root, const char* key, const char* name,
                         DWORD type, const std::string& bytes) {
@@ -77,65 +39,6 @@ bool writeRegistryBytes(HKEY root, const char* key, const char* name,
     return (type == REG_SZ ? open.setStringBytes(name, bytes.data(), size)
                            : open.setValue(name, type, bytes.data(), size)) ==
            ERROR_SUCCESS;
-}
-
-// Every file below `directory`, as paths relative to it with "\".
-void listFiles(const std::string& directory, const std::string& relative,
-               std::vector<std::string>* files) {
-    WIN32_FIND_DATAA found;
-    const std::string base =
-        relative.empty() ? directory : directory + "\\" + relative;
-    HANDLE search = FindFirstFileA((base + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string path =
-            relative.empty() ? name : relative + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            listFiles(directory, path, files);
-        else
-            files->push_back(path);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
-struct Link {
-    std::string target;
-    std::string description;
-};
-
-// A shell link as the shell reads it; empty target when it does not load.
-Link readLink(const std::string& path) {
-    Link link;
-    IShellLinkA* shellLink = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IShellLinkA,
-                                reinterpret_cast<void**>(&shellLink))))
-        return link;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile,
-                                            reinterpret_cast<void**>(&file)))) {
-        std::wstring wide(path.begin(), path.end());
-        if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
-            char text[MAX_PATH] = {};
-            if (SUCCEEDED(shellLink->GetPath(text, MAX_PATH, nullptr, 0)))
-                link.target = text;
-            char description[1024] = {};
-            if (SUCCEEDED(
-                    shellLink->GetDescription(description, sizeof description)))
-                link.description = description;
-        }
-        file->Release();
-    }
-    shellLink->Release();
-    return link;
-}
-
-std::string shellFolder(int csidl) {
-    char path[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
 }
 
 std::vector<std::string> lines(const std::string& text) {
