@@ -94,17 +94,21 @@ bool sharedDllReferenceExists(const char* path) {
     return shared.queryValue(path, nullptr, &size) == ERROR_SUCCESS;
 }
 
+bool readSharedDllCount(const RegistryKey& sharedDlls, const char* path,
+                        DWORD* count) {
+    DWORD size = sizeof *count;
+    DWORD type = REG_NONE;
+    return sharedDlls.queryValue(path, count, &size, &type) == ERROR_SUCCESS &&
+           type == REG_DWORD && size == sizeof *count;
+}
+
 int addSharedDllReference(const char* path) {
     RegistryKey shared;
     if (shared.open(HKEY_LOCAL_MACHINE, RegKeySharedDlls,
                     KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS)
         return SharedDllKeyMissing;
     DWORD count = 0;
-    DWORD size = sizeof count;
-    DWORD type = REG_NONE;
-    if (shared.queryValue(path, &count, &size, &type) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof count)
-        count = 0;
+    if (!readSharedDllCount(shared, path, &count)) count = 0;
     if (shared.setDword(path, count + 1) != ERROR_SUCCESS)
         return SharedDllWriteFailed;
     return SharedDllCounted;

@@ -33,6 +33,12 @@ enum SharedDllResult : int {
 // Whether the shared-library key holds a count (of any type) for `path`.
 bool sharedDllReferenceExists(const char* path);
 
+class RegistryKey;
+// The count of `path` in the open SharedDlls key; false when there is none
+// or it is not a 4-byte REG_DWORD (which nobody here may take as a count).
+bool readSharedDllCount(const RegistryKey& sharedDlls, const char* path,
+                        DWORD* count);
+
 // Raises the count of `path` under HKEY_LOCAL_MACHINE's SharedDlls key by
 // one; a value that is not a 4-byte REG_DWORD counts as 0.
 int addSharedDllReference(const char* path);

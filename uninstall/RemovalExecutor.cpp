@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/RegistryKey.h"
+#include "install/FileHelpers.h"
 #include "install/InstallRecordFile.h"
 #include "uninstall/UninstallNames.h"
 
@@ -86,12 +87,8 @@ bool lowerSharedCount(const RemovalStep& step, RemovalReport* report) {
                  KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS)
         return false;
     DWORD count = 0;
-    DWORD size = sizeof count;
-    DWORD type = REG_NONE;
-    if (key.queryValue(step.path.c_str(), &count, &size, &type) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof count)
-        return false;  // not a count this program understands: left alone
+    // Not a count this program understands: left alone.
+    if (!readSharedDllCount(key, step.path.c_str(), &count)) return false;
     if (count > 0) --count;
     if (count == 0 && step.removeAtZero) {
         if (key.deleteValue(step.path.c_str()) != ERROR_SUCCESS) return false;
