@@ -24,7 +24,7 @@ if(LYRENTA_RELEASE_STUB)
     # out: with its checked mode the string code is instantiated in the
     # setup's own objects, where the linker keeps only the members used.
     # The checks themselves (an index past the end, front() of an empty
-    # container) end the process (ui/ReleaseRuntime.cpp).
+    # container) end the process (release/ReleaseRuntime.cpp).
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     add_compile_options(
         -Os

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "core/Handles.h"
-#include "ui/WizardMessages.h"
+#include "install/PlayerProtocol.h"
 
 namespace {
 

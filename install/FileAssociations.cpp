@@ -9,7 +9,7 @@
 #include "install/InstallText.h"
 #include "install/RegistryNames.h"
 #include "lang/Keys.h"
-#include "ui/InstallChoices.h"
+#include "install/InstallChoices.h"
 
 namespace {
 

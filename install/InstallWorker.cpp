@@ -28,7 +28,7 @@
 #include "settings/ConnectionSettings.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
-#include "ui/WizardMessages.h"
+#include "install/PlayerProtocol.h"
 
 namespace {
 

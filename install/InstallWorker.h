@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "install/PayloadExtraction.h"
-#include "ui/InstallChoices.h"
+#include "install/InstallChoices.h"
 
 class InstallOptions;
 class InstallRecordFile;

@@ -19,7 +19,7 @@
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
 #include "settings/InstallOptions.h"
-#include "ui/InstallChoices.h"
+#include "install/InstallChoices.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "core/Handles.h"
-#include "ui/RegistryValue.h"
+#include "core/RegistryValue.h"
 #include "ui/Shell.h"
 #include "ui/WizardNames.h"
 

@@ -12,7 +12,7 @@
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
 #include "ui/ConnectionPage.h"
-#include "ui/DeleteTree.h"
+#include "core/DeleteTree.h"
 #include "ui/DestinationPage.h"
 #include "ui/FileTypesPage.h"
 #include "ui/FinishPage.h"
@@ -24,12 +24,12 @@
 #include "ui/SummaryPage.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
-#include "ui/Startup.h"
 #include "ui/WelcomePage.h"
 #include "ui/WizardMessages.h"
 #include "ui/WizardNames.h"
 
 HWND frameWindow = nullptr;
+bool skipFinalPage = false;
 
 namespace {
 

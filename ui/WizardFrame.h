@@ -6,9 +6,14 @@
 #include <string>
 
 #include "ui/DialogBase.h"
-#include "ui/InstallChoices.h"
+#include "install/InstallChoices.h"
 #include "ui/SetupContext.h"
 #include "ui/WizardPage.h"
+
+// The wizard ends on the progress page (no finish page) and the player is
+// not started at the end: set by start-up from "/skipfinal" on the command
+// line or a "/postinstall" program in the package, read by the frame.
+extern bool skipFinalPage;
 
 // The frame's window handle, kept for the language page, which re-titles the
 // frame's buttons and caption when the user picks a language.

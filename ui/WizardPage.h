@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/DialogBase.h"
-#include "ui/InstallChoices.h"
+#include "install/InstallChoices.h"
 #include "ui/SetupContext.h"
 
 // The base of the wizard's pages. A page is a view over the one choices

@@ -13,7 +13,7 @@
 #include "lang/TextTemplate.h"
 #include "install/CloseWindows.h"
 #include "install/InstallFolders.h"
-#include "ui/WizardMessages.h"
+#include "install/PlayerProtocol.h"
 #include "uninstall/UninstallNames.h"
 
 namespace {

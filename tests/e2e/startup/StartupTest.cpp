@@ -13,7 +13,7 @@
 #include "package/ImageView.h"
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardTestKit.h"
-#include "ui/StartupTexts.h"
+#include "setup/StartupTexts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
 #include "ui/SetupContext.h"
-#include "ui/Startup.h"
+#include "setup/Startup.h"
 #include "ui/WizardMessages.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
-#include "ui/DeleteTree.h"
+#include "core/DeleteTree.h"
 #include "ui/HelpCopy.h"
 #include "ui/SetupContext.h"
 

@@ -15,7 +15,8 @@
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "ui/FlatButton.h"
 #include "ui/SetupContext.h"
-#include "ui/Startup.h"
+#include "setup/Startup.h"
+#include "ui/WizardFrame.h"
 
 namespace {
 

@@ -14,10 +14,11 @@
 #include "settings/ProfileStore.h"
 #include "settings/RegistryNames.h"
 #include "tests/gui/wizard/WizardTestKit.h"
-#include "ui/InstallChoices.h"
+#include "install/InstallChoices.h"
 #include "ui/OpenUrlInBrowser.h"
-#include "ui/RegistryValue.h"
-#include "ui/Startup.h"
+#include "core/RegistryValue.h"
+#include "setup/Startup.h"
+#include "ui/WizardFrame.h"
 
 namespace {
 

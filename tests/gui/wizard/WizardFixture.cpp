@@ -12,7 +12,7 @@
 #include "ui/CommonControls.h"
 #include "ui/FlatButton.h"
 #include "ui/SetupContext.h"
-#include "ui/Startup.h"
+#include "setup/Startup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "lang/PackageLanguageCatalog.h"
 #include "settings/InstallOptions.h"
 #include "tests/gui/wizard/WizardTestKit.h"
-#include "ui/InstallChoices.h"
+#include "install/InstallChoices.h"
 #include "ui/WizardFrame.h"
 
 // One package with its install options and catalogue, put in place as the

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "tests/gui/support/TestPaths.h"
-#include "ui/DeleteTree.h"
+#include "core/DeleteTree.h"
 
 #include <shlobj.h>
 

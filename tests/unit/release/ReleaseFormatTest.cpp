@@ -1,4 +1,4 @@
-// The release setup formats through msvcrt.dll (ui/ReleaseFormat.cpp); its
+// The release setup formats through msvcrt.dll (release/ReleaseFormat.cpp); its
 // callers rely on C99 snprintf: a NUL inside the buffer whatever the length,
 // and the full length returned so that a cut is seen.
 #include <gtest/gtest.h>

@@ -9,16 +9,11 @@ class PackageArchive;
 class ProfileStore;
 struct InstallChoices;
 
-// The wizard ends on the progress page (no finish page) and the player is
-// not started at the end: set at start-up by "/skipfinal" on the command
-// line or a "/postinstall" program in the package.
-extern bool skipFinalPage;
-
 // The setup's start-up on the main thread: verifies and opens the package,
 // makes the install options and the catalogue, chooses the language, fills
 // the choices record with its defaults, creates the wizard frame and runs
 // the message loop until the frame ends the program. With "/S" it installs
-// without any window instead (ui/UnattendedInstall.h); "/D=", "/LANG=",
+// without any window instead (setup/UnattendedInstall.h); "/D=", "/LANG=",
 // "/LOG=" and "/?" apply to both. Returns the exit code: always 0 for the
 // wizard, an UnattendedExitCode with "/S".
 int runStartup(HINSTANCE instance, const char* commandLine);

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "ui/Startup.h"
+#include "setup/Startup.h"
 #include "core/SystemLibrary.h"
 
 // Only runs start-up; everything else lives in the libraries the tests link.

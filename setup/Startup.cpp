@@ -1,4 +1,4 @@
-#include "ui/Startup.h"
+#include "setup/Startup.h"
 
 #include <cstring>
 #include <new>
@@ -21,17 +21,15 @@
 #include "settings/RegistryNames.h"
 #include "ui/CommonControls.h"
 #include "ui/FlatButton.h"
-#include "ui/InstallChoices.h"
-#include "ui/RegistryValue.h"
+#include "install/InstallChoices.h"
+#include "core/RegistryValue.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
-#include "ui/SingleInstance.h"
-#include "ui/StartupTexts.h"
-#include "ui/UnattendedInstall.h"
+#include "setup/SingleInstance.h"
+#include "setup/StartupTexts.h"
+#include "setup/UnattendedInstall.h"
 #include "ui/WizardFrame.h"
 #include "ui/WizardNames.h"
-
-bool skipFinalPage = false;
 
 namespace {
 

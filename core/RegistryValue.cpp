@@ -1,4 +1,4 @@
-#include "ui/RegistryValue.h"
+#include "core/RegistryValue.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/UnattendedInstall.h"
+#include "setup/UnattendedInstall.h"
 
 #include <cstring>
 #include <string>
@@ -13,7 +13,7 @@
 #include "settings/InstallOptions.h"
 #include "settings/ProfileStore.h"
 #include "settings/InstallOptionsNames.h"
-#include "ui/InstallChoices.h"
+#include "install/InstallChoices.h"
 #include "ui/SetupContext.h"
 #include "ui/WizardNames.h"
 

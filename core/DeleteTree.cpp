@@ -1,4 +1,4 @@
-#include "ui/DeleteTree.h"
+#include "core/DeleteTree.h"
 
 #include <windows.h>
 

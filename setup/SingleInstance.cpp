@@ -1,4 +1,4 @@
-#include "ui/SingleInstance.h"
+#include "setup/SingleInstance.h"
 
 #include <windows.h>
 
