@@ -1,16 +1,54 @@
 #pragma once
 
+#include <string>
+
+// Deletes that never go through a link. A folder that another account can
+// write to may hold a junction or symbolic link that leads out of it, or
+// one may be swapped in while a delete runs: a delete by path, checked
+// beforehand, would then remove what lies behind the link. Every entry is
+// therefore opened without following a link at its end, the handle's own
+// full path is checked against its parent's, and the entry is deleted
+// through that handle. A link itself is removed as a link where the handle
+// is the link; where the system opens only what a link leads to (Wine), the
+// handle's path gives the link away and it is kept.
+
+// Results of removeEntryBelow.
+enum RemoveEntryResult : int {
+    EntryRemoved = 0,
+    EntryMissing = 1,       // nothing there (already gone)
+    EntryThroughLink = -1,  // a link at the entry or on its way: kept
+    EntryNotRemoved = -2,   // in use, not empty, not allowed
+    EntryOtherKind = -3,    // a folder where a file was asked, or the reverse
+};
+
+enum class EntryKind { File, Folder, Either };
+
+// Removes the file or the empty folder `path`, which lies below the folder
+// `base` (the base itself may lie behind links: only what is below it is
+// checked). A read-only file goes too. A link at `path` is removed as a
+// link, never what it leads to.
+int removeEntryBelow(const std::string& base, const std::string& path,
+                     EntryKind kind);
+// The same for `path` checked against the folder that holds it: a link at
+// `path` itself is never followed.
+int removeEntry(const std::string& path, EntryKind kind);
+
 // Results of deleteTree.
 enum DeleteTreeResult : int {
     DeleteTreeDone = 0,
     DeleteTreeCannotList = -1,
     DeleteTreeFileFailed = -2,
     DeleteTreeDirectoryFailed = -3,
+    // A link in the tree (or the directory itself) that could not be
+    // removed as a link: it stays, and so do the folders that hold it.
+    DeleteTreeLinkKept = -4,
 };
 
-// Removes a directory with everything below it. Without continueOnError the
-// first entry that cannot be removed ends the walk with its result; with it
-// the walk tries every entry and the result is that of removing the
-// directory itself. The path may or may not end in a backslash.
-// An empty or missing path is refused (DeleteTreeCannotList).
+// Removes a directory with everything below it, each entry through
+// removeEntryBelow: a junction or link found in the tree is removed as a
+// link, never gone into. Without continueOnError the first entry that
+// cannot be removed ends the walk with its result; with it the walk tries
+// every entry and the result is that of removing the directory itself
+// (DeleteTreeLinkKept when a link kept it). The path may or may not end in
+// a backslash. An empty or missing path is refused (DeleteTreeCannotList).
 int deleteTree(const char* directory, bool continueOnError);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/DeleteTree.h"
 #include "core/RegistryKey.h"
 #include "install/FileHelpers.h"
 #include "install/InstallRecordFile.h"
@@ -42,43 +43,35 @@ LONG setExactValue(const RegistryKey& key, const std::string& name,
                         DWORD(value.bytes.size()));
 }
 
-bool deleteFileStep(const RemovalStep& step, MachineState& machine,
-                    RemovalReport* report) {
-    if (crossesReparsePoint(machine, step.base, step.path)) {
+// Through a handle checked after opening (core/DeleteTree.h): a folder on
+// the way swapped for a link after the plan was made leads nowhere.
+bool deleteFileStep(const RemovalStep& step, RemovalReport* report) {
+    switch (removeEntryBelow(step.base, step.path, EntryKind::File)) {
+    case EntryRemoved:
+    case EntryMissing:
+        report->done.push_back("removed file " + step.path);
+        return true;
+    case EntryThroughLink:
         report->kept.push_back({step.path, KeptItem::BehindLink});
         return false;
+    default:
+        report->kept.push_back({step.path, KeptItem::NotRemoved});
+        return false;
     }
-    if (!DeleteFileA(step.path.c_str())) {
-        // A file the installation wrote read-only is still ours to remove.
-        DWORD attributes = GetFileAttributesA(step.path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            SetFileAttributesA(step.path.c_str(),
-                               attributes & ~FILE_ATTRIBUTE_READONLY);
-        }
-        if (!DeleteFileA(step.path.c_str()) &&
-            GetLastError() != ERROR_FILE_NOT_FOUND) {
-            report->kept.push_back({step.path, KeptItem::NotRemoved});
-            return false;
-        }
-    }
-    report->done.push_back("removed file " + step.path);
-    return true;
 }
 
-bool removeFolderStep(const RemovalStep& step, MachineState& machine,
-                      RemovalReport* report) {
-    if (crossesReparsePoint(machine, step.base, step.path)) {
+bool removeFolderStep(const RemovalStep& step, RemovalReport* report) {
+    // Only an empty folder goes: whatever the user put in it stays.
+    switch (removeEntryBelow(step.base, step.path, EntryKind::Folder)) {
+    case EntryRemoved:
+        report->done.push_back("removed folder " + step.path);
+        return true;
+    case EntryMissing: return true;
+    case EntryThroughLink:
         report->kept.push_back({step.path, KeptItem::BehindLink});
         return false;
+    default: return false;
     }
-    PathState state = machine.pathState(step.path);
-    if (!state.exists) return true;
-    if (!state.directory) return false;
-    // Only an empty folder goes: whatever the user put in it stays.
-    if (!RemoveDirectoryA(step.path.c_str())) return false;
-    report->done.push_back("removed folder " + step.path);
-    return true;
 }
 
 bool lowerSharedCount(const RemovalStep& step, RemovalReport* report) {
@@ -134,9 +127,8 @@ bool WindowsMachine::readValue(RecordRoot root, const std::string& key,
 bool executeStep(const RemovalStep& step, MachineState& machine,
                  RemovalReport* report) {
     switch (step.action) {
-    case RemovalStep::RemoveFile: return deleteFileStep(step, machine, report);
-    case RemovalStep::RemoveFolder:
-        return removeFolderStep(step, machine, report);
+    case RemovalStep::RemoveFile: return deleteFileStep(step, report);
+    case RemovalStep::RemoveFolder: return removeFolderStep(step, report);
     case RemovalStep::RestoreValue: {
         RegistryKey key;
         // The key is never created again: if it went meanwhile, so did the

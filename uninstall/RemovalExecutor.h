@@ -29,8 +29,9 @@ struct RemovalReport {
 
 // Carries out the plan's steps in order. A file whose path is among
 // `deferredPaths` is not deleted now but put in report->deferred. Every
-// file, link and folder is checked again for reparse points right before
-// it goes.
+// file, link and folder is opened without following a link, checked to be
+// the entry below its scope folder that the plan names, and deleted through
+// that handle (core/DeleteTree.h): a link is never gone through.
 void executeRemoval(const RemovalPlan& plan, MachineState& machine,
                     const std::vector<std::string>& deferredPaths,
                     RemovalReport* report);

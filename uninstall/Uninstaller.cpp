@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/DeleteTree.h"
 #include "core/MessageBoxes.h"
 #include "core/RegistryKey.h"
 #include "install/InstallRecordFile.h"
@@ -178,9 +179,7 @@ void Uninstaller::finish() {
     if (!removed_) return;
     WindowsMachine machine;
     finishRemoval(machine, &report_);
-    PathState folder = machine.pathState(context_.installDir);
-    if (folder.exists && folder.directory && !folder.reparsePoint &&
-        RemoveDirectoryA(context_.installDir.c_str()))
+    if (removeEntry(context_.installDir, EntryKind::Folder) == EntryRemoved)
         report_.done.push_back("removed folder " + context_.installDir);
     if (context_.options.silent) return;
     std::string message = text(KeyUninstallerDone);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -422,6 +423,103 @@ TEST(UninstallerLinkTest, NothingIsRemovedThroughALink) {
     EXPECT_EQ(behindLink, 2);
     DeleteFileA(outside.c_str());
     DeleteFileA(installRecordPath(dir).c_str());
+}
+
+// The links scripts/with-link-fixture makes fresh for the
+// uninstaller_link_tests entry; the plain run skips these.
+std::string linkFixture() {
+    const char* unix = std::getenv("LYRENTA_LINK_FIXTURE");
+    if (unix == nullptr) return std::string();
+    std::string path = std::string("Z:") + unix;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// Whether the entry itself is there (a link counts, whatever its target).
+bool entryExists(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+// A file link planted where the installation wrote its catalogue, leading
+// to a file of the same size and time elsewhere (under Wine the link shows
+// no reparse attribute): the file it leads to stays, and so does the link
+// unless it can be removed as a link.
+TEST(UninstallerLinkTest, APlantedFileLinkIsNeverDeletedThrough) {
+    const std::string root = linkFixture();
+    if (root.empty()) GTEST_SKIP() << "run by uninstaller_link_tests";
+    const std::string dir = root + "\\record";
+    const std::string link = dir + "\\system\\english.lng";
+    ASSERT_TRUE(writeFile(dir + "\\Lyrenta.exe", "player"));
+    {
+        InstallRecordFile record;
+        ASSERT_TRUE(record.open(installRecordPath(dir)));
+        record.installationBegins(dir);
+        record.folderCreated(dir + "\\system");
+        // Recorded as it reads now: the link's target's size and time.
+        record.fileWritten(link, false);
+        record.fileWritten(dir + "\\Lyrenta.exe", false);
+    }
+    UninstallContext context;
+    context.installDir = dir;
+    context.scope.installDir = dir;
+    context.options.silent = true;
+    Uninstaller uninstaller(context);
+    uninstaller.run();
+    uninstaller.finish();
+
+    EXPECT_EQ(readStoredFile(root + "\\outside\\english.lng"),
+              "somebody else's catalogue\n");
+    EXPECT_FALSE(pathExists(dir + "\\Lyrenta.exe"));
+    bool keptAsLink = false;
+    for (const KeptItem& item : uninstaller.report().kept)
+        keptAsLink = keptAsLink ||
+                     (item.what == link && item.why == KeptItem::BehindLink);
+    // Kept (and said so), or removed as the link it is.
+    EXPECT_TRUE(keptAsLink || !entryExists(link));
+    EXPECT_EQ(keptAsLink, entryExists(link));
+}
+
+// While the uninstaller removes "skins", a hostile user swaps the folder for
+// a link to a folder of files with the same names, sizes and times, and
+// back, in a loop. Not one of the files behind the link may go.
+TEST(UninstallerLinkTest, AFolderSwappedForALinkLosesNothingOutside) {
+    const std::string root = linkFixture();
+    if (root.empty()) GTEST_SKIP() << "run by uninstaller_link_tests";
+    const std::string dir = root + "\\race\\install";
+    const std::string outside = root + "\\race\\outside";
+    constexpr int Files = 3000;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "f%04d", i);
+        return std::string(text);
+    };
+    int metLink = 0;
+    for (int i = 0; i < Files; ++i) {
+        RemovalStep step;
+        step.action = RemovalStep::RemoveFile;
+        step.base = dir;
+        step.path = dir + "\\skins\\" + name(i);
+        RemovalReport report;
+        WindowsMachine machine;
+        executeStep(step, machine, &report);
+        for (const KeptItem& item : report.kept)
+            metLink += item.why == KeptItem::BehindLink;
+    }
+    // The swap really ran while the files went.
+    EXPECT_GT(metLink, 0);
+    int lost = 0;
+    std::string names;
+    for (int i = 0; i < Files; ++i) {
+        if (pathExists(outside + "\\" + name(i))) continue;
+        ++lost;
+        names += " " + name(i);
+    }
+    EXPECT_EQ(lost, 0) << "of " << Files << " files outside:" << names;
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// Deletes next to links: the tree scripts/with-link-fixture makes from the
+// Unix side (Wine shows a Unix symbolic link as a link inside the Windows
+// path). Nothing outside may go, whatever the delete meets. Where the
+// system opens a link as a link (Windows), the link itself may go; where it
+// opens only the target (Wine), the link must stay.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/DeleteTree.h"
+
+namespace {
+
+std::string fixture() {
+    const char* unix = std::getenv("LYRENTA_LINK_FIXTURE");
+    if (unix == nullptr) return std::string();
+    std::string path = std::string("Z:") + unix;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+#define REQUIRE_FIXTURE(root)                                                \
+    const std::string root = fixture();                                      \
+    if (root.empty())                                                        \
+        GTEST_SKIP() << "run by the core_link_tests entry, which makes the " \
+                        "links";
+
+// Whether the entry itself is there (a link counts, whatever its target).
+bool entryExists(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+std::string contentOf(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(missing)";
+    char buffer[256];
+    DWORD got = 0;
+    ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(file);
+    return std::string(buffer, got);
+}
+
+void expectOutsideIntact(const std::string& root) {
+    EXPECT_EQ(contentOf(root + "\\outside\\f.txt"), "outside f\n");
+    EXPECT_EQ(contentOf(root + "\\outside\\g.txt"), "outside g\n");
+    EXPECT_EQ(contentOf(root + "\\outside\\odir\\h.txt"), "outside h\n");
+}
+
+// A link is either removed as a link or kept, never gone through.
+void expectLinkRemovedOrKept(int result, const std::string& link) {
+    if (result == EntryRemoved) {
+        EXPECT_FALSE(entryExists(link)) << link;
+    } else {
+        EXPECT_EQ(result, EntryThroughLink) << link;
+        EXPECT_TRUE(entryExists(link)) << link;
+    }
+}
+
+bool makeFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+TEST(DeleteThroughLink, OneEntryAtATime) {
+    REQUIRE_FIXTURE(root);
+    const std::string inside = root + "\\inside";
+    // Plain entries of this test's own beside the fixture's links.
+    CreateDirectoryA((inside + "\\plain").c_str(), nullptr);
+    CreateDirectoryA((inside + "\\plain\\deep").c_str(), nullptr);
+    ASSERT_TRUE(makeFile(inside + "\\plain\\a.txt"));
+    ASSERT_TRUE(makeFile(inside + "\\plain\\deep\\b.txt"));
+    ASSERT_TRUE(makeFile(inside + "\\plain\\ro.txt"));
+    ASSERT_TRUE(SetFileAttributesA((inside + "\\plain\\ro.txt").c_str(),
+                                   FILE_ATTRIBUTE_READONLY));
+    struct Case {
+        const char* path;  // below inside
+        EntryKind kind;
+        bool isLink;
+        int expected;  // for entries that are not links
+    } cases[] = {
+        {"flink.txt", EntryKind::File, true, 0},
+        {"flink.txt", EntryKind::Either, true, 0},
+        {"dlink", EntryKind::Folder, true, 0},
+        {"sub\\glink", EntryKind::File, true, 0},
+        // Below a link: the entry reached lies outside.
+        {"dlink\\h.txt", EntryKind::File, false, EntryThroughLink},
+        {"plain", EntryKind::File, false, EntryOtherKind},
+        {"plain\\a.txt", EntryKind::Folder, false, EntryOtherKind},
+        {"plain", EntryKind::Folder, false, EntryNotRemoved},  // not empty
+        {"plain\\missing.txt", EntryKind::File, false, EntryMissing},
+        {"plain\\a.txt", EntryKind::File, false, EntryRemoved},
+        {"plain\\ro.txt", EntryKind::File, false, EntryRemoved},
+        {"plain\\deep\\b.txt", EntryKind::Either, false, EntryRemoved},
+        {"plain\\deep", EntryKind::Folder, false, EntryRemoved},
+        {"plain", EntryKind::Either, false, EntryRemoved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = inside + "\\" + c.path;
+        const int result = removeEntryBelow(inside, path, c.kind);
+        if (c.isLink)
+            expectLinkRemovedOrKept(result, path);
+        else
+            EXPECT_EQ(result, c.expected);
+        expectOutsideIntact(root);
+    }
+    EXPECT_FALSE(entryExists(inside + "\\plain"));
+    // Outside the base nothing is checked, so nothing is removed.
+    EXPECT_EQ(
+        removeEntryBelow(inside, root + "\\outside\\f.txt", EntryKind::File),
+        EntryThroughLink);
+    // The entry checked against the folder that holds it.
+    expectLinkRemovedOrKept(
+        removeEntry(inside + "\\flink.txt", EntryKind::File),
+        inside + "\\flink.txt");
+    expectOutsideIntact(root);
+}
+
+TEST(DeleteThroughLink, ATreeWithLinksLosesNothingOutside) {
+    REQUIRE_FIXTURE(root);
+    const std::string inside = root + "\\inside";
+    // The top of the tree a link itself: never emptied through it.
+    const int top = deleteTree((inside + "\\tlink").c_str(), true);
+    EXPECT_TRUE(top == DeleteTreeLinkKept || top == DeleteTreeDone) << top;
+    expectOutsideIntact(root);
+
+    const int result = deleteTree(inside.c_str(), true);
+    expectOutsideIntact(root);
+    // Every plain entry went; what may stay is links and their folders.
+    EXPECT_FALSE(entryExists(inside + "\\own.txt"));
+    EXPECT_FALSE(entryExists(inside + "\\sub\\deeper"));
+    if (result == DeleteTreeDone) {
+        EXPECT_FALSE(entryExists(inside));
+    } else {
+        EXPECT_EQ(result, DeleteTreeLinkKept);
+        EXPECT_TRUE(entryExists(inside + "\\flink.txt"));
+        EXPECT_TRUE(entryExists(inside + "\\dlink"));
+        EXPECT_TRUE(entryExists(inside + "\\sub\\glink"));
+        // Stopping at the first entry that stays reports the kept link.
+        EXPECT_EQ(deleteTree(inside.c_str(), false), DeleteTreeLinkKept);
+    }
+    expectOutsideIntact(root);
+}
+
+}  // namespace
