@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // The file-system helpers that the destination page and the installation
 // share: whether a folder exists, creating a folder path level by level and
@@ -23,10 +24,38 @@ enum RemoveCreatedDirectoriesResult : int {
     CreatedDirectoriesRemoveFailed = -1,
 };
 
-// Whether a search for "*" inside the path finds anything ("\" inserted
-// when the path is not empty and does not end with one). A file, or a
-// missing folder, answers false.
+// Whether the path names a folder (a drive's root included, even an empty
+// one, where a search for "*" finds nothing). A file, a missing folder or
+// an empty path answers false.
 bool directoryExists(const char* path);
+
+// Results of canonicalDestination.
+enum DestinationRuleResult : int {
+    DestinationAccepted = 0,
+    // Empty, relative or drive-relative ("Lyrenta", "C:Apps", "\Apps"):
+    // the folder would depend on where the setup happens to run.
+    DestinationNotFull = -1,
+    DestinationIsRoot = -2,   // a drive's root or a share's
+    DestinationTooLong = -3,  // its full form does not fit installDir
+    DestinationInvalid = -4,  // a device, a character no name may hold
+};
+
+// The one rule for an installation folder, for "/D=" and the destination
+// page alike: the folder as the installation records it and the
+// uninstaller finds it again. "/" is read as "\", a "\\?\" prefix is
+// taken off, "." and ".." levels are resolved, the dots and spaces the
+// system drops at the end of a level are dropped, and no "\" ends it:
+// "C:/App/Sub", "\\?\C:\App", "C:\x\..\App." all give "C:\App..." as
+// the folder really is named. `canonical` is set only on acceptance.
+int canonicalDestination(const char* typed, std::string* canonical);
+
+// The full form of any path (a file that may not exist yet): what
+// canonicalDestination does to a folder, without its refusals; empty when
+// the path has no full form.
+std::string fullPathOf(const std::string& path);
+
+// Whether `path` is `folder` or lies below it; both in their full forms.
+bool isSameOrBelow(const std::string& path, const std::string& folder);
 
 // Creates the missing levels of `path` from left to right. Only prefixes
 // that end in "\" are tested for existence, so a path without a trailing

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/CommandLine.h"
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/TextString.h"
+#include "core/TemplateFormat.h"
+#include "install/DirectoryHelpers.h"
 #include "install/InstallLog.h"
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
@@ -83,16 +86,18 @@ void computeDefaultInstallDir(char* path, size_t capacity) {
     std::strncat(path, directory.c_str(), capacity - 1);
 }
 
-void setChoiceDefaults(InstallChoices& choices, const InstallOptions& options,
-                       ProfileStore& profile) {
-    std::memset(static_cast<void*>(&choices), 0, sizeof choices);
-
+void initialInstallDir(ProfileStore& profile, char* path, size_t capacity) {
     char computed[MAX_PATH];
     computeDefaultInstallDir(computed, sizeof computed);
     // An earlier installation's directory wins over the computed one.
     profile.readString(IniSectionPreferences, RegValueLyrentaPath, computed,
-                       choices.installDir, sizeof choices.installDir,
-                       IniPlayerFile);
+                       path, uint32_t(capacity), IniPlayerFile);
+}
+
+void setChoiceDefaults(InstallChoices& choices, const InstallOptions& options,
+                       ProfileStore& profile) {
+    std::memset(static_cast<void*>(&choices), 0, sizeof choices);
+    initialInstallDir(profile, choices.installDir, sizeof choices.installDir);
 
     choices.fileTypeMask = DefaultFileTypeMask;
     if (options.isYes(OptionsAttrSaf)) choices.fileTypeMask |= FileTypeSaf;
@@ -144,6 +149,32 @@ int runSetup(HINSTANCE instance, const char* commandLine,
 
 }  // namespace
 
+bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
+                           std::string* folder) {
+    const std::string log = fullPathOf(switches.logFile);
+    // A log that has no full form cannot be created either; the open says so.
+    if (log.empty()) return false;
+    std::vector<std::string> folders;
+    std::string destination;
+    if (switches.hasDestination &&
+        canonicalDestination(switches.destination.c_str(), &destination) ==
+            DestinationAccepted)
+        folders.push_back(destination);
+    // The earlier installation's folder (or the default one): also the
+    // destination when "/D=" names none, and where its record lies.
+    char initial[MAX_PATH] = {};
+    initialInstallDir(profile, initial, sizeof initial);
+    if (canonicalDestination(initial, &destination) == DestinationAccepted)
+        folders.push_back(destination);
+    for (const std::string& candidate : folders) {
+        if (isSameOrBelow(log, candidate)) {
+            *folder = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 int runStartup(HINSTANCE instance, const char* commandLine) {
     const SetupSwitches switches = parseSetupSwitches(commandLine);
     if (switches.showHelp) {
@@ -151,6 +182,21 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
         return 0;
     }
     InstallLog log;
+    std::string folder;
+    if (!switches.logFile.empty() &&
+        logLiesInInstallation(switches, playerProfile(), &folder)) {
+        // Refused before the file is even created: creating it would
+        // already have emptied the record or the program it names.
+        debugTrace("the log " + switches.logFile + " lies in " + folder);
+        if (!switches.silent) {
+            const std::string text = formatTemplate(
+                LogInInstallationText,
+                TemplateValues::ofText(switches.logFile.c_str()));
+            shell().messageBox(nullptr, text.c_str(), LogInInstallationCaption,
+                               MB_OK | MB_ICONERROR);
+        }
+        return UnattendedFailed;
+    }
     if (!switches.logFile.empty()) {
         // An administrator who asked for a log and gets none would not know
         // what happened: an unattended run stops before changing anything.

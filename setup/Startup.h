@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "core/CommandLine.h"
 
 class InstallOptions;
@@ -37,6 +39,16 @@ bool decideSkipFinalPage(const char* commandLine,
 // system's registry value for it, each followed by "\Lyrenta"; else
 // "C:\Program Files\Lyrenta\".
 void computeDefaultInstallDir(char* path, size_t capacity);
+
+// The folder an installation starts with: the stored "LyrentaPath" of an
+// earlier installation, else the computed destination.
+void initialInstallDir(ProfileStore& profile, char* path, size_t capacity);
+
+// Whether the "/LOG=" file lies in the installation's folder (the one
+// "/D=" names, or the earlier installation's or default one), where it
+// would destroy the record or an installed file; `folder` names it.
+bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
+                           std::string* folder);
 
 // Clears the whole record, then stores the defaults: the stored
 // "LyrentaPath" preference of `profile` or the computed destination, the

@@ -5,3 +5,12 @@ constexpr char CorruptPackageText[] =
     "Warning: The install data is corrupt!,\nPlease download the installer "
     "again!";
 constexpr char CorruptPackageCaption[] = "Fatal Error...";
+
+// "/LOG=" naming a file inside the installation folder (the record,
+// uninstall.exe, an installed file): the log would destroy it. Shown by the
+// wizard before anything is written; "/S" only ends with exit code 1.
+constexpr char LogInInstallationText[] =
+    "The log file %s lies in the installation folder: writing it would "
+    "destroy the installation's own files.\nChoose a log file outside that "
+    "folder.";
+constexpr char LogInInstallationCaption[] = "Lyrenta Setup";

@@ -5,6 +5,7 @@
 
 #include "core/MessageBoxes.h"
 #include "core/SystemLibrary.h"
+#include "install/DirectoryHelpers.h"
 #include "install/InstallLog.h"
 #include "install/InstallWorker.h"
 #include "lang/Keys.h"
@@ -30,6 +31,17 @@ constexpr char SwitchesText[] =
     "/?\tthis list\n\n"
     "Exit codes with /S: 0 installed, 1 failed (see the log), 2 the setup "
     "is damaged, 3010 installed but a restart is needed.";
+
+const char* destinationFault(int rule) {
+    switch (rule) {
+    case DestinationNotFull:
+        return "is not a full path (a drive and its root, or a network share)";
+    case DestinationIsRoot: return "is the root of a drive or a share";
+    case DestinationTooLong:
+        return "is longer than an installation folder may be";
+    default: return "cannot name a folder";
+    }
+}
 
 bool isQuestion(UINT type) {
     return (type & MB_TYPEMASK) == MB_YESNO ||
@@ -80,20 +92,32 @@ bool applySetupSwitches(const SetupSwitches& switches, InstallChoices& choices,
                            context.catalog->currentLanguageName());
     }
     if (!switches.hasDestination) return true;
-    if (switches.destination.empty() ||
-        switches.destination.size() >= sizeof choices.installDir) {
-        logInstallStep("the destination \"" + switches.destination +
-                       "\" is empty or longer than " +
-                       std::to_string(sizeof choices.installDir - 1) +
-                       " characters");
+    return acceptDestination(switches.destination.c_str(), choices);
+}
+
+bool acceptDestination(const char* typed, InstallChoices& choices) {
+    std::string canonical;
+    const int rule = canonicalDestination(typed, &canonical);
+    if (rule != DestinationAccepted) {
+        logInstallStep(std::string("the destination \"") + typed + "\" " +
+                       destinationFault(rule));
         return false;
     }
-    std::memcpy(choices.installDir, switches.destination.c_str(),
-                switches.destination.size() + 1);
+    if (canonical != typed)
+        logInstallStep(std::string("the destination \"") + typed +
+                       "\" is the folder " + canonical);
+    std::memcpy(choices.installDir, canonical.c_str(), canonical.size() + 1);
     return true;
 }
 
 int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
+    // The stored folder of an earlier installation obeys the rule as "/D="
+    // does: a drive's root or a relative folder is never installed into.
+    const std::string stored = choices.installDir;
+    if (!acceptDestination(stored.c_str(), choices)) {
+        logInstallStep("result: failed (exit code 1)");
+        return UnattendedFailed;
+    }
     InstallEnvironment environment;
     environment.choices = &choices;
     environment.options = context.options;

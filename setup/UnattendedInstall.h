@@ -62,7 +62,12 @@ void showSwitchesHelp();
 
 // What "/D=" and "/LANG=" change in the record and the language, for the
 // wizard and the unattended installation alike. False when the
-// destination does not fit the record (it is then left unchanged: a cut
-// path would name another folder).
+// destination is refused by the destination rule (installDir is then left
+// unchanged; the log says why).
 bool applySetupSwitches(const SetupSwitches& switches, InstallChoices& choices,
                         const SetupContext& context);
+
+// The destination rule (install/DirectoryHelpers.h) applied to `typed`:
+// its full form into installDir, or false (installDir unchanged) with the
+// reason in the log.
+bool acceptDestination(const char* typed, InstallChoices& choices);

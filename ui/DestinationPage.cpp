@@ -1,5 +1,6 @@
 #include "ui/DestinationPage.h"
 
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
@@ -27,16 +28,6 @@ const ShortcutRow ShortcutRows[] = {
 
 // installDir holds this many characters and its NUL.
 constexpr int InstallDirLength = MAX_PATH - 1;
-
-// A drive and its root, or a network share. Every other form depends on
-// where the setup happens to run: a relative destination (also an empty
-// one, where a search for "*" finds the current folder's files), "C:" or
-// "C:Apps" (the current folder of drive C), "\Apps" (the current drive).
-bool namesItsRoot(const char* path) {
-    if (path[0] == '\\' && path[1] == '\\') return true;
-    const char drive = char(path[0] | 0x20);
-    return drive >= 'a' && drive <= 'z' && path[1] == ':' && path[2] == '\\';
-}
 
 // Removes, deepest first, every level of `path` from `firstCreated` on
 // that exists and is empty: all of them were made by the failed check.
@@ -125,7 +116,13 @@ bool DestinationPage::storeDestination() {
     // folder: it is refused, and installDir keeps its value.
     if (length > InstallDirLength) return false;
     GetWindowTextA(edit, choices().installDir, sizeof choices().installDir);
-    if (!namesItsRoot(choices().installDir)) return false;
+    // The rule "/D=" follows too: a full path, never a drive's root, kept
+    // in the form the installation records and the uninstaller finds.
+    std::string canonical;
+    if (canonicalDestination(choices().installDir, &canonical) !=
+        DestinationAccepted)
+        return false;
+    std::memcpy(choices().installDir, canonical.c_str(), canonical.size() + 1);
     if (directoryExists(choices().installDir)) return true;
     size_t firstCreated = 0;
     const int created =

@@ -57,7 +57,10 @@ TEST_F(DestinationPageTest, LeavingChecksTheFolderAndLeavesTheDiskAsItWas) {
         typeDestination(page(PageDestination), typed);
         EXPECT_TRUE(click(IDC_FRAME_NEXT));
         EXPECT_EQ(pageOnShow(), PageFileTypes);
-        EXPECT_EQ(std::string(choices_.installDir), typed);
+        // Kept in the form the installation records: no "\\" at the end.
+        std::string canonical = typed;
+        if (canonical.back() == '\\') canonical.pop_back();
+        EXPECT_EQ(std::string(choices_.installDir), canonical);
         EXPECT_TRUE(shell_->boxes.empty());
         EXPECT_TRUE(directoryExists(scratch.path()));
         EXPECT_TRUE(directoryExists(scratch.path() + "\\Existing"));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +151,113 @@ TEST(DirectoryExists, FoldersOnly) {
     EXPECT_FALSE(directoryExists((root + "file").c_str()));
     EXPECT_FALSE(directoryExists((root + "missing").c_str()));
     EXPECT_FALSE(directoryExists((missingDrive()).c_str()));
+}
+
+// A drive whose root holds nothing at all (scripts/with-link-fixture maps
+// one for the install_empty_drive_tests entry): its root exists, and a
+// folder below it can be made.
+TEST(DirectoryExists, AnEmptyDriveRoot) {
+    const char* drive = std::getenv("LYRENTA_EMPTY_DRIVE");
+    if (drive == nullptr) GTEST_SKIP() << "run by install_empty_drive_tests";
+    EXPECT_TRUE(directoryExists(drive));
+    const std::string app = std::string(drive) + "App";
+    size_t first = 0;
+    EXPECT_EQ(createDirectoryPath(app.c_str(), &first), DirectoryPathCreated);
+    EXPECT_EQ(first, 3u);
+    EXPECT_TRUE(directoryExists(app.c_str()));
+    EXPECT_EQ(removeCreatedDirectories(app.c_str(), first),
+              CreatedDirectoriesRemoved);
+}
+
+// One rule for "/D=" and the destination page: what the installation would
+// record for a typed folder, or why it is refused.
+TEST(CanonicalDestination, OneFormPerFolderAndNoRoots) {
+    struct Case {
+        const char* typed;
+        int result;
+        const char* canonical;  // when accepted
+    } cases[] = {
+        {"C:\\App", DestinationAccepted, "C:\\App"},
+        {"c:\\App\\", DestinationAccepted, "C:\\App"},
+        {"C:/App/Sub", DestinationAccepted, "C:\\App\\Sub"},
+        {"C:\\App.", DestinationAccepted, "C:\\App"},
+        {"C:\\App. .", DestinationAccepted, "C:\\App"},
+        {"C:\\x.\\App", DestinationAccepted, "C:\\x\\App"},
+        {"\\\\?\\C:\\App", DestinationAccepted, "C:\\App"},
+        {"C:\\x\\..\\App", DestinationAccepted, "C:\\App"},
+        {"C:\\x\\.\\App\\\\", DestinationAccepted, "C:\\x\\App"},
+        {"\\\\server\\share\\App", DestinationAccepted,
+         "\\\\server\\share\\App"},
+        {"\\\\?\\UNC\\server\\share\\App", DestinationAccepted,
+         "\\\\server\\share\\App"},
+        // A drive's or a share's root.
+        {"C:\\", DestinationIsRoot, nullptr},
+        {"C:/", DestinationIsRoot, nullptr},
+        {"\\\\?\\C:\\", DestinationIsRoot, nullptr},
+        {"C:\\x\\..", DestinationIsRoot, nullptr},
+        {"C:\\..\\..", DestinationIsRoot, nullptr},
+        {"C:\\.", DestinationIsRoot, nullptr},
+        {"\\\\server\\share", DestinationIsRoot, nullptr},
+        {"\\\\server\\share\\", DestinationIsRoot, nullptr},
+        // Depending on where the setup runs.
+        {"", DestinationNotFull, nullptr},
+        {"App", DestinationNotFull, nullptr},
+        {"\\App", DestinationNotFull, nullptr},
+        {"C:App", DestinationNotFull, nullptr},
+        {"C:", DestinationNotFull, nullptr},
+        // Devices and names no folder may have.
+        {"\\\\.\\C:\\App", DestinationInvalid, nullptr},
+        {"C:\\x\\CON", DestinationInvalid, nullptr},
+        {"C:\\a|b", DestinationInvalid, nullptr},
+        {"C:\\a?", DestinationInvalid, nullptr},
+        {"C:\\x\\...\\App", DestinationInvalid, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string canonical = "untouched";
+        EXPECT_EQ(canonicalDestination(c.typed, &canonical), c.result);
+        EXPECT_EQ(canonical,
+                  c.canonical != nullptr ? c.canonical : "untouched");
+    }
+    // A short name is another spelling of the same folder.
+    char shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA("C:\\Program Files", shortName, MAX_PATH), 0u);
+    std::string canonical;
+    EXPECT_EQ(canonicalDestination(
+                  (std::string(shortName) + "\\Lyrenta").c_str(), &canonical),
+              DestinationAccepted);
+    EXPECT_EQ(canonical, "C:\\Program Files\\Lyrenta");
+    // What installDir holds (259 characters) and one more.
+    std::string fits = "C:";
+    while (fits.size() < MAX_PATH - 1) fits += "\\abcdefghi";
+    fits.resize(MAX_PATH - 1);
+    EXPECT_EQ(canonicalDestination(fits.c_str(), &canonical),
+              DestinationAccepted);
+    EXPECT_EQ(canonicalDestination((fits + "b").c_str(), &canonical),
+              DestinationTooLong);
+    EXPECT_EQ(canonicalDestination(nullptr, &canonical), DestinationNotFull);
+}
+
+TEST(CanonicalDestination, ALogInsideTheFolderIsFoundUnderAnySpelling) {
+    const std::string folder = "C:\\Program Files\\Lyrenta";
+    char shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA("C:\\Program Files", shortName, MAX_PATH), 0u);
+    const std::string viaShortName =
+        std::string(shortName) + "\\Lyrenta\\skins\\..\\install.rec.";
+    for (const std::string& log :
+         {std::string("C:\\Program Files\\Lyrenta\\install.rec"),
+          std::string("c:/program files/lyrenta/uninstall.exe"), viaShortName,
+          std::string(
+              "\\\\?\\C:\\Program Files\\Lyrenta\\system\\english.lng")}) {
+        SCOPED_TRACE(log);
+        EXPECT_TRUE(isSameOrBelow(fullPathOf(log), folder));
+    }
+    for (const char* log : {"C:\\Program Files\\Lyrenta.log",
+                            "C:\\Program Files\\LyrentaOld\\install.rec",
+                            "C:\\logs\\install.rec"}) {
+        SCOPED_TRACE(log);
+        EXPECT_FALSE(isSameOrBelow(fullPathOf(log), folder));
+    }
 }
 
 struct RemoveCase {
