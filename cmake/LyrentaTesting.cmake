@@ -18,7 +18,7 @@ function(lyrenta_add_test name)
     # the same prefix.
     if("gui" IN_LIST T_LABELS)
         set_tests_properties(${name} PROPERTIES
-                             RESOURCE_LOCK "wine_desktop;player_windows")
+                             RESOURCE_LOCK "wine_desktop;player_windows;installation_guard")
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)

@@ -29,6 +29,10 @@ constexpr char KeyErrorListAdd[] = "installer/errors/list_add";
 constexpr char KeyErrorSetPath[] = "installer/errors/set_path";
 constexpr char KeyErrorSetDesc[] = "installer/errors/set_desc";
 constexpr char KeyErrorMiscTitle[] = "installer/errors/misc_title";
+// Another copy of the setup, or the uninstaller, holds the machine: the
+// wizard says so and ends.
+constexpr char KeyErrorAnotherInstallation[] =
+    "installer/errors/another_installation";
 constexpr char KeyInstallerCaption[] = "installer/lyrenta_installer";
 
 // Page 0: language.
@@ -193,6 +197,8 @@ constexpr char KeyUninstallerNoRecord[] = "uninstaller/no_record";
 constexpr char KeyUninstallerDamagedRecord[] = "uninstaller/damaged_record";
 constexpr char KeyUninstallerDone[] = "uninstaller/done";
 constexpr char KeyUninstallerKeptFiles[] = "uninstaller/kept_files";
+// A setup (or another uninstaller) is at work: nothing is removed.
+constexpr char KeyUninstallerAnotherRunning[] = "uninstaller/another_running";
 
 // When a key's text can reach the user.
 enum class KeyShown {
@@ -235,6 +241,7 @@ inline constexpr CatalogueKey catalogueKeys[] = {
     {KeyErrorSetPath, KeyShown::Always, nullptr},
     {KeyErrorSetDesc, KeyShown::Always, nullptr},
     {KeyErrorMiscTitle, KeyShown::Always, nullptr},
+    {KeyErrorAnotherInstallation, KeyShown::Always, nullptr},
     {KeyInstallerCaption, KeyShown::Always, nullptr},
     {KeyScreen0Part1, KeyShown::Always, nullptr},
     {KeyScreen1Part1, KeyShown::Always, nullptr},
@@ -349,6 +356,7 @@ inline constexpr CatalogueKey catalogueKeys[] = {
     {KeyUninstallerDamagedRecord, KeyShown::Always, nullptr, 1},
     {KeyUninstallerDone, KeyShown::Always, nullptr},
     {KeyUninstallerKeptFiles, KeyShown::Always, nullptr},
+    {KeyUninstallerAnotherRunning, KeyShown::Always, nullptr},
 };
 
 constexpr size_t catalogueKeyCount =

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "core/Handles.h"
-#include "ui/WizardNames.h"
 
 namespace {
 
@@ -78,29 +77,33 @@ BOOL CALLBACK findMainWindow(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-void bringOwnerForward() {
+bool bringOwnerForward() {
     WindowSearch search{readOwner(), nullptr};
-    if (search.process == 0) return;
+    if (search.process == 0 || search.process == GetCurrentProcessId())
+        return false;
     EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) return;
+    if (search.found == nullptr) return false;
     if (IsIconic(search.found)) ShowWindow(search.found, SW_RESTORE);
     // A box the frame shows (a question while installing) is what the user
     // has to answer: it comes first.
     SetForegroundWindow(GetLastActivePopup(search.found));
+    return true;
 }
 
 }  // namespace
 
-bool claimInstallation() {
+InstallationClaim claimInstallation() {
+    if (heldMutex()) return InstallationClaim::Claimed;
     HANDLE mutex = createMutexInEitherNamespace();
     // Without an answer from the system this copy cannot tell; it runs.
-    if (mutex == nullptr) return true;
-    bool another = GetLastError() == ERROR_ALREADY_EXISTS;
-    heldMutex().reset(mutex);
-    if (another) {
-        bringOwnerForward();
-        return false;
+    if (mutex == nullptr) return InstallationClaim::Claimed;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Not kept: the holder's end must free the machine for the next.
+        CloseHandle(mutex);
+        return bringOwnerForward() ? InstallationClaim::OwnerShown
+                                   : InstallationClaim::AnotherRunning;
     }
+    heldMutex().reset(mutex);
     publishOwner();
-    return true;
+    return InstallationClaim::Claimed;
 }

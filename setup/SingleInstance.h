@@ -1,10 +1,32 @@
 #pragma once
 
-// Two copies of the setup installing at once would write the same files and
-// registry keys. The first copy claims the machine for its run; a later copy
-// brings the first one's window to the front and ends.
+// Two copies of the setup installing at once, or a setup and the
+// uninstaller, would write and remove the same files and registry keys.
+// The first of them claims the machine for its run; a later setup brings
+// the first one's window to the front or says that another installation
+// is running, and ends; the uninstaller refuses.
 
-// True when this copy may run (it now holds the claim until it ends, or the
-// system gave no answer); false when another copy runs: its window has been
-// brought to the front and this copy should end.
-bool claimInstallation();
+// The guard's names: the mutex every copy of the setup and the uninstaller
+// creates, first in the global namespace (all sessions), in the session's
+// own when the global one is refused; and the shared block in which the
+// process that holds it leaves its process id, so that a later one can
+// bring its windows to the front.
+constexpr char InstallationMutexGlobal[] = "Global\\LyrentaSetup.Installation";
+constexpr char InstallationMutexLocal[] = "Local\\LyrentaSetup.Installation";
+constexpr char InstallationOwnerGlobal[] = "Global\\LyrentaSetup.Owner";
+constexpr char InstallationOwnerLocal[] = "Local\\LyrentaSetup.Owner";
+
+enum class InstallationClaim {
+    // This process holds the machine until it ends (also when the system
+    // gave no answer: this process cannot tell, and runs).
+    Claimed,
+    // Another process holds it; its window has been brought to the front.
+    OwnerShown,
+    // Another process holds it and shows no window (an unattended setup,
+    // an uninstaller without a box, any program holding the name): the
+    // caller has to say so.
+    AnotherRunning,
+};
+
+// Claims the machine; a process that holds it already claims it again.
+InstallationClaim claimInstallation();

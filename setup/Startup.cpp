@@ -54,6 +54,18 @@ std::string withLastError(const char* what) {
            ")";
 }
 
+// Said in the chosen language; a catalogue without the text (an older
+// package's) gets the English one, never the bare key.
+void showAnotherInstallation(const LanguageCatalog& catalog) {
+    const char* text = catalog.lookup(KeyErrorAnotherInstallation, true);
+    if (text == nullptr || text == KeyErrorAnotherInstallation ||
+        std::strcmp(text, KeyErrorAnotherInstallation) == 0)
+        text = AnotherInstallationText;
+    shell().messageBox(nullptr, text,
+                       catalogText(&catalog, KeyInstallerCaption),
+                       MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
 void showFrameFailure(const SetupContext& context) {
     shell().messageBox(nullptr, catalogText(context.catalog, KeyErrorInit),
                        catalogText(context.catalog, KeyErrorFatal),
@@ -125,12 +137,15 @@ namespace {
 
 int runSetup(HINSTANCE instance, const char* commandLine,
              const SetupSwitches& switches) {
-    if (!claimInstallation()) {
-        // Another copy is installing; it was brought to the front.
-        if (!switches.silent) return 0;
-        logInstallStep("another copy of the setup is running: exit code 1");
+    const InstallationClaim claim = claimInstallation();
+    if (claim != InstallationClaim::Claimed && switches.silent) {
+        logInstallStep(
+            "another installation or removal of Lyrenta is running: exit code "
+            "1");
         return UnattendedFailed;
     }
+    // Another copy's wizard came to the front: that is the answer.
+    if (claim == InstallationClaim::OwnerShown) return 0;
     if (!openEmbeddedPackage()) {
         // One box for every cause; the trace names the check that failed.
         debugTrace(std::string("package refused: ") + embeddedPackageFault());
@@ -144,7 +159,8 @@ int runSetup(HINSTANCE instance, const char* commandLine,
         return 0;
     }
     logInstallStep("package verified");
-    return runWizard(instance, commandLine, *embeddedArchive(), switches);
+    return runWizard(instance, commandLine, *embeddedArchive(), switches,
+                     claim == InstallationClaim::AnotherRunning);
 }
 
 }  // namespace
@@ -219,7 +235,8 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
 }
 
 int runWizard(HINSTANCE instance, const char* commandLine,
-              PackageArchive& package, const SetupSwitches& switches) {
+              PackageArchive& package, const SetupSwitches& switches,
+              bool anotherRunning) {
     skipFinalPage = decideSkipFinalPage(commandLine, package);
 
     // These live until the process ends; nothing is torn down at exit.
@@ -245,6 +262,10 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     setChoiceDefaults(choices, *options, profile);
     if (!applySetupSwitches(switches, choices, context) && switches.silent)
         return UnattendedFailed;
+    if (anotherRunning) {
+        showAnotherInstallation(*catalog);
+        return 0;
+    }
     if (switches.silent) return runUnattendedInstall(choices, context);
 
     context.instance = instance;

@@ -23,10 +23,13 @@ int runStartup(HINSTANCE instance, const char* commandLine);
 // Start-up once the package is open, over `package` (which outlives the
 // process's wizard): every step after the package check, the failure boxes
 // and traces included; with `switches.silent` the unattended installation
-// in place of the wizard. Tests run it over a package of their own.
+// in place of the wizard. With `anotherRunning` (another installation
+// holds the machine and shows no window) the wizard only says so, in the
+// chosen language, and ends. Tests run it over a package of their own.
 int runWizard(HINSTANCE instance, const char* commandLine,
               PackageArchive& package,
-              const SetupSwitches& switches = SetupSwitches());
+              const SetupSwitches& switches = SetupSwitches(),
+              bool anotherRunning = false);
 
 // The steps of start-up that decide something, for tests.
 

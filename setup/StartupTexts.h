@@ -14,3 +14,10 @@ constexpr char LogInInstallationText[] =
     "destroy the installation's own files.\nChoose a log file outside that "
     "folder.";
 constexpr char LogInInstallationCaption[] = "Lyrenta Setup";
+
+// The wizard's box when another installation runs, for a catalogue that
+// lacks "installer/errors/another_installation".
+constexpr char AnotherInstallationText[] =
+    "Another installation or removal of Lyrenta is running on this "
+    "computer.\r\nPlease wait until it has finished, then start the "
+    "installer again.";

@@ -70,12 +70,3 @@ constexpr char RestartFailed[] = "The reboot failed. Please do it manually.";
 // The audio runtime's library: the finish page only sees whether it loads.
 constexpr char WmaRuntimeLibrary[] = "wmaudsdk.dll";
 
-// One installation at a time per machine: the mutex every copy of the setup
-// creates, first in the global namespace (all sessions), in the session's
-// own when the global one is refused; and the shared block in which the
-// copy that holds it leaves its process id, so that a later copy can bring
-// its windows to the front.
-constexpr char InstallationMutexGlobal[] = "Global\\LyrentaSetup.Installation";
-constexpr char InstallationMutexLocal[] = "Local\\LyrentaSetup.Installation";
-constexpr char InstallationOwnerGlobal[] = "Global\\LyrentaSetup.Owner";
-constexpr char InstallationOwnerLocal[] = "Local\\LyrentaSetup.Owner";

@@ -55,7 +55,7 @@ int removeInstallation(const std::string& original,
     context.options = options;
     context.catalog = &catalog;
     Uninstaller uninstaller(context);
-    int result = uninstaller.run();
+    int result = uninstaller.runAlone();
     if (fromCopy) reportToOriginal(options, result);
     uninstaller.finish();
     return result;

@@ -12,6 +12,7 @@
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "lang/TextTemplate.h"
+#include "setup/SingleInstance.h"
 #include "install/CloseWindows.h"
 #include "install/InstallFolders.h"
 #include "install/PlayerProtocol.h"
@@ -40,6 +41,9 @@ constexpr BuiltInText BuiltInTexts[] = {
     {KeyUninstallerKeptFiles,
      "Lyrenta was removed from this computer. These files were changed after "
      "the installation and were kept:"},
+    {KeyUninstallerAnotherRunning,
+     "Lyrenta is being installed or removed on this computer right now.\r\n"
+     "Nothing was removed. Please try again once that has finished."},
 };
 
 // The player waits a moment after quitting before its files are free.
@@ -104,6 +108,15 @@ int Uninstaller::refuse(const char* key, const std::string& argument,
                             MB_OK | MB_ICONERROR);
     }
     return ExitFailed;
+}
+
+int Uninstaller::runAlone() {
+    // A setup installing meanwhile would write what this removes, and both
+    // would report success over a half-removed installation.
+    if (claimInstallation() != InstallationClaim::Claimed)
+        return refuse(KeyUninstallerAnotherRunning, context_.installDir,
+                      "another installation or removal is running");
+    return run();
 }
 
 int Uninstaller::run() {

@@ -35,6 +35,10 @@ public:
     // that hold them. Returns the exit code (ExitRemoved, ExitCancelled,
     // ExitFailed); the log is written before it returns.
     int run();
+    // run() while this process holds the single-instance guard of the
+    // setup (setup/SingleInstance.h) until it ends; refused (ExitFailed,
+    // nothing removed) while a setup or another uninstaller holds it.
+    int runAlone();
     // The rest, once the original program has exited: its own file, the
     // record, the folders now empty, the installation folder when empty;
     // then the closing box (unless silent). Only after run() removed.

@@ -102,4 +102,33 @@ TEST_F(StartupFailureTest, FrameThatCannotBeCreatedShowsTheInitErrorBox) {
     EXPECT_TRUE(anyTraceHolds("the wizard frame cannot be created"));
 }
 
+// Another installation holds the machine and shows no window (an
+// unattended setup, the uninstaller): the wizard says so in the chosen
+// language, brings up nothing else, and ends.
+TEST_F(StartupFailureTest, AnotherInstallationIsSaidInTheChosenLanguage) {
+    struct Case {
+        const char* language;
+        const char* starts;
+    } cases[] = {
+        {"", "Another installation or removal of Lyrenta is running"},
+        {"deutsch", "Auf diesem Computer l\xe4uft bereits eine Installation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        shell_.boxes.clear();
+        SetupSwitches switches;
+        switches.language = c.language;
+        EXPECT_EQ(
+            runWizard(instance(), "", *package_.archive(), switches, true), 0);
+        ASSERT_EQ(shell_.boxes.size(), 1u);
+        EXPECT_EQ(shell_.boxes[0].text.rfind(c.starts, 0), 0u)
+            << shell_.boxes[0].text;
+        EXPECT_EQ(shell_.boxes[0].owner, nullptr);
+        EXPECT_TRUE(boxes_.shown.empty());
+        // No wizard: its button class was never registered.
+        EXPECT_TRUE(registerFlatButtonClass(instance()));
+        UnregisterClassA(kFlatButtonClassName, instance());
+    }
+}
+
 }  // namespace

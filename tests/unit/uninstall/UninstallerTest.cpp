@@ -331,6 +331,49 @@ TEST_F(UninstallerTest, ARefusedRecordRemovesNothing) {
     }
 }
 
+// A setup installing (or another uninstaller) holds the machine: the
+// removal is refused before it asks anything, nothing goes, and the box says
+// why in the installed language, or in English without a catalogue. Run by
+// the uninstaller_guard_tests entry, which no other program of the build's
+// prefix that claims the machine runs beside.
+TEST_F(UninstallerTest, WhileAnInstallationRunsNothingIsRemoved) {
+    if (std::getenv("LYRENTA_GUARD_TESTS") == nullptr)
+        GTEST_SKIP() << "run by uninstaller_guard_tests";
+    install();
+    std::map<std::string, std::string> before = snapshot();
+    HANDLE setup =
+        CreateMutexA(nullptr, FALSE, "Global\\LyrentaSetup.Installation");
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    // Outside the folders the snapshot covers.
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string log = std::string(temp) + "lyrenta-guard-" +
+                            std::to_string(GetCurrentProcessId()) + ".log";
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "asking");
+        BoxRecorder boxes(IDYES);
+        UninstallContext c = context(silent);
+        c.options.logPath = log;
+        Uninstaller uninstaller(c);
+        EXPECT_EQ(uninstaller.runAlone(), ExitFailed);
+        uninstaller.finish();
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(boxes.boxes.size(), silent ? 0u : 1u);
+        if (!silent) {
+            EXPECT_EQ(boxes.boxes[0].text,
+                      "Lyrenta is being installed or removed on this computer "
+                      "right now.\r\nNothing was removed. Please try again "
+                      "once that has finished.");
+        }
+        EXPECT_NE(readStoredFile(log).find(
+                      "refused: another installation or removal is running"),
+                  std::string::npos);
+    }
+    CloseHandle(setup);
+    DeleteFileA(log.c_str());
+}
+
 TEST_F(UninstallerTest, AnsweringNoRemovesNothing) {
     install();
     std::map<std::string, std::string> before = snapshot();
@@ -482,8 +525,11 @@ TEST(UninstallerLinkTest, APlantedFileLinkIsNeverDeletedThrough) {
         record.installationBegins(dir);
         record.folderCreated(dir + "\\system");
         // Recorded as it reads now: the link's target's size and time.
-        record.fileWritten(link, false);
-        record.fileWritten(dir + "\\Lyrenta.exe", false);
+        for (const std::string& file : {link, dir + "\\Lyrenta.exe"}) {
+            uint64_t size = 0, time = 0;
+            ASSERT_TRUE(fileStamp(file, &size, &time));
+            record.fileWritten(file, false, size, time);
+        }
     }
     UninstallContext context;
     context.installDir = dir;
