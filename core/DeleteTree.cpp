@@ -5,7 +5,7 @@
 #include <winternl.h>
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "core/Handles.h"
 #include "core/PathJoin.h"
@@ -137,6 +137,37 @@ struct OpenedEntry {
     DWORD attributes = 0;
 };
 
+// One entry of the folder the handle holds, as the folder lists it: the
+// one named `mask` (a plain name), or with a null mask the next one of a
+// walk over all (`restart` on the first call). The name is in the
+// program's code page; EntryOtherKind when it has no form there.
+int queryEntry(HANDLE folder, const WCHAR* mask, int maskLength, bool restart,
+               Identity* identity, std::string* name) {
+    UNICODE_STRING pattern;
+    pattern.Buffer = const_cast<WCHAR*>(mask);
+    pattern.Length = pattern.MaximumLength = USHORT(maskLength * sizeof(WCHAR));
+    alignas(8) char buffer[sizeof(FILE_ID_BOTH_DIR_INFO) + MAX_PATH * 4];
+    IO_STATUS_BLOCK status = {};
+    const NTSTATUS result = NtQueryDirectoryFile(
+        folder, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
+        FILE_INFORMATION_CLASS(FileIdBothDirectoryInformation), TRUE,
+        mask != nullptr ? &pattern : nullptr, restart);
+    if (result == StatusNoSuchFile || result == StatusNoMoreFiles)
+        return EntryMissing;
+    if (result < 0) return EntryNotRemoved;
+    const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
+    identity->fileId = uint64_t(info->FileId.QuadPart);
+    identity->attributes = info->FileAttributes;
+    char text[MAX_PATH * 2];
+    BOOL lossy = FALSE;
+    const int length =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, info->FileName,
+                            int(info->FileNameLength / sizeof(WCHAR)), text,
+                            sizeof text, nullptr, &lossy);
+    name->assign(text, length > 0 ? length : 0);
+    return length > 0 && !lossy ? EntryRemoved : EntryOtherKind;
+}
+
 // The entry `name` as the folder `folder` lists it.
 int listedEntry(HANDLE folder, const std::string& name, Identity* identity) {
     if (name.find_first_of("*?<>\"") != std::string::npos)
@@ -146,22 +177,9 @@ int listedEntry(HANDLE folder, const std::string& name, Identity* identity) {
         MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(),
                             int(name.size()), wide, MAX_PATH);
     if (length <= 0) return EntryNotRemoved;
-    UNICODE_STRING mask;
-    mask.Buffer = wide;
-    mask.Length = mask.MaximumLength = USHORT(length * sizeof(WCHAR));
-    alignas(8) char buffer[sizeof(FILE_ID_BOTH_DIR_INFO) + MAX_PATH * 4];
-    IO_STATUS_BLOCK status = {};
-    const NTSTATUS result = NtQueryDirectoryFile(
-        folder, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
-        FILE_INFORMATION_CLASS(FileIdBothDirectoryInformation), TRUE, &mask,
-        TRUE);
-    if (result == StatusNoSuchFile || result == StatusNoMoreFiles)
-        return EntryMissing;
-    if (result < 0) return EntryNotRemoved;
-    const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
-    identity->fileId = uint64_t(info->FileId.QuadPart);
-    identity->attributes = info->FileAttributes;
-    return EntryRemoved;
+    std::string listed;
+    const int found = queryEntry(folder, wide, length, true, identity, &listed);
+    return found == EntryOtherKind ? EntryNotRemoved : found;
 }
 
 // Opens `path` and checks that the handle is the entry the folder listed
@@ -222,46 +240,6 @@ bool openBase(const std::string& path, KernelHandle* folder,
     return *folder && finalPathOf(folder->get(), resolved);
 }
 
-struct ListedEntry {
-    std::string name;
-    Identity identity;
-    // False when the name has no form in the program's code page: no path
-    // could name it.
-    bool nameFits;
-};
-
-// Every entry of the folder the handle holds.
-bool listFolder(HANDLE folder, std::vector<ListedEntry>* entries) {
-    alignas(8) char buffer[64 * 1024];
-    FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
-    for (;;) {
-        if (!GetFileInformationByHandleEx(folder, request, buffer,
-                                          sizeof buffer))
-            return GetLastError() == ERROR_NO_MORE_FILES;
-        request = FileIdBothDirectoryInfo;
-        const char* at = buffer;
-        for (;;) {
-            const auto* info =
-                reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-            const int wideLength = int(info->FileNameLength / sizeof(WCHAR));
-            char name[MAX_PATH * 2];
-            BOOL lossy = FALSE;
-            const int length = WideCharToMultiByte(
-                CP_ACP, WC_NO_BEST_FIT_CHARS, info->FileName, wideLength, name,
-                sizeof name, nullptr, &lossy);
-            ListedEntry entry;
-            entry.name.assign(name, length > 0 ? length : 0);
-            entry.identity.fileId = uint64_t(info->FileId.QuadPart);
-            entry.identity.attributes = info->FileAttributes;
-            entry.nameFits = length > 0 && !lossy;
-            if (entry.name != "." && entry.name != "..")
-                entries->push_back(entry);
-            if (info->NextEntryOffset == 0) break;
-            at += info->NextEntryOffset;
-        }
-    }
-}
-
 int treeResultOf(int entryResult) {
     switch (entryResult) {
     case EntryRemoved:
@@ -284,25 +262,30 @@ int deleteTreeAt(const std::string& path, const std::string& expected,
                    ? DeleteTreeDone
                    : DeleteTreeLinkKept;
 
-    std::vector<ListedEntry> entries;
-    if (!listFolder(folder.handle.get(), &entries)) return DeleteTreeCannotList;
     bool linkKept = false;
     // Every entry is attempted in continue mode, so one locked file does not
-    // leave the rest of the tree behind.
-    for (const ListedEntry& child : entries) {
-        const std::string childPath = joinPath(path, child.name);
-        const std::string childExpected = joinPath(expected, child.name);
-        const DWORD attributes = child.identity.attributes;
+    // leave the rest of the tree behind. The walk lists the folder the
+    // handle holds; each entry is checked again when it is opened.
+    Identity child;
+    std::string name;
+    for (bool first = true;; first = false) {
+        const int listed =
+            queryEntry(folder.handle.get(), nullptr, 0, first, &child, &name);
+        if (listed == EntryMissing) break;
+        if (listed == EntryNotRemoved) return DeleteTreeCannotList;
+        if (name == "." || name == "..") continue;
+        const std::string childPath = joinPath(path, name);
+        const std::string childExpected = joinPath(expected, name);
         int result = DeleteTreeFileFailed;
-        if (!child.nameFits) {
-            result = DeleteTreeFileFailed;
-        } else if (isFolder(attributes) && !isLink(attributes)) {
-            result = deleteTreeAt(childPath, childExpected, child.identity,
-                                  continueOnError);
+        if (listed != EntryRemoved) {
+            result = DeleteTreeFileFailed;  // a name no path can hold
+        } else if (isFolder(child.attributes) && !isLink(child.attributes)) {
+            result =
+                deleteTreeAt(childPath, childExpected, child, continueOnError);
         } else {
             OpenedEntry entry;
-            int entryResult = openVerified(
-                childPath, childExpected, child.identity, RemoveAccess, &entry);
+            int entryResult = openVerified(childPath, childExpected, child,
+                                           RemoveAccess, &entry);
             if (entryResult == EntryRemoved)
                 entryResult = removeOpened(entry, EntryKind::Either);
             result = treeResultOf(entryResult);

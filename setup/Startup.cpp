@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "core/CommandLine.h"
 #include "core/DebugTrace.h"
@@ -170,23 +169,17 @@ bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
     const std::string log = fullPathOf(switches.logFile);
     // A log that has no full form cannot be created either; the open says so.
     if (log.empty()) return false;
-    std::vector<std::string> folders;
-    std::string destination;
-    if (switches.hasDestination &&
-        canonicalDestination(switches.destination.c_str(), &destination) ==
-            DestinationAccepted)
-        folders.push_back(destination);
-    // The earlier installation's folder (or the default one): also the
-    // destination when "/D=" names none, and where its record lies.
+    // The folder "/D=" names, and the earlier installation's (or the
+    // default) one: also the destination without "/D=", and where its
+    // record lies.
     char initial[MAX_PATH] = {};
     initialInstallDir(profile, initial, sizeof initial);
-    if (canonicalDestination(initial, &destination) == DestinationAccepted)
-        folders.push_back(destination);
-    for (const std::string& candidate : folders) {
-        if (isSameOrBelow(log, candidate)) {
-            *folder = candidate;
+    for (const char* candidate :
+         {switches.hasDestination ? switches.destination.c_str() : "",
+          static_cast<const char*>(initial)}) {
+        if (canonicalDestination(candidate, folder) == DestinationAccepted &&
+            isSameOrBelow(log, *folder))
             return true;
-        }
     }
     return false;
 }

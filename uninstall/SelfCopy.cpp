@@ -132,6 +132,83 @@ void reportToOriginal(const UninstallOptions& options, int exitCode) {
     }
 }
 
+namespace {
+
+// The helper's script, "lyuXXXXX.bat" beside the folder "lyuXXXXX": it
+// names the folder and itself only through its own path (%~dpn0, %~f0), so
+// no path text of this machine is ever read as a command. It waits (a
+// bounded number of tries) until the copy's file can be deleted, that is,
+// until the copy has ended; then the folder goes, then the script.
+std::string cleanupScript() {
+    const std::string copy =
+        std::string("\"%~dpn0\\") + UninstallExecutable + "\"";
+    return "@echo off\r\n"
+           "set tries=0\r\n"
+           ":wait\r\n"
+           "del /f /q " +
+           copy +
+           " >nul 2>&1\r\n"
+           "if not exist " +
+           copy +
+           " goto gone\r\n"
+           "set /a tries+=1\r\n"
+           "if %tries% lss 20000 goto wait\r\n"
+           ":gone\r\n"
+           "rd /s /q \"%~dpn0\"\r\n"
+           "del \"%~f0\"\r\n";
+}
+
+std::string leafOf(const std::string& path) {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new file of our own: an existing one might be another user's trap.
+bool writeNewFile(const std::string& path, const std::string& text) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = DWORD(text.size());
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), size, &written, nullptr) &&
+                    written == size;
+    CloseHandle(file);
+    if (!ok) DeleteFileA(path.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool removeCopyWhenEnded(const std::string& program) {
+    const std::string folder = folderOf(program);
+    const std::string temp = folderOf(folder);
+    const std::string name = leafOf(folder);
+    char system[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    if (folder.empty() || temp.empty() || length == 0 || length >= MAX_PATH ||
+        leafOf(program) != UninstallExecutable)
+        return false;
+    const std::string script = folder + CleanupScriptSuffix;
+    if (!writeNewFile(script, cleanupScript())) return false;
+    // The full path as the program's name: no search for "cmd.exe"; "/d"
+    // keeps the user's AutoRun commands out. The command line names the
+    // script relative to its folder, the helper's current one.
+    const std::string processor = std::string(system) + "\\cmd.exe";
+    std::string line = "cmd.exe /d /q /c " + name + CleanupScriptSuffix;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(processor.c_str(), &line[0], nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, temp.c_str(), &startup,
+                        &process)) {
+        DeleteFileA(script.c_str());
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 void removeAtRestart(const std::string& program) {
     MoveFileExA(program.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     std::string folder = folderOf(program);

@@ -7,8 +7,10 @@
 // A running program's file cannot be deleted, so the uninstaller works from
 // a copy of itself: the original copies itself to a new folder of its own
 // under the temporary path, starts the copy and waits for the result it
-// reports, then exits, and the copy removes the original. The copy and its
-// folder go at the next restart.
+// reports, then exits, and the copy removes the original. When its work is
+// done the copy hands its own removal to a short helper (the system's
+// command processor running a script beside the copy's folder) that waits
+// until the copy has ended, then removes the copy, its folder and itself.
 
 // The program's own file as the system names it in full.
 std::string ownProgramPath();
@@ -26,3 +28,8 @@ void reportToOriginal(const UninstallOptions& options, int exitCode);
 
 // Removes the file, and then its folder, at the next restart.
 void removeAtRestart(const std::string& program);
+
+// In the copy, as its last act: starts the helper that removes `program`
+// (the copy's own file) and its folder once this process has ended. False,
+// with the removal left to the next restart, when the helper cannot start.
+bool removeCopyWhenEnded(const std::string& program);

@@ -74,7 +74,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (self.empty()) return ExitFailed;
     if (!options.origin.empty()) {
         int result = removeInstallation(options.origin, options, true);
-        removeAtRestart(self);
+        // Nothing of the uninstaller stays behind: the helper removes this
+        // copy and its folder as soon as it has ended.
+        if (!removeCopyWhenEnded(self)) removeAtRestart(self);
         return result;
     }
     int result = ExitFailed;

@@ -17,8 +17,11 @@ constexpr char SwitchOrigin[] = "/ORIGIN=";
 constexpr char SwitchResultPipe[] = "/RESULTPIPE=";
 constexpr char SwitchParent[] = "/PARENT=";
 
-// The copy's folder under the temporary path: "lyu" and five hex digits.
+// The copy's folder under the temporary path: "lyu" and five hex digits;
+// beside it, the same name with this suffix: the script of the helper that
+// removes the copy once it has ended.
 constexpr char CopyFolderFormat[] = "lyu%05x";
+constexpr char CleanupScriptSuffix[] = ".bat";
 
 // Exit codes, those of the setup's unattended mode.
 constexpr int ExitRemoved = 0;

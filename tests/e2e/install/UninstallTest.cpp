@@ -219,6 +219,23 @@ bool waitUntilGone(const std::string& path) {
     return true;
 }
 
+// Whether anything named "lyu..." (the uninstaller's copy folder, its
+// helper's script) is left in the temporary folder, waiting a while.
+bool waitUntilNoCopyLeft() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        WIN32_FIND_DATAA found;
+        HANDLE search =
+            FindFirstFileA((std::string(temp) + "lyu*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return true;
+        FindClose(search);
+        if (GetTickCount() - start > OriginalGoneMs) return false;
+        Sleep(50);
+    }
+}
+
 std::string logPath() {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -317,15 +334,17 @@ TEST_F(UninstallTest, InstallThenUninstallLeavesThePrefixAsItWas) {
     const std::map<std::string, std::string> after = snapshot();
     EXPECT_TRUE(after == before) << differences(before, after);
 
-    // The log says what went; the copy that did it goes at the restart.
+    // The log says what went; the copy that did it, its folder and its
+    // helper's script go too, without waiting for a restart.
     const std::string log = readWholeFile(logPath());
     EXPECT_NE(log.find("removed file " + installed("Lyrenta.exe")),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("outcome: removed"), std::string::npos) << log;
+    EXPECT_TRUE(waitUntilNoCopyLeft()) << "left in the temporary folder";
     const std::string pending =
         storedText(HKEY_LOCAL_MACHINE, PendingKey, PendingValue);
-    EXPECT_NE(pending.find("uninstall.exe"), std::string::npos);
+    EXPECT_EQ(pending.find("uninstall.exe"), std::string::npos) << pending;
 }
 
 TEST_F(UninstallTest, TwiceInstalledIsRemovedOnce) {
