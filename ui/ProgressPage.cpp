@@ -75,14 +75,21 @@ void ProgressPage::onActivate() {
     setItemText(IDC_PROGRESS_INTRO, text(KeyScreen7Part1));
     setItemText(IDC_PROGRESS_OVERALL_LABEL, text(KeyScreen7OverallProgress));
     enableWizard(WizardEnableAll, false);
-    startWorker();
+    startOrFail();
+}
+
+void ProgressPage::startOrFail() {
+    // A worker whose thread cannot start is a failed run: Retry, never a
+    // page that waits for a report that will not come.
+    if (!startWorker() && !installWorkerRunning())
+        ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
 }
 
 bool ProgressPage::onCommand(int id, int code, HWND control) {
     if (id != IDC_PROGRESS_RETRY) return false;
     // The button stays as it is; a press while a run is going starts
     // nothing, so there is never a second worker.
-    startWorker();
+    startOrFail();
     return true;
 }
 
@@ -93,6 +100,10 @@ bool ProgressPage::onLeave() {
 
 INT_PTR ProgressPage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_INSTALL_DONE) return FALSE;
+    // From here a Retry may start the next run; a close that came while it
+    // ran goes first.
+    installWorkerReported();
+    SendMessageA(GetParent(window()), WM_WIZARD_RUN_ENDED, 0, 0);
     if (lParam != 0)
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
     else

@@ -34,4 +34,5 @@ protected:
 private:
     // False when a run is already going or its thread cannot start.
     bool startWorker();
+    void startOrFail();
 };

@@ -23,6 +23,10 @@ constexpr UINT WM_WIZARD_NEXT = WM_APP + 3;  // 32771
 // Page -> frame: wParam a WizardEnableTarget, lParam 1 enable or 0 disable.
 constexpr UINT WM_WIZARD_ENABLE = WM_APP + 4;  // 32772
 
+// Progress page -> frame, sent as it handles the worker's report (before it
+// acts on it): the run has ended, a close request kept meanwhile is acted on.
+constexpr UINT WM_WIZARD_RUN_ENDED = WM_APP + 5;  // 32773
+
 enum WizardEnableTarget : WPARAM {
     WizardEnableAll = 0,       // Next, Previous and Cancel
     WizardEnableNextOnly = 1,  // any non-zero value addresses Next alone
