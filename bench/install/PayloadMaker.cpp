@@ -3,7 +3,7 @@
 // run and every installer installs exactly the same bytes, in folders up to
 // four deep with names of varied length, as a product ships them.
 //
-//   lyrenta-bench-payload small|medium|large FOLDER
+//   lyrenta-bench-payload small|medium|large|many FOLDER
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -26,6 +26,8 @@ constexpr PayloadShape Shapes[] = {
     {"small", 12, 260, 2500000ull},
     {"medium", 60, 2600, 25000000ull},
     {"large", 20, 200, 200000000ull},
+    // A few thousand files in one folder: what a per-file cost shows on.
+    {"many", 1, 3000, 72000000ull},
 };
 
 const char* const Words[] = {"player", "playlist",  "skin",  "track",
@@ -120,7 +122,8 @@ bool writeFile(const std::string& path, const std::vector<char>& data) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s small|medium|large FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s small|medium|large|many FOLDER\n",
+                     argv[0]);
         return 2;
     }
     const PayloadShape* shape = nullptr;
