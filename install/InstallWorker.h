@@ -12,6 +12,7 @@ class InstallOptions;
 class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
+class TargetFiles;
 
 // Everything the worker reads; handed in, never found.
 struct InstallEnvironment {
@@ -52,9 +53,9 @@ private:
     void report(int extractionResult) const;
 
     void setStatus(const char* key) const;
-    int extract(InstallRecordFile* record) const;
+    int extract(InstallRecordFile* record, TargetFiles* files) const;
     void showExtractionFailure(int result, const char* failedPath) const;
-    void writeLicense(InstallRecordFile* record) const;
+    void writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
 };
