@@ -14,7 +14,6 @@ namespace {
 
 constexpr DWORD StartTimeoutMs = 30000;
 constexpr DWORD PageTimeoutMs = 5000;
-constexpr DWORD InstallTimeoutMs = 60000;
 constexpr DWORD ExitTimeoutMs = 20000;
 // The finish page checks the audio runtime 300 ms after it is shown.
 constexpr DWORD NoticeTimeoutMs = 1500;
@@ -370,6 +369,7 @@ bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
                 InstallHoldEventPrefix + std::to_string(child.processId());
             hold.event.reset(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
         }
+        if (index == SummaryPage && plan.beforeInstall) plan.beforeInstall();
         if (plan.keyboard) {
             if (!bringToFront(frame))
                 return fail("the wizard cannot be brought to the front");
@@ -434,7 +434,7 @@ bool WizardWalker::waitAfterSummary(ChildProcess& child, HWND frame,
                             "\": " + box.text);
             }
         }
-        if (GetTickCount() - start > InstallTimeoutMs)
+        if (GetTickCount() - start > plan.installTimeoutMs)
             return fail("the installation did not end");
         Sleep(10);
     }
