@@ -233,9 +233,21 @@ void InstallWorker::report(int extractionResult) const {
                      extractionResult != ExtractDone ? 1 : 0);
 }
 
+namespace {
+
+void waitForInstallHold() {
+    const std::string name =
+        InstallHoldEventPrefix + std::to_string(GetCurrentProcessId());
+    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()));
+    if (hold) WaitForSingleObject(hold.get(), InstallHoldLimitMs);
+}
+
+}  // namespace
+
 DWORD WINAPI installWorkerThread(void* parameter) {
     std::unique_ptr<InstallWorker> worker(
         static_cast<InstallWorker*>(parameter));
+    waitForInstallHold();
     int result = worker->perform();
     worker->report(result);
     return 0;
