@@ -5,50 +5,72 @@
 #include <winternl.h>
 
 #include <cstdint>
-#include <string>
+#include <cstring>
 
 #include "core/Handles.h"
-#include "core/PathJoin.h"
 
 namespace {
 
-std::string withoutTrailingBackslash(std::string path) {
-    while (path.size() > 1 && path.back() == '\\' &&
-           path[path.size() - 2] != ':')
-        path.pop_back();
-    return path;
+// A path as the ANSI file functions take it (at most MAX_PATH characters),
+// kept without a trailing "\" unless it is a drive's root. Plain buffers:
+// the tree delete is part of the size-bound setup.
+struct Path {
+    char text[MAX_PATH];
+    size_t length = 0;
+
+    bool set(const char* from, size_t size) {
+        while (size > 1 && from[size - 1] == '\\' && from[size - 2] != ':')
+            --size;
+        if (size == 0 || size >= MAX_PATH) return false;
+        std::memcpy(text, from, size);
+        text[length = size] = '\0';
+        return true;
+    }
+    // `name` as the next level: one "\" between, none doubled.
+    bool append(const char* name, size_t size) {
+        const bool separator = length > 0 && text[length - 1] != '\\';
+        if (length + separator + size >= MAX_PATH) return false;
+        if (separator) text[length++] = '\\';
+        std::memcpy(text + length, name, size);
+        text[length += size] = '\0';
+        return true;
+    }
+};
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 // ASCII case folded, for comparing what the system names a handle with
 // what was asked for. A name differing only in another script's case
 // compares unequal, which keeps the entry: the safe side.
-bool samePathIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
+bool sameIgnoringCase(const char* a, const char* b, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     return true;
+}
+
+bool samePath(const Path& a, const Path& b) {
+    return a.length == b.length && sameIgnoringCase(a.text, b.text, a.length);
 }
 
 // The full path the system holds for an open handle, in the usual form
 // ("C:\..." or "\\server\share\..."). It is the path of what was really
 // opened: Wine opens the target of a link whatever the flags ask and
 // names that target here, which is how a link shows there.
-bool finalPathOf(HANDLE handle, std::string* path) {
-    char buffer[MAX_PATH * 4];
+bool finalPathOf(HANDLE handle, Path* path) {
+    char buffer[MAX_PATH * 2];
     DWORD length = GetFinalPathNameByHandleA(
         handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= sizeof buffer) return false;
-    std::string full(buffer, length);
-    if (full.compare(0, 8, "\\\\?\\UNC\\") == 0)
-        full = "\\\\" + full.substr(8);
-    else if (full.compare(0, 4, "\\\\?\\") == 0)
-        full = full.substr(4);
-    *path = withoutTrailingBackslash(full);
-    return true;
+    if (std::strncmp(buffer, "\\\\?\\UNC\\", 8) == 0) {
+        // "\\?\UNC\server\..." is "\\server\...".
+        buffer[6] = '\\';
+        return path->set(buffer + 6, length - 6);
+    }
+    if (std::strncmp(buffer, "\\\\?\\", 4) == 0)
+        return path->set(buffer + 4, length - 4);
+    return path->set(buffer, length);
 }
 
 // Lists one name of a folder through the folder's own handle; the system
@@ -62,10 +84,13 @@ extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(
 constexpr NTSTATUS StatusNoSuchFile = NTSTATUS(0xC000000FL);
 constexpr NTSTATUS StatusNoMoreFiles = NTSTATUS(0x80000006L);
 
-// An entry as the folder holding it lists it: its file id and attributes.
+// An entry as the folder holding it lists it: its file id and attributes,
+// and its name in the program's code page.
 struct Identity {
     uint64_t fileId = 0;
     DWORD attributes = 0;
+    char name[MAX_PATH];
+    size_t nameLength = 0;
 };
 
 bool isLink(DWORD attributes) {
@@ -83,21 +108,21 @@ constexpr DWORD LevelAccess =
 constexpr DWORD RemoveAccess = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
 // The entry itself, never what a link at it leads to.
-HANDLE openEntry(const std::string& path, DWORD access) {
+HANDLE openEntry(const Path& path, DWORD access) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const DWORD flags =
         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
-    HANDLE handle = INVALID_HANDLE_VALUE;
     if ((access & DELETE) != 0) {
-        handle = CreateFileA(path.c_str(), access | FILE_WRITE_ATTRIBUTES,
-                             share, nullptr, OPEN_EXISTING, flags, nullptr);
+        HANDLE handle =
+            CreateFileA(path.text, access | FILE_WRITE_ATTRIBUTES, share,
+                        nullptr, OPEN_EXISTING, flags, nullptr);
         // Changing the attributes may be refused where deleting is allowed.
         if (handle != INVALID_HANDLE_VALUE ||
             GetLastError() != ERROR_ACCESS_DENIED)
             return handle;
     }
-    return CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                       flags, nullptr);
+    return CreateFileA(path.text, access, share, nullptr, OPEN_EXISTING, flags,
+                       nullptr);
 }
 
 bool isMissing(DWORD error) {
@@ -139,10 +164,10 @@ struct OpenedEntry {
 
 // One entry of the folder the handle holds, as the folder lists it: the
 // one named `mask` (a plain name), or with a null mask the next one of a
-// walk over all (`restart` on the first call). The name is in the
-// program's code page; EntryOtherKind when it has no form there.
+// walk over all (`restart` on the first call). EntryOtherKind when its
+// name has no form in the program's code page: no path can name it.
 int queryEntry(HANDLE folder, const WCHAR* mask, int maskLength, bool restart,
-               Identity* identity, std::string* name) {
+               Identity* identity) {
     UNICODE_STRING pattern;
     pattern.Buffer = const_cast<WCHAR*>(mask);
     pattern.Length = pattern.MaximumLength = USHORT(maskLength * sizeof(WCHAR));
@@ -158,41 +183,40 @@ int queryEntry(HANDLE folder, const WCHAR* mask, int maskLength, bool restart,
     const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
     identity->fileId = uint64_t(info->FileId.QuadPart);
     identity->attributes = info->FileAttributes;
-    char text[MAX_PATH * 2];
     BOOL lossy = FALSE;
-    const int length =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, info->FileName,
-                            int(info->FileNameLength / sizeof(WCHAR)), text,
-                            sizeof text, nullptr, &lossy);
-    name->assign(text, length > 0 ? length : 0);
+    const int length = WideCharToMultiByte(
+        CP_ACP, WC_NO_BEST_FIT_CHARS, info->FileName,
+        int(info->FileNameLength / sizeof(WCHAR)), identity->name,
+        sizeof identity->name - 1, nullptr, &lossy);
+    identity->nameLength = length > 0 ? size_t(length) : 0;
+    identity->name[identity->nameLength] = '\0';
     return length > 0 && !lossy ? EntryRemoved : EntryOtherKind;
 }
 
 // The entry `name` as the folder `folder` lists it.
-int listedEntry(HANDLE folder, const std::string& name, Identity* identity) {
-    if (name.find_first_of("*?<>\"") != std::string::npos)
-        return EntryNotRemoved;  // a pattern, not a name
+int listedEntry(HANDLE folder, const char* name, size_t size,
+                Identity* identity) {
     WCHAR wide[MAX_PATH];
-    const int length =
-        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(),
-                            int(name.size()), wide, MAX_PATH);
-    if (length <= 0) return EntryNotRemoved;
-    std::string listed;
-    const int found = queryEntry(folder, wide, length, true, identity, &listed);
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name,
+                                           int(size), wide, MAX_PATH);
+    // A pattern is not a name.
+    if (length <= 0 || std::strpbrk(name, "*?<>\"") != nullptr)
+        return EntryNotRemoved;
+    const int found = queryEntry(folder, wide, length, true, identity);
     return found == EntryOtherKind ? EntryNotRemoved : found;
 }
 
 // Opens `path` and checks that the handle is the entry the folder listed
 // (`listed`) and whose full path is `expected`: not a link's target, not an
 // entry reached through a folder swapped for a link meanwhile.
-int openVerified(const std::string& path, const std::string& expected,
-                 const Identity& listed, DWORD access, OpenedEntry* entry) {
+int openVerified(const Path& path, const Path& expected, const Identity& listed,
+                 DWORD access, OpenedEntry* entry) {
     entry->handle.reset(openEntry(path, access));
     if (!entry->handle)
         return isMissing(GetLastError()) ? EntryMissing : EntryNotRemoved;
-    std::string actual;
+    Path actual;
     if (!finalPathOf(entry->handle.get(), &actual)) return EntryNotRemoved;
-    if (!samePathIgnoringCase(actual, expected)) return EntryThroughLink;
+    if (!samePath(actual, expected)) return EntryThroughLink;
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(entry->handle.get(), &information))
         return EntryNotRemoved;
@@ -203,16 +227,24 @@ int openVerified(const std::string& path, const std::string& expected,
     return EntryRemoved;
 }
 
-// The same, for the entry `name` of the folder `folder` (whose path is
-// `folderPath`, and full path `folderExpected`).
-int openChild(HANDLE folder, const std::string& folderPath,
-              const std::string& folderExpected, const std::string& name,
-              DWORD access, OpenedEntry* entry) {
-    Identity listed;
-    const int found = listedEntry(folder, name, &listed);
-    if (found != EntryRemoved) return found;
-    return openVerified(joinPath(folderPath, name),
-                        joinPath(folderExpected, name), listed, access, entry);
+// A folder the walk goes through: its path, the full path it must have,
+// and its handle.
+struct Level {
+    Path path;
+    Path expected;
+    KernelHandle handle;
+};
+
+// The entry `name` below `level`, opened and checked; `child` gets its
+// paths.
+int openChild(const Level& level, const char* name, size_t size,
+              const Identity& listed, DWORD access, Level* child,
+              OpenedEntry* entry) {
+    child->path = level.path;
+    child->expected = level.expected;
+    if (!child->path.append(name, size) || !child->expected.append(name, size))
+        return EntryNotRemoved;
+    return openVerified(child->path, child->expected, listed, access, entry);
 }
 
 int removeOpened(OpenedEntry& entry, EntryKind kind) {
@@ -231,13 +263,13 @@ int removeOpened(OpenedEntry& entry, EntryKind kind) {
 // The folder `path` names, links above it followed, opened for listing,
 // with the full path the system gives it: what lies below is checked
 // against this.
-bool openBase(const std::string& path, KernelHandle* folder,
-              std::string* resolved) {
-    folder->reset(CreateFileA(
-        path.c_str(), LevelAccess,
+bool openBase(const char* path, size_t size, Level* level) {
+    if (!level->path.set(path, size)) return false;
+    level->handle.reset(CreateFileA(
+        level->path.text, LevelAccess,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return *folder && finalPathOf(folder->get(), resolved);
+    return level->handle && finalPathOf(level->handle.get(), &level->expected);
 }
 
 int treeResultOf(int entryResult) {
@@ -249,127 +281,159 @@ int treeResultOf(int entryResult) {
     }
 }
 
-int deleteTreeAt(const std::string& path, const std::string& expected,
-                 const Identity& listed, bool continueOnError) {
-    OpenedEntry folder;
-    const int opened = openVerified(
-        path, expected, listed, RemoveAccess | FILE_LIST_DIRECTORY, &folder);
-    if (opened == EntryThroughLink) return DeleteTreeLinkKept;
-    if (opened != EntryRemoved || !isFolder(folder.attributes))
-        return DeleteTreeCannotList;
-    if (isLink(folder.attributes))
-        return deleteThroughHandle(folder.handle.get(), folder.attributes)
+// Removes the folder `level` (opened and checked by the caller, with
+// DELETE and FILE_LIST_DIRECTORY) and everything below it.
+int deleteTreeAt(Level& level, DWORD attributes, bool continueOnError) {
+    if (!isFolder(attributes)) return DeleteTreeCannotList;
+    if (isLink(attributes))
+        return deleteThroughHandle(level.handle.get(), attributes)
                    ? DeleteTreeDone
                    : DeleteTreeLinkKept;
-
     bool linkKept = false;
     // Every entry is attempted in continue mode, so one locked file does not
     // leave the rest of the tree behind. The walk lists the folder the
     // handle holds; each entry is checked again when it is opened.
     Identity child;
-    std::string name;
     for (bool first = true;; first = false) {
         const int listed =
-            queryEntry(folder.handle.get(), nullptr, 0, first, &child, &name);
+            queryEntry(level.handle.get(), nullptr, 0, first, &child);
         if (listed == EntryMissing) break;
         if (listed == EntryNotRemoved) return DeleteTreeCannotList;
-        if (name == "." || name == "..") continue;
-        const std::string childPath = joinPath(path, name);
-        const std::string childExpected = joinPath(expected, name);
+        if (std::strcmp(child.name, ".") == 0 ||
+            std::strcmp(child.name, "..") == 0)
+            continue;
         int result = DeleteTreeFileFailed;
-        if (listed != EntryRemoved) {
-            result = DeleteTreeFileFailed;  // a name no path can hold
-        } else if (isFolder(child.attributes) && !isLink(child.attributes)) {
-            result =
-                deleteTreeAt(childPath, childExpected, child, continueOnError);
-        } else {
-            OpenedEntry entry;
-            int entryResult = openVerified(childPath, childExpected, child,
-                                           RemoveAccess, &entry);
-            if (entryResult == EntryRemoved)
-                entryResult = removeOpened(entry, EntryKind::Either);
-            result = treeResultOf(entryResult);
+        Level below;
+        OpenedEntry entry;
+        const bool folder =
+            isFolder(child.attributes) && !isLink(child.attributes);
+        int opened = listed;
+        if (listed == EntryRemoved)
+            opened = openChild(
+                level, child.name, child.nameLength, child,
+                folder ? RemoveAccess | FILE_LIST_DIRECTORY : RemoveAccess,
+                &below, &entry);
+        if (opened == EntryRemoved && folder) {
+            below.handle = std::move(entry.handle);
+            result = deleteTreeAt(below, entry.attributes, continueOnError);
+        } else if (opened == EntryRemoved) {
+            result = treeResultOf(removeOpened(entry, EntryKind::Either));
+        } else if (opened != EntryOtherKind) {
+            result = treeResultOf(opened);
         }
         linkKept = linkKept || result == DeleteTreeLinkKept;
         if (result != DeleteTreeDone && !continueOnError) return result;
     }
-    if (deleteThroughHandle(folder.handle.get(), folder.attributes))
+    if (deleteThroughHandle(level.handle.get(), attributes))
         return DeleteTreeDone;
     return linkKept ? DeleteTreeLinkKept : DeleteTreeDirectoryFailed;
 }
 
-// The folder holding `path` and the name in it; false for a root.
-bool splitParent(const std::string& path, std::string* parent,
-                 std::string* name) {
-    const size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos || slash + 1 >= path.size()) return false;
-    *name = path.substr(slash + 1);
-    *parent = path.substr(0, slash);
-    // "C:\name": the parent is the root, which keeps its backslash.
-    if (!parent->empty() && parent->back() == ':') *parent += '\\';
-    return !parent->empty() && *name != "." && *name != "..";
+// Where the last level of `path` (without a trailing "\") begins; 0 when
+// there is no parent (a root, a bare name).
+size_t lastLevel(const char* path, size_t size) {
+    while (size > 1 && path[size - 1] == '\\' && path[size - 2] != ':') --size;
+    for (size_t i = size; i > 0; --i) {
+        if (path[i - 1] != '\\') continue;
+        // "C:\" and "\\server\share\" are roots, not parents of a level.
+        if (i == size) return 0;
+        return i;
+    }
+    return 0;
+}
+
+bool isDotName(const char* name, size_t size) {
+    return (size == 1 && name[0] == '.') ||
+           (size == 2 && name[0] == '.' && name[1] == '.');
 }
 
 }  // namespace
 
 int removeEntryBelow(const std::string& base, const std::string& path,
                      EntryKind kind) {
-    const std::string top = withoutTrailingBackslash(base);
-    const std::string entry = withoutTrailingBackslash(path);
+    Level level;
+    Path entry;
+    if (!entry.set(path.data(), path.size())) return EntryNotRemoved;
+    size_t top = base.size();
+    while (top > 1 && base[top - 1] == '\\' && base[top - 2] != ':') --top;
     // Only what lies strictly below the base can be checked against it.
-    if (top.empty() || entry.size() <= top.size() + 1 ||
-        !samePathIgnoringCase(entry.substr(0, top.size()), top) ||
-        (top.back() != '\\' && entry[top.size()] != '\\'))
+    if (top == 0 || entry.length <= top + 1 ||
+        !sameIgnoringCase(entry.text, base.data(), top) ||
+        (base[top - 1] != '\\' && entry.text[top] != '\\'))
         return EntryThroughLink;
-    KernelHandle folder;
-    std::string folderPath = top, folderExpected;
-    if (!openBase(top, &folder, &folderExpected))
+    if (!openBase(base.data(), top, &level))
         return isMissing(GetLastError()) ? EntryMissing : EntryNotRemoved;
     // From the base down, each level through the handle of the one above.
-    size_t start = top.size() + (top.back() == '\\' ? 0 : 1);
+    size_t start = top + (base[top - 1] == '\\' ? 0 : 1);
     for (;;) {
-        const size_t end = entry.find('\\', start);
-        const std::string name = entry.substr(start, end - start);
-        if (name.empty() || name == "." || name == "..")
-            return EntryThroughLink;
-        OpenedEntry level;
-        const bool last = end == std::string::npos;
-        const int opened =
-            openChild(folder.get(), folderPath, folderExpected, name,
-                      last ? RemoveAccess : LevelAccess, &level);
-        if (opened != EntryRemoved) return opened;
-        if (last) return removeOpened(level, kind);
+        const char* name = entry.text + start;
+        const char* end = std::strchr(name, '\\');
+        const size_t size =
+            end != nullptr ? size_t(end - name) : std::strlen(name);
+        if (size == 0 || isDotName(name, size)) return EntryThroughLink;
+        char leaf[MAX_PATH];
+        std::memcpy(leaf, name, size);
+        leaf[size] = '\0';
+        Identity listed;
+        const int found = listedEntry(level.handle.get(), leaf, size, &listed);
+        if (found != EntryRemoved) return found;
+        Level below;
+        OpenedEntry opened;
+        const int result = openChild(
+            level, leaf, size, listed,
+            end == nullptr ? RemoveAccess : LevelAccess, &below, &opened);
+        if (result != EntryRemoved) return result;
+        if (end == nullptr) return removeOpened(opened, kind);
         // A junction or link on the way is never gone through.
-        if (!isFolder(level.attributes) || isLink(level.attributes))
+        if (!isFolder(opened.attributes) || isLink(opened.attributes))
             return EntryThroughLink;
-        folder = std::move(level.handle);
-        folderPath = joinPath(folderPath, name);
-        folderExpected = joinPath(folderExpected, name);
-        start = end + 1;
+        level.path = below.path;
+        level.expected = below.expected;
+        level.handle = std::move(opened.handle);
+        start += size + 1;
     }
 }
 
 int removeEntry(const std::string& path, EntryKind kind) {
-    std::string parent, name;
-    if (!splitParent(withoutTrailingBackslash(path), &parent, &name))
-        return EntryNotRemoved;
-    return removeEntryBelow(parent, path, kind);
+    const size_t leaf = lastLevel(path.data(), path.size());
+    if (leaf == 0) return EntryNotRemoved;
+    // "C:\name": the parent is the root, which keeps its backslash.
+    const size_t parent = path[leaf - 2] == ':' ? leaf : leaf - 1;
+    return removeEntryBelow(path.substr(0, parent), path, kind);
 }
 
 int deleteTree(const char* directory, bool continueOnError) {
     // An empty path would list the current directory and empty it.
     if (directory == nullptr || directory[0] == '\0')
         return DeleteTreeCannotList;
-    const std::string root = withoutTrailingBackslash(directory);
-    std::string parent, name, resolved;
-    KernelHandle folder;
-    Identity listed;
+    const size_t size = std::strlen(directory);
+    const size_t leaf = lastLevel(directory, size);
     // A drive's root is never removed whole; the directory itself is
     // checked against its parent like every entry below it.
-    if (!splitParent(root, &parent, &name) ||
-        !openBase(parent, &folder, &resolved) ||
-        listedEntry(folder.get(), name, &listed) != EntryRemoved)
+    if (leaf < 2) return DeleteTreeCannotList;
+    size_t end = size;
+    while (end > leaf && directory[end - 1] == '\\') --end;
+    const char* name = directory + leaf;
+    const size_t nameSize = end - leaf;
+    char leafName[MAX_PATH];
+    if (nameSize == 0 || nameSize >= MAX_PATH || isDotName(name, nameSize))
         return DeleteTreeCannotList;
-    return deleteTreeAt(root, joinPath(resolved, name), listed,
-                        continueOnError);
+    std::memcpy(leafName, name, nameSize);
+    leafName[nameSize] = '\0';
+    Level parent;
+    const size_t parentSize = directory[leaf - 2] == ':' ? leaf : leaf - 1;
+    Identity listed;
+    if (!openBase(directory, parentSize, &parent) ||
+        listedEntry(parent.handle.get(), leafName, nameSize, &listed) !=
+            EntryRemoved)
+        return DeleteTreeCannotList;
+    Level top;
+    OpenedEntry opened;
+    const int result =
+        openChild(parent, leafName, nameSize, listed,
+                  RemoveAccess | FILE_LIST_DIRECTORY, &top, &opened);
+    if (result == EntryThroughLink) return DeleteTreeLinkKept;
+    if (result != EntryRemoved) return DeleteTreeCannotList;
+    top.handle = std::move(opened.handle);
+    return deleteTreeAt(top, opened.attributes, continueOnError);
 }

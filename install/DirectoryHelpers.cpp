@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -16,145 +17,160 @@ bool directoryExists(const char* path) {
 
 namespace {
 
+// Paths here are plain buffers: the rule is part of the size-bound setup.
+constexpr size_t FormCapacity = MAX_PATH * 2;
+
 char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// "\\?\C:\..." and "\\?\UNC\server\..." name what "C:\..." and
-// "\\server\..." name, without the system's path rules: those rules are
-// applied here instead, as for every other form.
-std::string withoutLiteralPrefix(const std::string& path) {
-    if (startsWith(path, "\\\\?\\UNC\\")) return "\\\\" + path.substr(8);
-    if (startsWith(path, "\\\\?\\")) return path.substr(4);
-    return path;
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 // A drive and its root, or a network share. Every other form depends on
 // where the setup happens to run.
-bool namesItsRoot(const std::string& path) {
+bool namesItsRoot(const char* path) {
     if (startsWith(path, "\\\\")) return true;
-    const char drive = lowerAscii(path.empty() ? '\0' : path[0]);
-    return drive >= 'a' && drive <= 'z' && path.size() >= 3 && path[1] == ':' &&
-           path[2] == '\\';
+    const char drive = lowerAscii(path[0]);
+    return drive >= 'a' && drive <= 'z' && path[1] == ':' && path[2] == '\\';
 }
 
 // Where the levels below the root begin: after "C:\" or "\\server\share\";
-// npos when there is no share name.
-size_t rootLength(const std::string& path) {
+// 0 when there is no share name.
+size_t rootLength(const char* path) {
     if (!startsWith(path, "\\\\")) return 3;
-    const size_t server = path.find('\\', 2);
-    if (server == std::string::npos || server == 2) return std::string::npos;
-    const size_t share = path.find('\\', server + 1);
-    if (share == server + 1) return std::string::npos;
-    return share == std::string::npos ? path.size() : share + 1;
+    const char* server = std::strchr(path + 2, '\\');
+    if (server == nullptr || server == path + 2 || server[1] == '\\' ||
+        server[1] == '\0')
+        return 0;
+    const char* share = std::strchr(server + 1, '\\');
+    return share == nullptr ? std::strlen(path) : size_t(share - path) + 1;
 }
 
 bool isForbiddenCharacter(char c) {
     return static_cast<unsigned char>(c) < 32 || std::strchr("<>\"|?*:", c);
 }
 
-// Each level below the root without the dots and spaces the system drops
-// from its end; false when a level is left empty or holds a character no
-// name may hold.
-bool tidyLevels(const std::string& path, size_t root, std::string* tidy) {
-    *tidy = path.substr(0, root);
-    size_t start = root;
-    while (start < path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        std::string level = path.substr(start, end - start);
-        while (!level.empty() && (level.back() == '.' || level.back() == ' '))
-            level.pop_back();
-        if (level.empty() && end < path.size()) return false;
-        for (char c : level)
-            if (isForbiddenCharacter(c)) return false;
-        if (!level.empty()) {
-            if (tidy->back() != '\\') *tidy += '\\';
-            *tidy += level;
-        }
-        start = end + 1;
+// The slashes, the "\\?\" prefix (which names what the path after it names,
+// without the system's path rules: those are applied here instead) and the
+// system's full form ("." and ".." resolved): into `full`; false when the
+// text names no root of its own.
+bool systemFullForm(const char* typed, char* full, size_t* length) {
+    char slashes[FormCapacity];
+    const size_t size = std::strlen(typed);
+    if (size >= sizeof slashes) return false;
+    for (size_t i = 0; i <= size; ++i)
+        slashes[i] = typed[i] == '/' ? '\\' : typed[i];
+    const char* text = slashes;
+    if (startsWith(text, "\\\\?\\UNC\\")) {
+        slashes[6] = '\\';
+        text = slashes + 6;
+    } else if (startsWith(text, "\\\\?\\")) {
+        text = slashes + 4;
     }
+    if (!namesItsRoot(text)) return false;
+    const DWORD got = GetFullPathNameA(text, FormCapacity, full, nullptr);
+    if (got == 0 || got >= FormCapacity) return false;
+    *length = got;
     return true;
 }
 
-// The system's full form: "/" as "\", "." and ".." resolved.
-bool systemFullPath(const std::string& path, std::string* full) {
-    char buffer[MAX_PATH * 4];
-    const DWORD length =
-        GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    if (length == 0 || length >= sizeof buffer) return false;
-    full->assign(buffer, length);
+// Each level below the root without the dots and spaces the system drops
+// from its end, into `out`; false when a level is left empty or holds a
+// character no name may hold.
+bool tidyLevels(const char* full, size_t root, char* out) {
+    std::memcpy(out, full, root);
+    size_t written = root;
+    const char* level = full + root;
+    while (*level != '\0') {
+        const char* end = std::strchr(level, '\\');
+        size_t size = end != nullptr ? size_t(end - level) : std::strlen(level);
+        const size_t whole = size;
+        while (size > 0 && (level[size - 1] == '.' || level[size - 1] == ' '))
+            --size;
+        if (size == 0 && end != nullptr) return false;
+        for (size_t i = 0; i < size; ++i)
+            if (isForbiddenCharacter(level[i])) return false;
+        if (size > 0) {
+            if (out[written - 1] != '\\') out[written++] = '\\';
+            std::memcpy(out + written, level, size);
+            written += size;
+        }
+        level += whole + (end != nullptr ? 1 : 0);
+    }
+    out[written] = '\0';
     return true;
 }
 
 // The system names a folder by its long name; a short name ("PROGRA~1")
 // would be another spelling of the same folder. The longest part of the
 // path that exists is given its long names; the rest is new.
-std::string withLongNames(const std::string& path, size_t root) {
-    size_t end = path.size();
-    while (end > root) {
-        const std::string existing = path.substr(0, end);
-        char longName[MAX_PATH * 4];
-        const DWORD length =
-            GetLongPathNameA(existing.c_str(), longName, sizeof longName);
-        if (length > 0 && length < sizeof longName)
-            return std::string(longName, length) + path.substr(end);
-        end = path.find_last_of('\\', end - 1);
-        if (end == std::string::npos) break;
+std::string withLongNames(const char* path, size_t root) {
+    const size_t size = std::strlen(path);
+    for (size_t end = size; end > root;) {
+        char part[FormCapacity], longName[FormCapacity];
+        std::memcpy(part, path, end);
+        part[end] = '\0';
+        const DWORD length = GetLongPathNameA(part, longName, FormCapacity);
+        if (length > 0 && length < FormCapacity)
+            return std::string(longName, length) + (path + end);
+        while (end > root && path[end - 1] != '\\') --end;
+        if (end > root) --end;
     }
     return path;
+}
+
+// The full form of `text`: DestinationAccepted, DestinationNotFull or
+// DestinationInvalid.
+int fullForm(const char* text, std::string* form) {
+    char full[FormCapacity], tidy[FormCapacity];
+    size_t length = 0;
+    if (!systemFullForm(text, full, &length))
+        return namesItsRoot(text) || startsWith(text, "\\\\?\\")
+                   ? DestinationInvalid
+                   : DestinationNotFull;
+    // A device ("C:\x\CON" is "\\.\CON") or a literal path left over.
+    if (startsWith(full, "\\\\.\\") || startsWith(full, "\\\\?\\"))
+        return DestinationInvalid;
+    const size_t root = rootLength(full);
+    if (root == 0 || root > length || !tidyLevels(full, root, tidy))
+        return DestinationInvalid;
+    // "c:\App" and "C:\App" are one folder; the record keeps one spelling.
+    if (tidy[1] == ':') tidy[0] = char(std::toupper((unsigned char)tidy[0]));
+    *form = withLongNames(tidy, root);
+    return DestinationAccepted;
 }
 
 }  // namespace
 
 std::string fullPathOf(const std::string& path) {
-    std::string slashes = path;
-    for (char& c : slashes)
-        if (c == '/') c = '\\';
-    slashes = withoutLiteralPrefix(slashes);
-    if (!namesItsRoot(slashes)) return std::string();
-    std::string full, tidy;
-    if (!systemFullPath(slashes, &full)) return std::string();
-    // A device ("C:\x\CON" is "\\.\CON") or a literal path left over.
-    if (startsWith(full, "\\\\.\\") || startsWith(full, "\\\\?\\"))
+    std::string form;
+    if (fullForm(path.c_str(), &form) != DestinationAccepted)
         return std::string();
-    const size_t root = rootLength(full);
-    if (root == std::string::npos || root > full.size() ||
-        !tidyLevels(full, root, &tidy))
-        return std::string();
-    if (tidy.size() > root && tidy.back() == '\\') tidy.pop_back();
-    // "c:\App" and "C:\App" are one folder; the record keeps one spelling.
-    if (tidy[1] == ':' && tidy[0] >= 'a' && tidy[0] <= 'z')
-        tidy[0] = char(tidy[0] - 'a' + 'A');
-    return withLongNames(tidy, root);
+    return form;
 }
 
 bool isSameOrBelow(const std::string& path, const std::string& folder) {
-    if (folder.empty() || path.size() < folder.size()) return false;
-    for (size_t i = 0; i < folder.size(); ++i)
-        if (lowerAscii(path[i]) != lowerAscii(folder[i])) return false;
-    return path.size() == folder.size() || folder.back() == '\\' ||
-           path[folder.size()] == '\\';
+    const size_t size = folder.size();
+    if (size == 0 || path.size() < size) return false;
+    const char* a = path.c_str();
+    const char* b = folder.c_str();
+    for (size_t i = 0; i < size; ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return a[size] == '\0' || b[size - 1] == '\\' || a[size] == '\\';
 }
 
 int canonicalDestination(const char* typed, std::string* canonical) {
-    const std::string text = typed != nullptr ? typed : "";
-    std::string slashes = text;
-    for (char& c : slashes)
-        if (c == '/') c = '\\';
-    if (!namesItsRoot(withoutLiteralPrefix(slashes))) return DestinationNotFull;
-    const std::string full = fullPathOf(text);
+    const char* text = typed != nullptr ? typed : "";
+    std::string full;
+    const int form = fullForm(text, &full);
     // The system's path functions refuse a text this long outright.
-    if (full.empty())
-        return text.size() >= MAX_PATH ? DestinationTooLong
-                                       : DestinationInvalid;
-    const size_t root = rootLength(full);
-    if (root == std::string::npos || full.size() <= root)
-        return DestinationIsRoot;
+    if (form == DestinationInvalid && std::strlen(text) >= MAX_PATH)
+        return DestinationTooLong;
+    if (form != DestinationAccepted) return form;
+    const size_t root = rootLength(full.c_str());
+    if (full.size() <= root) return DestinationIsRoot;
     if (full.size() >= MAX_PATH) return DestinationTooLong;
     *canonical = full;
     return DestinationAccepted;

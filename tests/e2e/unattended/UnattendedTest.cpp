@@ -419,4 +419,69 @@ TEST_F(UnattendedTest, ReadOnlyInstalledFileFailsWithOneAndTheLogNamesIt) {
     EXPECT_NE(GetFileAttributesA(readme.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
+// The attack pass's destinations: each "/D=" either installs into its full
+// form, which the record names and the installation's own uninstaller
+// accepts, or is refused before anything is written; a drive's root is
+// refused.
+TEST_F(UnattendedTest, DestinationsInstallIntoTheirFullFormOrAreRefused) {
+    const struct {
+        const char* typed;
+        const char* folder;  // null: refused with exit code 1
+    } cases[] = {
+        {"C:\\", nullptr},
+        {"\\\\?\\C:\\", nullptr},
+        {"C:\\LyrDot.", "C:\\LyrDot"},
+        {"\\\\?\\C:\\LyrLiteral", "C:\\LyrLiteral"},
+        {"C:\\x\\..\\LyrUp", "C:\\LyrUp"},
+        {"C:/LyrSlash/Sub", "C:\\LyrSlash\\Sub"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DeleteFileA(LogPath);
+        const int code =
+            runSetup(std::string("/S /LOG=") + LogPath + " /D=" + c.typed);
+        if (c.folder == nullptr) {
+            EXPECT_EQ(code, 1);
+            EXPECT_FALSE(fileExists("C:\\install.rec"));
+            EXPECT_FALSE(fileExists("C:\\Lyrenta.exe"));
+            EXPECT_FALSE(fileExists("C:\\uninstall.exe"));
+            continue;
+        }
+        ASSERT_EQ(code, 0);
+        const std::string folder = c.folder;
+        EXPECT_TRUE(fileExists(folder + "\\Lyrenta.exe"));
+        const std::string record = readWholeFile(folder + "\\install.rec");
+        EXPECT_NE(record.find(folder), std::string::npos);
+        // The installation's own uninstaller takes it back whole.
+        EXPECT_EQ(runSetup("/S", folder + "\\uninstall.exe"), 0);
+        const DWORD start = GetTickCount();
+        while (fileExists(folder) && GetTickCount() - start < 10000) Sleep(50);
+        EXPECT_FALSE(fileExists(folder));
+    }
+}
+
+// "/LOG=" naming the record or a file of the installation, under any
+// spelling, with or without "/D=": refused with exit code 1 before anything
+// is written, so the installation can still be removed.
+TEST_F(UnattendedTest, ALogNamingTheInstallationsFilesIsRefused) {
+    const std::string folder = "C:\\LyrLogged";
+    ASSERT_EQ(runSetup(std::string("/S /LOG=") + LogPath + " /D=" + folder), 0);
+    const std::string record = readWholeFile(folder + "\\install.rec");
+    const std::string uninstaller = readWholeFile(folder + "\\uninstall.exe");
+    ASSERT_FALSE(record.empty());
+    ASSERT_FALSE(uninstaller.empty());
+    for (const std::string& arguments :
+         {"/S /LOG=" + folder + "\\install.rec /D=" + folder,
+          "/S /LOG=c:/lyrlogged/UNINSTALL.EXE /D=" + folder,
+          "/S \"/LOG=" + folder + "\\skins\\..\\install.rec.\" /D=" + folder,
+          // The earlier installation's folder, as the player stores it.
+          "/S /LOG=" + folder + "\\install.rec"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(runSetup(arguments), 1);
+        EXPECT_EQ(readWholeFile(folder + "\\install.rec"), record);
+        EXPECT_EQ(readWholeFile(folder + "\\uninstall.exe"), uninstaller);
+    }
+    EXPECT_EQ(runSetup("/S", folder + "\\uninstall.exe"), 0);
+}
+
 }  // namespace
