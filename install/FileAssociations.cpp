@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/RegistryKey.h"
 #include "install/InstallText.h"
@@ -87,6 +88,11 @@ bool isPlayerProgId(const char* name) {
            equalsIgnoringCase(name, ProgIdSkin);
 }
 
+// The ProgIDs registerProgIds writes.
+bool isRegisteredHere(const char* progId) {
+    return progId == ProgIdFile || progId == ProgIdPlayList;
+}
+
 const char* progIdFor(const std::string& keyName) {
     const char* name = keyName.c_str();
     for (const char* playList : PlayListProgIdExtensions)
@@ -168,7 +174,47 @@ void associateExtension(const char* extension) {
         ERROR_SUCCESS)
         return;
     if (foreign) setText(key, RegValueOldHandler, handler);
-    setText(key, nullptr, progIdFor(keyName));
+    const char* progId = progIdFor(keyName);
+    setText(key, nullptr, progId);
+    // The skins' ProgID is the player's to register, not this setup's.
+    if (!isRegisteredHere(progId)) return;
+    RegistryKey openWith;
+    if (openWith.create(key.get(), RegKeyOpenWithProgIds, KEY_ALL_ACCESS) ==
+        ERROR_SUCCESS)
+        openWith.setValue(progId, REG_NONE, nullptr, 0);
+}
+
+void registerCapabilities(const char* playerPath,
+                          const std::vector<std::string>& extensions) {
+    const std::string icon = std::string(playerPath) + DisplayIconIndex;
+    if (!fits(icon, NameCapacity)) return;
+    RegistryKey capabilities;
+    if (capabilities.create(HKEY_LOCAL_MACHINE, RegKeyCapabilities,
+                            KEY_ALL_ACCESS) != ERROR_SUCCESS)
+        return;
+    // Read by the settings app and other programs: REG_SZ with the NUL.
+    capabilities.setString(RegValueApplicationName, ApplicationName,
+                           RegistryText::WithTerminator);
+    capabilities.setString(RegValueApplicationDescription,
+                           ApplicationDescription,
+                           RegistryText::WithTerminator);
+    capabilities.setString(RegValueApplicationIcon, icon.c_str(),
+                           RegistryText::WithTerminator);
+    RegistryKey associations;
+    if (associations.create(capabilities.get(),
+                            RegKeyCapabilityFileAssociations,
+                            KEY_ALL_ACCESS) == ERROR_SUCCESS)
+        for (const std::string& extension : extensions) {
+            const char* progId = progIdFor(extension);
+            if (isRegisteredHere(progId))
+                associations.setString(extension.c_str(), progId,
+                                       RegistryText::WithTerminator);
+        }
+    RegistryKey registered;
+    if (registered.create(HKEY_LOCAL_MACHINE, RegKeyRegisteredApplications,
+                          KEY_ALL_ACCESS) == ERROR_SUCCESS)
+        registered.setString(RegisteredApplicationName, RegKeyCapabilities,
+                             RegistryText::WithTerminator);
 }
 
 void registerCdAutoplay(const char* playerPath) {
@@ -198,6 +244,7 @@ void registerCdAutoplay(const char* playerPath) {
 void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
                        const LanguageCatalog* catalog) {
     registerProgIds(playerPath, catalog);
+    std::vector<std::string> associated;
     for (const ExtensionGroup& group : Groups) {
         if (group.bit != 0 && (fileTypeMask & group.bit) == 0) continue;
         if (group.bit == FileTypeAutoplay) {
@@ -205,7 +252,10 @@ void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
             continue;
         }
         for (const char* const* name = group.extensions; *name != nullptr;
-             ++name)
+             ++name) {
             associateExtension(*name);
+            associated.push_back(*name);
+        }
     }
+    registerCapabilities(playerPath, associated);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class LanguageCatalog;
 
-// The player as the handler of file types, under HKEY_CLASSES_ROOT.
+// The player as the handler of file types, under HKEY_CLASSES_ROOT, and as
+// a program of Default Apps under HKEY_LOCAL_MACHINE.
 // Nothing is ever unregistered, and every registry failure is passed over.
 
 // The ProgIDs "Lyrenta.File" and "Lyrenta.PlayList" for `playerPath`, named
@@ -12,9 +15,18 @@ class LanguageCatalog;
 void registerProgIds(const char* playerPath, const LanguageCatalog* catalog);
 
 // Points the extension (with or without its ".") at the player's ProgID for
-// it, keeping a foreign previous handler in "Lyrenta_Old". A handler found
-// earlier stays recorded when the extension already points at the player.
+// it, keeping a foreign previous handler in "Lyrenta_Old", and lists that
+// ProgID under the extension's "OpenWithProgids". A handler found earlier
+// stays recorded when the extension already points at the player.
 void associateExtension(const char* extension);
+
+// The player as a program of Default Apps (Windows 10 and 11 choose a
+// user's default program there, not by the extensions' default values):
+// its "Capabilities" key under HKEY_LOCAL_MACHINE with the `extensions`
+// (each with its ".") in "FileAssociations", named in
+// "RegisteredApplications".
+void registerCapabilities(const char* playerPath,
+                          const std::vector<std::string>& extensions);
 
 // Makes the player the audio CD play command, keeping a foreign previous
 // one in "oldcommand". A machine without an "AudioCD" key gets none.
@@ -22,6 +34,6 @@ void registerCdAutoplay(const char* playerPath);
 
 // The worker's file type stage: the ProgIDs, then each extension whose
 // bit of `fileTypeMask` is set (".lgf" always), the audio CD command with
-// its bit.
+// its bit, then the Default Apps registration of those extensions.
 void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
                        const LanguageCatalog* catalog);

@@ -49,9 +49,17 @@ void watchFileTypes(RegistryChangeRecorder* changes) {
                    RegistryChangeRecorder::Tree);
     changes->watch(RecordRoot::ClassesRoot, ProgIdPlayList,
                    RegistryChangeRecorder::Tree);
-    for (const char* extension : RecordedExtensions)
+    for (const char* extension : RecordedExtensions) {
         changes->watch(RecordRoot::ClassesRoot, extension,
                        RegistryChangeRecorder::Key);
+        changes->watch(RecordRoot::ClassesRoot,
+                       std::string(extension) + "\\" + RegKeyOpenWithProgIds,
+                       RegistryChangeRecorder::Key);
+    }
+    changes->watch(RecordRoot::LocalMachine, RegKeyMachineVendor,
+                   RegistryChangeRecorder::Tree);
+    changes->watch(RecordRoot::LocalMachine, RegKeyRegisteredApplications,
+                   RegistryChangeRecorder::Key, RegisteredApplicationName);
     changes->watch(RecordRoot::ClassesRoot, AudioCdShell,
                    RegistryChangeRecorder::KeyOnly);
     changes->watch(RecordRoot::ClassesRoot, AudioCdPlay,

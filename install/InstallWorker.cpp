@@ -2,6 +2,8 @@
 
 #include "install/InstallLog.h"
 
+#include "LyrentaVersion.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -75,6 +77,7 @@ int InstallWorker::perform() {
     const char* installDir = choices.installDir;
 
     logInstallStep("installing into " + std::string(installDir));
+    logVersionAndLanguage();
     logStage(1, "closing the player");
     setStatus(KeyScreen7ShutdownLyrenta);
     int players = closeWindowsOfClass(PlayerWindowClass);
@@ -100,7 +103,7 @@ int InstallWorker::perform() {
     }
 
     logStage(5, "writing the licence text");
-    writeLicense(&record);
+    const uint32_t licenseBytes = writeLicense(&record);
     logStage(6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
     logStage(7, "creating the skins and vis folders");
@@ -148,8 +151,12 @@ int InstallWorker::perform() {
     setStatus(KeyScreen7ConfiguringRegistry);
     RegistryChangeRecorder registration(&record);
     watchRegistration(&registration);
+    const uint64_t installedBytes =
+        (environment_.package != nullptr ? payloadSize(*environment_.package)
+                                         : 0) +
+        licenseBytes;
     registerInstallation(installDir, environment_.languageChoice,
-                         environment_.options);
+                         environment_.options, installedBytes);
     registration.commit();
 
     if (environment_.saveConnection) {
@@ -197,23 +204,45 @@ void InstallWorker::showExtractionFailure(int result,
                         MB_OK | MB_ICONERROR);
 }
 
-void InstallWorker::writeLicense(InstallRecordFile* record) const {
+uint32_t InstallWorker::writeLicense(InstallRecordFile* record) const {
     if (environment_.catalog == nullptr || environment_.package == nullptr)
-        return;
+        return 0;
     const char* entry = environment_.catalog->licenseEntryName();
-    if (entry == nullptr) return;
+    if (entry == nullptr) return 0;
     uint32_t size = 0;
     EntryData data(environment_.package->loadEntry(entry, &size));
-    if (!data) return;
+    if (!data) return 0;
     ByteStream file;
     const std::string path =
         joinPath(environment_.choices->installDir, LicenseFile);
     bool existed = pathExists(path);
-    if (!file.openFile(path.c_str(), StreamFlagsExtract)) return;
+    if (!file.openFile(path.c_str(), StreamFlagsExtract)) return 0;
     uint32_t written = 0;
     file.write(data.get(), size, &written);
     file.close();
     record->fileWritten(path, existed);
+    return written;
+}
+
+void InstallWorker::logVersionAndLanguage() const {
+    if (installLog() == nullptr) return;
+    // Over an earlier installation the log says which version it replaces.
+    const std::string earlier = installedVersion();
+    logInstallStep(
+        std::string("version ") + LYRENTA_VERSION_TEXT +
+        (earlier.empty() ? std::string() : " over the installed " + earlier));
+    // The catalogue's language is the one the texts are in; the choice is
+    // what the player is told (they differ when the package lacks it).
+    const char* texts = environment_.catalog != nullptr
+                            ? environment_.catalog->currentLanguageName()
+                            : nullptr;
+    const char* choice = environment_.languageChoice;
+    std::string line = std::string("language: ") +
+                       (texts != nullptr ? texts : "(no catalogue)");
+    if (choice != nullptr && *choice != '\0' &&
+        (texts == nullptr || lstrcmpiA(choice, texts) != 0))
+        line += std::string(" (chosen: ") + choice + ")";
+    logInstallStep(line);
 }
 
 void InstallWorker::report(int extractionResult) const {

@@ -54,7 +54,11 @@ private:
     void setStatus(const char* key) const;
     int extract(InstallRecordFile* record) const;
     void showExtractionFailure(int result, const char* failedPath) const;
-    void writeLicense(InstallRecordFile* record) const;
+    // The product version (and the one it replaces) and the language in
+    // effect, to the install log.
+    void logVersionAndLanguage() const;
+    // The bytes of the licence text written, 0 when none was.
+    uint32_t writeLicense(InstallRecordFile* record) const;
 
     InstallEnvironment environment_;
 };

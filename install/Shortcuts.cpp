@@ -74,6 +74,15 @@ HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath) {
     return S_OK;
 }
 
+// The folder a target lies in ("C:\\" for a file in a root), or "".
+std::string folderOfTarget(const char* target) {
+    const std::string path = target != nullptr ? target : "";
+    const size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0,
+                       slash > 0 && path[slash - 1] == ':' ? slash + 1 : slash);
+}
+
 HRESULT saveShortcut(const char* target, const char* linkPath,
                      const char* description, const LanguageCatalog* catalog) {
     ComPtr<IShellLinkA> link;
@@ -84,6 +93,10 @@ HRESULT saveShortcut(const char* target, const char* linkPath,
     if (FAILED(link->SetPath(target))) showLinkError(catalog, KeyErrorSetPath);
     if (FAILED(link->SetDescription(description)))
         showLinkError(catalog, KeyErrorSetDesc);
+    // The program starts in its own folder, where it finds its files,
+    // rather than wherever the shell happens to be.
+    const std::string folder = folderOfTarget(target);
+    if (!folder.empty()) link->SetWorkingDirectory(folder.c_str());
     return writeLinkFile(link.get(), linkPath);
 }
 

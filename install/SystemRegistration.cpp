@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
+#include "LyrentaVersion.h"
 #include "core/PathJoin.h"
 #include "core/RegistryKey.h"
 #include "install/PayloadNames.h"
@@ -46,16 +48,53 @@ void writePreferences(const char* installDir, const char* languageChoice,
         options->writePlayerPreferences(preferences.get(), installDir);
 }
 
-void writeUninstallEntry(const char* installDir) {
+// Today as Windows lists installations: yyyymmdd, local time.
+std::string installDate() {
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u%02u%02u", unsigned(now.wYear),
+                  unsigned(now.wMonth), unsigned(now.wDay));
+    return text;
+}
+
+// Whole KiB, rounded up, as Apps & features shows sizes.
+DWORD kibibytes(uint64_t bytes) {
+    const uint64_t kib = (bytes + 1023) / 1024;
+    return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(kib);
+}
+
+// Every text here is read by Explorer and other programs, which expect
+// REG_SZ data with its terminating NUL.
+void writeUninstallEntry(const char* installDir, uint64_t installedBytes) {
     RegistryKey uninstall;
     if (uninstall.create(HKEY_LOCAL_MACHINE, RegKeyUninstall, KEY_ALL_ACCESS) !=
         ERROR_SUCCESS)
         return;
-    uninstall.setString(RegValueDisplayName, UninstallDisplayName,
-                        RegistryText::WithoutTerminator);
-    uninstall.setString(RegValueUninstallString,
-                        quotedProgram(installDir, UninstallExecutable).c_str(),
-                        RegistryText::WithoutTerminator);
+    const std::string command = quotedProgram(installDir, UninstallExecutable);
+    const std::string icon =
+        joinPath(installDir, PlayerExecutable) + DisplayIconIndex;
+    const std::string quietCommand = command + QuietUninstallSwitch;
+    const struct {
+        const char* name;
+        std::string text;
+    } texts[] = {
+        {RegValueDisplayName, UninstallDisplayName},
+        {RegValueUninstallString, command},
+        {RegValueQuietUninstallString, quietCommand},
+        {RegValueDisplayIcon, icon},
+        {RegValueDisplayVersion, LYRENTA_VERSION_TEXT},
+        {RegValuePublisher, UninstallPublisher},
+        {RegValueInstallLocation, installDir},
+        {RegValueInstallDate, installDate()},
+        {RegValueUrlInfoAbout, InstallOptions::redirectBase()},
+    };
+    for (const auto& text : texts)
+        uninstall.setString(text.name, text.text.c_str(),
+                            RegistryText::WithTerminator);
+    uninstall.setDword(RegValueEstimatedSize, kibibytes(installedBytes));
+    uninstall.setDword(RegValueNoModify, 1);
+    uninstall.setDword(RegValueNoRepair, 1);
 }
 
 }  // namespace
@@ -67,15 +106,31 @@ void registerQuickStart(const char* installDir) {
         return;
     std::string command =
         quotedProgram(installDir, QuickStartExecutable) + QuickStartSwitch;
+    // Read by Windows at log-on: REG_SZ with its NUL.
     run.setString(RegValueQuickStart, command.c_str(),
-                  RegistryText::WithoutTerminator);
+                  RegistryText::WithTerminator);
 }
 
 void registerInstallation(const char* installDir, const char* languageChoice,
-                          const InstallOptions* options) {
+                          const InstallOptions* options,
+                          uint64_t installedBytes) {
     createKey(RegKeyVendor);
     createKey(RegKeyProduct);
     writePreferences(installDir, languageChoice, options);
     registerQuickStart(installDir);
-    writeUninstallEntry(installDir);
+    writeUninstallEntry(installDir, installedBytes);
+}
+
+std::string installedVersion() {
+    RegistryKey uninstall;
+    if (uninstall.open(HKEY_LOCAL_MACHINE, RegKeyUninstall, KEY_QUERY_VALUE) !=
+        ERROR_SUCCESS)
+        return std::string();
+    std::string bytes;
+    DWORD type = REG_NONE;
+    if (uninstall.queryBytes(RegValueDisplayVersion, &bytes, &type) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return std::string();
+    return std::string(bytes.c_str());  // up to a stored NUL
 }

@@ -15,6 +15,7 @@
 #include "settings/InstallOptionsNames.h"
 #include "core/DeleteTree.h"
 #include "install/InstallChoices.h"
+#include "install/RegistryNames.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/WizardNames.h"
@@ -161,6 +162,21 @@ void restartBox(HWND frame, const char* text) {
 
 }  // namespace
 
+bool defaultAppsInSettings() {
+    // The system's own version, whatever compatibility the program runs in.
+    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto getVersion =
+        ntdll != nullptr
+            ? reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void*>(
+                  GetProcAddress(ntdll, "RtlGetVersion")))
+            : nullptr;
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (getVersion == nullptr || getVersion(&version) != 0) return false;
+    return version.dwMajorVersion >= 10;
+}
+
 SystemRestart* setSystemRestart(SystemRestart* replacement) {
     SystemRestart* previous = currentRestart;
     currentRestart = replacement != nullptr ? replacement : &systemRestart;
@@ -216,6 +232,7 @@ void runFinishedActions(HWND frame, InstallChoices& choices) {
         openInShell(frame, joinPath(choices.installDir, PlayerProgramFile));
     if (choices.showInfo)
         openInShell(frame, joinPath(choices.installDir, uiText(KeyReadmeName)));
+    if (choices.openDefaultApps) openInShell(frame, DefaultAppsSettingsPage);
     if (!optionIsYes(OptionsAttrReboot)) return;
     restartBox(frame, RestartQuestion);
     if (!currentRestart->restart()) restartBox(frame, RestartFailed);
