@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/RegistryKey.h"
 #include "install/InstallText.h"
@@ -93,8 +92,7 @@ bool isRegisteredHere(const char* progId) {
     return progId == ProgIdFile || progId == ProgIdPlayList;
 }
 
-const char* progIdFor(const std::string& keyName) {
-    const char* name = keyName.c_str();
+const char* progIdFor(const char* name) {
     for (const char* playList : PlayListProgIdExtensions)
         if (equalsIgnoringCase(name, playList)) return ProgIdPlayList;
     if (equalsIgnoringCase(name, SkinExtension)) return ProgIdSkin;
@@ -174,7 +172,7 @@ void associateExtension(const char* extension) {
         ERROR_SUCCESS)
         return;
     if (foreign) setText(key, RegValueOldHandler, handler);
-    const char* progId = progIdFor(keyName);
+    const char* progId = progIdFor(keyName.c_str());
     setText(key, nullptr, progId);
     // The skins' ProgID is the player's to register, not this setup's.
     if (!isRegisteredHere(progId)) return;
@@ -182,39 +180,6 @@ void associateExtension(const char* extension) {
     if (openWith.create(key.get(), RegKeyOpenWithProgIds, KEY_ALL_ACCESS) ==
         ERROR_SUCCESS)
         openWith.setValue(progId, REG_NONE, nullptr, 0);
-}
-
-void registerCapabilities(const char* playerPath,
-                          const std::vector<std::string>& extensions) {
-    const std::string icon = std::string(playerPath) + DisplayIconIndex;
-    if (!fits(icon, NameCapacity)) return;
-    RegistryKey capabilities;
-    if (capabilities.create(HKEY_LOCAL_MACHINE, RegKeyCapabilities,
-                            KEY_ALL_ACCESS) != ERROR_SUCCESS)
-        return;
-    // Read by the settings app and other programs: REG_SZ with the NUL.
-    capabilities.setString(RegValueApplicationName, ApplicationName,
-                           RegistryText::WithTerminator);
-    capabilities.setString(RegValueApplicationDescription,
-                           ApplicationDescription,
-                           RegistryText::WithTerminator);
-    capabilities.setString(RegValueApplicationIcon, icon.c_str(),
-                           RegistryText::WithTerminator);
-    RegistryKey associations;
-    if (associations.create(capabilities.get(),
-                            RegKeyCapabilityFileAssociations,
-                            KEY_ALL_ACCESS) == ERROR_SUCCESS)
-        for (const std::string& extension : extensions) {
-            const char* progId = progIdFor(extension);
-            if (isRegisteredHere(progId))
-                associations.setString(extension.c_str(), progId,
-                                       RegistryText::WithTerminator);
-        }
-    RegistryKey registered;
-    if (registered.create(HKEY_LOCAL_MACHINE, RegKeyRegisteredApplications,
-                          KEY_ALL_ACCESS) == ERROR_SUCCESS)
-        registered.setString(RegisteredApplicationName, RegKeyCapabilities,
-                             RegistryText::WithTerminator);
 }
 
 void registerCdAutoplay(const char* playerPath) {
@@ -244,7 +209,6 @@ void registerCdAutoplay(const char* playerPath) {
 void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
                        const LanguageCatalog* catalog) {
     registerProgIds(playerPath, catalog);
-    std::vector<std::string> associated;
     for (const ExtensionGroup& group : Groups) {
         if (group.bit != 0 && (fileTypeMask & group.bit) == 0) continue;
         if (group.bit == FileTypeAutoplay) {
@@ -252,10 +216,41 @@ void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
             continue;
         }
         for (const char* const* name = group.extensions; *name != nullptr;
-             ++name) {
+             ++name)
             associateExtension(*name);
-            associated.push_back(*name);
-        }
     }
-    registerCapabilities(playerPath, associated);
+    registerCapabilities(playerPath, fileTypeMask);
+}
+
+void registerCapabilities(const char* playerPath, uint32_t fileTypeMask) {
+    const std::string icon = std::string(playerPath) + DisplayIconIndex;
+    if (!fits(icon, NameCapacity)) return;
+    RegistryKey capabilities;
+    if (capabilities.create(HKEY_LOCAL_MACHINE, RegKeyCapabilities,
+                            KEY_ALL_ACCESS) != ERROR_SUCCESS)
+        return;
+    // Read by the settings app and other programs: REG_SZ with the NUL.
+    const RegistryText withNul = RegistryText::WithTerminator;
+    capabilities.setString(RegValueApplicationName, ApplicationName, withNul);
+    capabilities.setString(RegValueApplicationDescription,
+                           ApplicationDescription, withNul);
+    capabilities.setString(RegValueApplicationIcon, icon.c_str(), withNul);
+    RegistryKey associations;
+    if (associations.create(capabilities.get(),
+                            RegKeyCapabilityFileAssociations,
+                            KEY_ALL_ACCESS) == ERROR_SUCCESS)
+        for (const ExtensionGroup& group : Groups) {
+            if (group.bit != 0 && (fileTypeMask & group.bit) == 0) continue;
+            for (const char* const* name = group.extensions; *name != nullptr;
+                 ++name) {
+                const char* progId = progIdFor(*name);
+                if (isRegisteredHere(progId))
+                    associations.setString(*name, progId, withNul);
+            }
+        }
+    RegistryKey registered;
+    if (registered.create(HKEY_LOCAL_MACHINE, RegKeyRegisteredApplications,
+                          KEY_ALL_ACCESS) == ERROR_SUCCESS)
+        registered.setString(RegisteredApplicationName, RegKeyCapabilities,
+                             withNul);
 }

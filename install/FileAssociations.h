@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 class LanguageCatalog;
 
@@ -22,11 +20,10 @@ void associateExtension(const char* extension);
 
 // The player as a program of Default Apps (Windows 10 and 11 choose a
 // user's default program there, not by the extensions' default values):
-// its "Capabilities" key under HKEY_LOCAL_MACHINE with the `extensions`
-// (each with its ".") in "FileAssociations", named in
-// "RegisteredApplications".
-void registerCapabilities(const char* playerPath,
-                          const std::vector<std::string>& extensions);
+// its "Capabilities" key under HKEY_LOCAL_MACHINE with the extensions of
+// `fileTypeMask` whose ProgID registerProgIds writes in "FileAssociations",
+// named in "RegisteredApplications".
+void registerCapabilities(const char* playerPath, uint32_t fileTypeMask);
 
 // Makes the player the audio CD play command, keeping a foreign previous
 // one in "oldcommand". A machine without an "AudioCD" key gets none.

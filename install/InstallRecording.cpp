@@ -52,8 +52,10 @@ void watchFileTypes(RegistryChangeRecorder* changes) {
     for (const char* extension : RecordedExtensions) {
         changes->watch(RecordRoot::ClassesRoot, extension,
                        RegistryChangeRecorder::Key);
-        changes->watch(RecordRoot::ClassesRoot,
-                       std::string(extension) + "\\" + RegKeyOpenWithProgIds,
+        std::string openWith = extension;
+        openWith += '\\';
+        openWith += RegKeyOpenWithProgIds;
+        changes->watch(RecordRoot::ClassesRoot, openWith,
                        RegistryChangeRecorder::Key);
     }
     changes->watch(RecordRoot::LocalMachine, RegKeyMachineVendor,

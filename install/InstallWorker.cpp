@@ -227,21 +227,25 @@ uint32_t InstallWorker::writeLicense(InstallRecordFile* record) const {
 void InstallWorker::logVersionAndLanguage() const {
     if (installLog() == nullptr) return;
     // Over an earlier installation the log says which version it replaces.
+    std::string line = "version " LYRENTA_VERSION_TEXT;
     const std::string earlier = installedVersion();
-    logInstallStep(
-        std::string("version ") + LYRENTA_VERSION_TEXT +
-        (earlier.empty() ? std::string() : " over the installed " + earlier));
+    if (!earlier.empty()) {
+        line += " over the installed ";
+        line += earlier;
+    }
+    logInstallStep(line);
     // The catalogue's language is the one the texts are in; the choice is
     // what the player is told (they differ when the package lacks it).
-    const char* texts = environment_.catalog != nullptr
-                            ? environment_.catalog->currentLanguageName()
-                            : nullptr;
+    if (environment_.catalog == nullptr) return;
+    const char* texts = environment_.catalog->currentLanguageName();
     const char* choice = environment_.languageChoice;
-    std::string line = std::string("language: ") +
-                       (texts != nullptr ? texts : "(no catalogue)");
-    if (choice != nullptr && *choice != '\0' &&
-        (texts == nullptr || lstrcmpiA(choice, texts) != 0))
-        line += std::string(" (chosen: ") + choice + ")";
+    line = "language: ";
+    line += texts;
+    if (choice != nullptr && lstrcmpiA(choice, texts) != 0) {
+        line += " (chosen: ";
+        line += choice;
+        line += ')';
+    }
     logInstallStep(line);
 }
 

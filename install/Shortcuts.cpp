@@ -74,13 +74,17 @@ HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath) {
     return S_OK;
 }
 
-// The folder a target lies in ("C:\\" for a file in a root), or "".
-std::string folderOfTarget(const char* target) {
-    const std::string path = target != nullptr ? target : "";
-    const size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos) return std::string();
-    return path.substr(0,
-                       slash > 0 && path[slash - 1] == ':' ? slash + 1 : slash);
+// The folder a target lies in ("C:\\" for a file in a root); false when
+// the target names none or it does not fit.
+bool folderOfTarget(const char* target, char (&folder)[MAX_PATH]) {
+    const char* slash = std::strrchr(target, '\\');
+    if (slash == nullptr) return false;
+    size_t length = size_t(slash - target);
+    if (length > 0 && target[length - 1] == ':') ++length;
+    if (length >= sizeof folder) return false;
+    std::memcpy(folder, target, length);
+    folder[length] = '\0';
+    return true;
 }
 
 HRESULT saveShortcut(const char* target, const char* linkPath,
@@ -95,8 +99,8 @@ HRESULT saveShortcut(const char* target, const char* linkPath,
         showLinkError(catalog, KeyErrorSetDesc);
     // The program starts in its own folder, where it finds its files,
     // rather than wherever the shell happens to be.
-    const std::string folder = folderOfTarget(target);
-    if (!folder.empty()) link->SetWorkingDirectory(folder.c_str());
+    char folder[MAX_PATH];
+    if (folderOfTarget(target, folder)) link->SetWorkingDirectory(folder);
     return writeLinkFile(link.get(), linkPath);
 }
 

@@ -49,13 +49,11 @@ void writePreferences(const char* installDir, const char* languageChoice,
 }
 
 // Today as Windows lists installations: yyyymmdd, local time.
-std::string installDate() {
+void installDate(char (&text)[16]) {
     SYSTEMTIME now = {};
     GetLocalTime(&now);
-    char text[16];
     std::snprintf(text, sizeof text, "%04u%02u%02u", unsigned(now.wYear),
                   unsigned(now.wMonth), unsigned(now.wDay));
-    return text;
 }
 
 // Whole KiB, rounded up, as Apps & features shows sizes.
@@ -72,26 +70,24 @@ void writeUninstallEntry(const char* installDir, uint64_t installedBytes) {
         ERROR_SUCCESS)
         return;
     const std::string command = quotedProgram(installDir, UninstallExecutable);
+    const std::string quietCommand = command + QuietUninstallSwitch;
     const std::string icon =
         joinPath(installDir, PlayerExecutable) + DisplayIconIndex;
-    const std::string quietCommand = command + QuietUninstallSwitch;
-    const struct {
-        const char* name;
-        std::string text;
-    } texts[] = {
+    char date[16];
+    installDate(date);
+    const char* const texts[][2] = {
         {RegValueDisplayName, UninstallDisplayName},
-        {RegValueUninstallString, command},
-        {RegValueQuietUninstallString, quietCommand},
-        {RegValueDisplayIcon, icon},
+        {RegValueUninstallString, command.c_str()},
+        {RegValueQuietUninstallString, quietCommand.c_str()},
+        {RegValueDisplayIcon, icon.c_str()},
         {RegValueDisplayVersion, LYRENTA_VERSION_TEXT},
         {RegValuePublisher, UninstallPublisher},
         {RegValueInstallLocation, installDir},
-        {RegValueInstallDate, installDate()},
+        {RegValueInstallDate, date},
         {RegValueUrlInfoAbout, InstallOptions::redirectBase()},
     };
     for (const auto& text : texts)
-        uninstall.setString(text.name, text.text.c_str(),
-                            RegistryText::WithTerminator);
+        uninstall.setString(text[0], text[1], RegistryText::WithTerminator);
     uninstall.setDword(RegValueEstimatedSize, kibibytes(installedBytes));
     uninstall.setDword(RegValueNoModify, 1);
     uninstall.setDword(RegValueNoRepair, 1);

@@ -163,18 +163,11 @@ void restartBox(HWND frame, const char* text) {
 }  // namespace
 
 bool defaultAppsInSettings() {
-    // The system's own version, whatever compatibility the program runs in.
-    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    auto getVersion =
-        ntdll != nullptr
-            ? reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void*>(
-                  GetProcAddress(ntdll, "RtlGetVersion")))
-            : nullptr;
-    OSVERSIONINFOW version = {};
+    // The manifest names Windows 10 among the supported systems, so the
+    // system tells its own version rather than Windows 8's.
+    OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
-    if (getVersion == nullptr || getVersion(&version) != 0) return false;
-    return version.dwMajorVersion >= 10;
+    return GetVersionExA(&version) && version.dwMajorVersion >= 10;
 }
 
 SystemRestart* setSystemRestart(SystemRestart* replacement) {

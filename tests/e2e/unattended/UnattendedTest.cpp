@@ -309,6 +309,25 @@ TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
     const std::string text = readWholeFile(LogPath);
     EXPECT_EQ(text.find(StoredPassword), std::string::npos);
     EXPECT_EQ(text.find("WebProxy"), std::string::npos);
+
+    // The version the setup carries, and the language in effect; over the
+    // first installation, in German, the log says both and what it
+    // replaces.
+    const std::string version = versionString(setupPath(), "FileVersion");
+    ASSERT_FALSE(version.empty());
+    EXPECT_TRUE(contains(entries, "version " + version));
+    // The start-up language, as the catalogue names it.
+    EXPECT_TRUE(contains(entries, "language: English") ||
+                contains(entries, "language: english"));
+    EXPECT_EQ(runSetup(std::string("/S /LANG=Deutsch /LOG=") + LogPath +
+                       " /D=" + InstallDir),
+              0);
+    const std::vector<std::string> again = log();
+    EXPECT_TRUE(contains(
+        again, "version " + version + " over the installed " + version));
+    EXPECT_TRUE(contains(again, "language: Deutsch"));
+    for (const std::string& entry : again)
+        EXPECT_EQ(entry.find("English"), std::string::npos) << entry;
 }
 
 TEST_F(UnattendedTest, InterruptedInstallationLogShowsHowFarItGot) {
