@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/ByteStream.h"
+#include "core/ChangeRecorder.h"
 #include "core/Handles.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
@@ -22,6 +23,7 @@
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "install/Shortcuts.h"
+#include "install/TargetFiles.h"
 #include "install/SystemRegistration.h"
 #include "lang/Keys.h"
 #include "lang/TextTemplate.h"
@@ -95,15 +97,21 @@ int InstallWorker::perform() {
         environment_.keysMadeAtStartup != nullptr)
         recordKeysMadeEarlier(&record, *environment_.keysMadeAtStartup);
 
+    // Every file below the destination is created through this: what it
+    // replaces is kept aside until the run ends.
+    std::string directory = installDir;
+    if (directory.empty() || directory.back() != '\\') directory += '\\';
+    TargetFiles files(directory, &record);
+
     logStage(4, "extracting the files");
-    int result = extract(&record);
+    int result = extract(&record, &files);
     if (result != ExtractDone) {
         logInstallStep("extraction failed: the installation stops");
         return result;
     }
 
     logStage(5, "writing the licence text");
-    const uint32_t licenseBytes = writeLicense(&record);
+    const uint32_t licenseBytes = writeLicense(&files);
     logStage(6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
     logStage(7, "creating the skins and vis folders");
@@ -111,7 +119,7 @@ int InstallWorker::perform() {
         const std::string folder = joinPath(installDir, name);
         size_t first = 0;
         if (createDirectoryPath(folder.c_str(), &first) == 1)
-            record.foldersCreated(folder, first);
+            recordFoldersCreated(&record, folder, first);
     }
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
@@ -129,11 +137,8 @@ int InstallWorker::perform() {
     const std::string player = joinPath(installDir, PlayerExecutable);
     logStage(10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
-    RegistryChangeRecorder fileTypes(&record);
-    watchFileTypes(&fileTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
-                      environment_.catalog);
-    fileTypes.commit();
+                      environment_.catalog, &record);
 
     logStage(11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
@@ -143,34 +148,28 @@ int InstallWorker::perform() {
     shortcuts.owner = environment_.progressPage;
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
-    LinkFoldersRecorder links(&record, environment_.progressPage);
+    shortcuts.recorder = &record;
     createShortcuts(shortcuts);
-    links.commit();
 
     logStage(12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
-    RegistryChangeRecorder registration(&record);
-    watchRegistration(&registration);
     const uint64_t installedBytes =
         (environment_.package != nullptr ? payloadSize(*environment_.package)
                                          : 0) +
         licenseBytes;
     registerInstallation(installDir, environment_.languageChoice,
-                         environment_.options, installedBytes);
-    registration.commit();
+                         environment_.options, installedBytes, &record);
 
     if (environment_.saveConnection) {
         logStage(13, "storing the connection settings");
-        RegistryChangeRecorder connection(&record);
-        watchRegistration(&connection);
-        saveConnectionSettings(choices.connection);
-        connection.commit();
+        saveConnectionSettings(choices.connection, &record);
     }
     logStage(14, "installation complete");
     return ExtractDone;
 }
 
-int InstallWorker::extract(InstallRecordFile* record) const {
+int InstallWorker::extract(InstallRecordFile* record,
+                           TargetFiles* files) const {
     if (environment_.package == nullptr) return ExtractDone;
     std::unique_ptr<char[]> failedPath(
         new (std::nothrow) char[FailedPathCapacity]);
@@ -179,7 +178,7 @@ int InstallWorker::extract(InstallRecordFile* record) const {
     int result =
         extractPayload(*environment_.package, environment_.catalog,
                        environment_.choices->installDir, environment_.progress,
-                       failedPath.get(), FailedPathCapacity, record);
+                       failedPath.get(), FailedPathCapacity, record, files);
     if (result != ExtractDone) showExtractionFailure(result, failedPath.get());
     return result;
 }
@@ -204,7 +203,7 @@ void InstallWorker::showExtractionFailure(int result,
                         MB_OK | MB_ICONERROR);
 }
 
-uint32_t InstallWorker::writeLicense(InstallRecordFile* record) const {
+uint32_t InstallWorker::writeLicense(TargetFiles* files) const {
     if (environment_.catalog == nullptr || environment_.package == nullptr)
         return 0;
     const char* entry = environment_.catalog->licenseEntryName();
@@ -212,16 +211,19 @@ uint32_t InstallWorker::writeLicense(InstallRecordFile* record) const {
     uint32_t size = 0;
     EntryData data(environment_.package->loadEntry(entry, &size));
     if (!data) return 0;
-    ByteStream file;
     const std::string path =
         joinPath(environment_.choices->installDir, LicenseFile);
-    bool existed = pathExists(path);
-    if (!file.openFile(path.c_str(), StreamFlagsExtract)) return 0;
-    uint32_t written = 0;
-    file.write(data.get(), size, &written);
-    file.close();
-    record->fileWritten(path, existed);
-    return written;
+    KernelHandle file;
+    bool existed = false;
+    if (files->create(path, false, &file, &existed) != TargetFiles::Created)
+        return 0;
+    DWORD written = 0;
+    if (WriteFile(file.get(), data.get(), size, &written, nullptr) &&
+        written == size)
+        files->finish(&file, path, existed);
+    else
+        files->abandon(&file, path);
+    return written == size ? size : 0;
 }
 
 void InstallWorker::logVersionAndLanguage() const {
@@ -241,7 +243,7 @@ void InstallWorker::logVersionAndLanguage() const {
     const char* choice = environment_.languageChoice;
     line = "language: ";
     line += texts;
-    if (choice != nullptr && lstrcmpiA(choice, texts) != 0) {
+    if (choice != nullptr && *choice != '\0' && lstrcmpiA(choice, texts) != 0) {
         line += " (chosen: ";
         line += choice;
         line += ')';

@@ -12,6 +12,7 @@ class InstallOptions;
 class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
+class TargetFiles;
 
 // Everything the worker reads; handed in, never found.
 struct InstallEnvironment {
@@ -52,13 +53,13 @@ private:
     void report(int extractionResult) const;
 
     void setStatus(const char* key) const;
-    int extract(InstallRecordFile* record) const;
+    int extract(InstallRecordFile* record, TargetFiles* files) const;
     void showExtractionFailure(int result, const char* failedPath) const;
     // The product version (and the one it replaces) and the language in
     // effect, to the install log.
     void logVersionAndLanguage() const;
     // The bytes of the licence text written, 0 when none was.
-    uint32_t writeLicense(InstallRecordFile* record) const;
+    uint32_t writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
 };

@@ -4,9 +4,11 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "core/ChangeRecorder.h"
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
 #include "core/Handles.h"
@@ -33,7 +35,8 @@ void showLinkError(const LanguageCatalog* catalog, const char* key) {
 // same, but under Wine every such save also starts the desktop's menu
 // builder and waits for it: about 25 ms a link, 280 ms for the first, most
 // of the whole stage. The shell is told of the new file as that save would.
-HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath) {
+HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath,
+                      ChangeRecorder* recorder) {
     // A path longer than the shell takes is refused, not cut: a cut path
     // would name another file.
     if (std::strlen(linkPath) >= MAX_PATH)
@@ -58,6 +61,8 @@ HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath) {
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
     if (!file) return HRESULT_FROM_WIN32(GetLastError());
+    // The create itself tells whether a link was there: no second lookup.
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     const void* bytes = GlobalLock(memory);
     if (bytes == nullptr) return HRESULT_FROM_WIN32(GetLastError());
     DWORD written = 0;
@@ -69,6 +74,9 @@ HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath) {
         DeleteFileA(linkPath);
         return HRESULT_FROM_WIN32(wrote ? ERROR_WRITE_FAULT : error);
     }
+    uint64_t stampSize = 0, stampTime = 0;
+    if (recorder != nullptr && handleStamp(file.get(), &stampSize, &stampTime))
+        recorder->linkWritten(linkPath, existed, stampSize, stampTime);
     file.reset();
     SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, linkPath, nullptr);
     return S_OK;
@@ -88,7 +96,8 @@ bool folderOfTarget(const char* target, char (&folder)[MAX_PATH]) {
 }
 
 HRESULT saveShortcut(const char* target, const char* linkPath,
-                     const char* description, const LanguageCatalog* catalog) {
+                     const char* description, const LanguageCatalog* catalog,
+                     ChangeRecorder* recorder) {
     ComPtr<IShellLinkA> link;
     HRESULT result =
         CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
@@ -101,7 +110,7 @@ HRESULT saveShortcut(const char* target, const char* linkPath,
     // rather than wherever the shell happens to be.
     char folder[MAX_PATH];
     if (folderOfTarget(target, folder)) link->SetWorkingDirectory(folder);
-    return writeLinkFile(link.get(), linkPath);
+    return writeLinkFile(link.get(), linkPath, recorder);
 }
 
 struct LinkRow {
@@ -142,12 +151,13 @@ private:
         createShortcut(joinPath(choices_.installDir, row.target).c_str(),
                        joinPath(folder, row.file).c_str(),
                        installText(choices_.catalog, row.descriptionKey),
-                       choices_.catalog);
+                       choices_.catalog, choices_.recorder);
     }
 
     void internetLinks(const std::string& folder) {
         if (choices_.options != nullptr)
-            choices_.options->createInstallLinks(folder.c_str(), notice_);
+            choices_.options->createInstallLinks(folder.c_str(), notice_,
+                                                 choices_.recorder);
     }
 
     bool folder(int csidl, std::string* path) {
@@ -159,7 +169,13 @@ private:
         if (!folder(CSIDL_STARTMENU, &startMenu)) return;
         const std::string group = joinPath(startMenu, ProgramGroupFolder);
         // An existing group is no failure: its links are written again.
-        createDirectoryPath(group.c_str(), nullptr);
+        // The levels made below the start menu are the installation's.
+        size_t first = 0;
+        if (createDirectoryPath(group.c_str(), &first) ==
+                DirectoryPathCreated &&
+            group.size() > startMenu.size())
+            recordFoldersCreated(choices_.recorder, group,
+                                 std::max(first, startMenu.size()));
         if (!directoryExists(group.c_str())) {
             HWND owner = choices_.owner;
             if (owner != nullptr) SetForegroundWindow(owner);
@@ -196,10 +212,10 @@ private:
 }  // namespace
 
 HRESULT createShortcut(const char* target, const char* linkPath,
-                       const char* description,
-                       const LanguageCatalog* catalog) {
+                       const char* description, const LanguageCatalog* catalog,
+                       ChangeRecorder* recorder) {
     ComApartment apartment;
-    return saveShortcut(target, linkPath, description, catalog);
+    return saveShortcut(target, linkPath, description, catalog, recorder);
 }
 
 void createShortcuts(const ShortcutChoices& choices) {

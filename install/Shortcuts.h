@@ -4,15 +4,18 @@
 
 #include <cstdint>
 
+class ChangeRecorder;
 class InstallOptions;
 class LanguageCatalog;
 
 // A shell link at `linkPath` to `target` with `description`, written
 // through the shell's link object and replacing an existing one. A target
 // or description the link object refuses is reported with a box (texts of
-// `catalog`) and the link saved all the same. Answers the last COM result.
+// `catalog`) and the link saved all the same. The link written goes to
+// `recorder` (may be null). Answers the last COM result.
 HRESULT createShortcut(const char* target, const char* linkPath,
-                       const char* description, const LanguageCatalog* catalog);
+                       const char* description, const LanguageCatalog* catalog,
+                       ChangeRecorder* recorder = nullptr);
 
 // What the shortcut stage reads.
 struct ShortcutChoices {
@@ -21,6 +24,8 @@ struct ShortcutChoices {
     HWND owner = nullptr;  // the progress page: owner of the warning box
     const LanguageCatalog* catalog = nullptr;
     const InstallOptions* options = nullptr;  // internet links; may be null
+    // Each folder made and link written, as it is; may be null.
+    ChangeRecorder* recorder = nullptr;
 };
 
 // The worker's shortcut stage: the program group in the start menu, the

@@ -7,6 +7,7 @@
 
 #include "LyrentaVersion.h"
 #include "core/PathJoin.h"
+#include "core/ChangeRecorder.h"
 #include "core/RegistryKey.h"
 #include "install/PayloadNames.h"
 #include "install/RegistryNames.h"
@@ -21,16 +22,16 @@ std::string quotedProgram(const char* installDir, const char* program) {
     return "\"" + joinPath(installDir, program) + "\"";
 }
 
-void createKey(const char* path) {
-    RegistryKey key;
-    key.create(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+void createKey(const char* path, ChangeRecorder* recorder) {
+    RecordedKey key(recorder);
+    key.create(HKEY_CURRENT_USER, path);
 }
 
 void writePreferences(const char* installDir, const char* languageChoice,
-                      const InstallOptions* options) {
-    RegistryKey preferences;
-    if (preferences.create(HKEY_CURRENT_USER, RegKeyPreferencesPath,
-                           KEY_ALL_ACCESS) != ERROR_SUCCESS)
+                      const InstallOptions* options, ChangeRecorder* recorder) {
+    RecordedKey preferences(recorder);
+    if (preferences.create(HKEY_CURRENT_USER, RegKeyPreferencesPath) !=
+        ERROR_SUCCESS)
         return;
     preferences.setString(RegValueLyrentaPath, installDir,
                           RegistryText::WithTerminator);
@@ -45,7 +46,7 @@ void writePreferences(const char* installDir, const char* languageChoice,
                           RegistryText::WithTerminator);
     // The install options' values replace the ones just written.
     if (options != nullptr)
-        options->writePlayerPreferences(preferences.get(), installDir);
+        options->writePlayerPreferences(preferences, installDir);
 }
 
 // Today as Windows lists installations: yyyymmdd, local time.
@@ -64,10 +65,10 @@ DWORD kibibytes(uint64_t bytes) {
 
 // Every text here is read by Explorer and other programs, which expect
 // REG_SZ data with its terminating NUL.
-void writeUninstallEntry(const char* installDir, uint64_t installedBytes) {
-    RegistryKey uninstall;
-    if (uninstall.create(HKEY_LOCAL_MACHINE, RegKeyUninstall, KEY_ALL_ACCESS) !=
-        ERROR_SUCCESS)
+void writeUninstallEntry(const char* installDir, uint64_t installedBytes,
+                         ChangeRecorder* recorder) {
+    RecordedKey uninstall(recorder);
+    if (uninstall.create(HKEY_LOCAL_MACHINE, RegKeyUninstall) != ERROR_SUCCESS)
         return;
     const std::string command = quotedProgram(installDir, UninstallExecutable);
     const std::string quietCommand = command + QuietUninstallSwitch;
@@ -95,11 +96,9 @@ void writeUninstallEntry(const char* installDir, uint64_t installedBytes) {
 
 }  // namespace
 
-void registerQuickStart(const char* installDir) {
-    RegistryKey run;
-    if (run.create(HKEY_CURRENT_USER, RegKeyRun, KEY_ALL_ACCESS) !=
-        ERROR_SUCCESS)
-        return;
+void registerQuickStart(const char* installDir, ChangeRecorder* recorder) {
+    RecordedKey run(recorder);
+    if (run.create(HKEY_CURRENT_USER, RegKeyRun) != ERROR_SUCCESS) return;
     std::string command =
         quotedProgram(installDir, QuickStartExecutable) + QuickStartSwitch;
     // Read by Windows at log-on: REG_SZ with its NUL.
@@ -109,12 +108,13 @@ void registerQuickStart(const char* installDir) {
 
 void registerInstallation(const char* installDir, const char* languageChoice,
                           const InstallOptions* options,
-                          uint64_t installedBytes) {
-    createKey(RegKeyVendor);
-    createKey(RegKeyProduct);
-    writePreferences(installDir, languageChoice, options);
-    registerQuickStart(installDir);
-    writeUninstallEntry(installDir, installedBytes);
+                          uint64_t installedBytes,
+                          ChangeRecorder* recorder) {
+    createKey(RegKeyVendor, recorder);
+    createKey(RegKeyProduct, recorder);
+    writePreferences(installDir, languageChoice, options, recorder);
+    registerQuickStart(installDir, recorder);
+    writeUninstallEntry(installDir, installedBytes, recorder);
 }
 
 std::string installedVersion() {

@@ -8,7 +8,7 @@
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
 #include "core/MessageBoxSink.h"
-#include "core/RegistryKey.h"
+#include "core/ChangeRecorder.h"
 #include "settings/InstallOptions.h"
 
 namespace {
@@ -46,19 +46,31 @@ HRESULT InstallOptions::writeInternetShortcut(const char* address,
 }
 
 void InstallOptions::createInstallLinks(const char* directory,
-                                        const ShortcutNotice& notice) const {
-    for (const InstallLink& link : installLinks(directory))
-        writeInternetShortcut(link.address.c_str(), link.path.c_str(), notice);
+                                        const ShortcutNotice& notice,
+                                        ChangeRecorder* recorder) const {
+    for (const InstallLink& link : installLinks(directory)) {
+        const char* path = link.path.c_str();
+        const bool existed =
+            GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+        if (FAILED(writeInternetShortcut(link.address.c_str(), path, notice)))
+            continue;
+        if (recorder == nullptr) continue;
+        // The object saved by name: its size and time are read back so.
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) continue;
+        recorder->linkWritten(
+            path, existed,
+            (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+            (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                data.ftLastWriteTime.dwLowDateTime);
+    }
 }
 
-void InstallOptions::writePlayerPreferences(HKEY key,
+void InstallOptions::writePlayerPreferences(const RecordedKey& preferences,
                                             const char* installDir) const {
-    // Borrowed for the writes: the caller opened the key and closes it.
-    RegistryKey preferences(key);
     for (const PlayerPreference& preference : playerPreferences(installDir)) {
         // The player's own preferences carry their terminating NUL.
         preferences.setString(preference.name.c_str(), preference.text.c_str(),
                               RegistryText::WithTerminator);
     }
-    preferences.release();
 }
