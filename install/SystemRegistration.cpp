@@ -108,8 +108,7 @@ void registerQuickStart(const char* installDir, ChangeRecorder* recorder) {
 
 void registerInstallation(const char* installDir, const char* languageChoice,
                           const InstallOptions* options,
-                          uint64_t installedBytes,
-                          ChangeRecorder* recorder) {
+                          uint64_t installedBytes, ChangeRecorder* recorder) {
     createKey(RegKeyVendor, recorder);
     createKey(RegKeyProduct, recorder);
     writePreferences(installDir, languageChoice, options, recorder);
