@@ -455,7 +455,7 @@ TEST_F(InstallTest, KeyboardOnlyInstallsTheSample) {
     }
     EXPECT_EQ(
         registryBytes(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString"),
-        "\"" + installed("uninstall.exe") + "\"");
+        withNul("\"" + installed("uninstall.exe") + "\""));
     // Picked with Alt and the underlined letter: the local network.
     EXPECT_EQ(registryBytes(HKEY_CURRENT_USER, ProductKey, "ConnectionType"),
               std::string("\1\0\0\0", 4));
