@@ -61,8 +61,6 @@ endfunction()
 # table loop at a third of its -O2 speed. In other builds this does nothing.
 function(lyrenta_optimise_for_speed)
     if(LYRENTA_RELEASE_STUB)
-        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS
-                     ${LYRENTA_SPEED_FLAG})
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2)
     endif()
 endfunction()
-set(LYRENTA_SPEED_FLAG -O2 CACHE STRING "")
