@@ -172,6 +172,10 @@ int InstallWorker::extract(InstallRecordFile* record,
         extractPayload(*environment_.package, environment_.catalog,
                        environment_.choices->installDir, environment_.progress,
                        failedPath.get(), FailedPathCapacity, record, files);
+    // The page shows the files' progress at its own pace; what it has not
+    // shown yet comes before the failure box or the next stage's text.
+    if (environment_.progressPage != nullptr)
+        SendMessageA(environment_.progressPage, WM_INSTALL_PROGRESS, 0, 0);
     if (result != ExtractDone) showExtractionFailure(result, failedPath.get());
     return result;
 }
@@ -224,9 +228,21 @@ void InstallWorker::report(int extractionResult) const {
                      extractionResult != ExtractDone ? 1 : 0);
 }
 
+namespace {
+
+void waitForInstallHold() {
+    const std::string name =
+        InstallHoldEventPrefix + std::to_string(GetCurrentProcessId());
+    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()));
+    if (hold) WaitForSingleObject(hold.get(), InstallHoldLimitMs);
+}
+
+}  // namespace
+
 DWORD WINAPI installWorkerThread(void* parameter) {
     std::unique_ptr<InstallWorker> worker(
         static_cast<InstallWorker*>(parameter));
+    waitForInstallHold();
     int result = worker->perform();
     workerRunning = false;
     worker->report(result);
