@@ -40,8 +40,9 @@ constexpr size_t FailedPathCapacity = 32768;
 constexpr DWORD SettleAfterCloseMs = 3000;
 
 // One worker at a time, process-wide: the flag is claimed before a thread
-// starts and given back before the worker reports, so that a Retry that
-// answers the report finds it free.
+// starts and given back where its report is handled (installWorkerReported),
+// so that a Retry pressed between the worker's end and its report starts
+// nothing, and a Retry that answers the report finds it free.
 std::atomic<bool> workerRunning{false};
 std::mutex workerThreadLock;
 KernelHandle workerThread;
@@ -190,11 +191,15 @@ void InstallWorker::showExtractionFailure(int result,
     } else if (result == ExtractWriteFailed) {
         textKey = KeyScreen7DiskMaybeFull;
         captionKey = KeyScreen7FileWriteError;
+    } else if (result == ExtractEntryDamaged) {
+        captionKey = KeyScreen7FileWriteError;
     } else {
         return;
     }
-    std::string text =
-        fillTemplate(installText(environment_.catalog, textKey), failedPath);
+    std::string text = fillTemplate(
+        textKey != nullptr ? installText(environment_.catalog, textKey)
+                           : DamagedEntryText,
+        failedPath);
     messageBoxes().show(environment_.progressPage, text.c_str(),
                         installText(environment_.catalog, captionKey),
                         MB_OK | MB_ICONERROR);
@@ -244,7 +249,6 @@ DWORD WINAPI installWorkerThread(void* parameter) {
         static_cast<InstallWorker*>(parameter));
     waitForInstallHold();
     int result = worker->perform();
-    workerRunning = false;
     worker->report(result);
     return 0;
 }
@@ -269,6 +273,10 @@ bool startInstallWorker(const InstallEnvironment& environment) {
 
 bool installWorkerRunning() {
     return workerRunning;
+}
+
+void installWorkerReported() {
+    workerRunning = false;
 }
 
 void waitForInstallWorker() {

@@ -69,9 +69,12 @@ constexpr char InstallHoldEventPrefix[] = "Local\\LyrentaSetupHold.";
 constexpr DWORD InstallHoldLimitMs = 30000;
 
 // Starts run() on a new thread unless a worker is running; false when one
-// runs or the thread cannot start. One worker at a time, process-wide.
+// runs or the thread cannot start. One worker at a time, process-wide: a
+// worker counts as running until its WM_INSTALL_DONE has been handled and
+// the handler called installWorkerReported().
 bool startInstallWorker(const InstallEnvironment& environment);
 bool installWorkerRunning();
+void installWorkerReported();
 // Waits (pumping nothing) until a running worker has ended; for the close
 // request while installing.
 void waitForInstallWorker();
