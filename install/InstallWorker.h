@@ -55,7 +55,11 @@ private:
     void setStatus(const char* key) const;
     int extract(InstallRecordFile* record, TargetFiles* files) const;
     void showExtractionFailure(int result, const char* failedPath) const;
-    void writeLicense(TargetFiles* files) const;
+    // The product version (and the one it replaces) and the language in
+    // effect, to the install log.
+    void logVersionAndLanguage() const;
+    // The bytes of the licence text written, 0 when none was.
+    uint32_t writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
 };
@@ -69,9 +73,12 @@ constexpr char InstallHoldEventPrefix[] = "Local\\LyrentaSetupHold.";
 constexpr DWORD InstallHoldLimitMs = 30000;
 
 // Starts run() on a new thread unless a worker is running; false when one
-// runs or the thread cannot start. One worker at a time, process-wide.
+// runs or the thread cannot start. One worker at a time, process-wide: a
+// worker counts as running until its WM_INSTALL_DONE has been handled and
+// the handler called installWorkerReported().
 bool startInstallWorker(const InstallEnvironment& environment);
 bool installWorkerRunning();
+void installWorkerReported();
 // Waits (pumping nothing) until a running worker has ended; for the close
 // request while installing.
 void waitForInstallWorker();

@@ -257,7 +257,14 @@ private:
 
         uint32_t size = 0;
         EntryData data(prefetch_->take(position, &size));
-        if (!data) return ExtractDone;
+        if (!data) {
+            // A damaged stream or a size beyond the data, in a package whose
+            // checksum holds: the file would be missing from an
+            // installation that says it is complete.
+            traceFailure("damaged entry for", target, 0);
+            *failedTarget = target;
+            return ExtractEntryDamaged;
+        }
 
         KernelHandle file;
         bool existed = false;
@@ -326,4 +333,15 @@ int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
     if (result != ExtractDone)
         copyFailedPath(failedTarget, failedPath, failedPathSize);
     return result;
+}
+
+uint64_t payloadSize(const PackageArchive& package) {
+    const PackageDirectory* listing = package.directory();
+    if (listing == nullptr) return 0;
+    uint64_t total = 0;
+    for (const PackageEntry& entry : listing->entries)
+        if (isPayload(entry) && !isSharedSystemLibrary(entry) &&
+            entryname::pathFault(entry.name) == nullptr)
+            total += entry.unpackedSize;
+    return total;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class InstallRecordFile;
 class LanguageCatalog;
@@ -18,6 +19,7 @@ enum ExtractResult : int {
     ExtractDone = 0,
     ExtractCreateFailed = -1,  // a target cannot be created (or replaced)
     ExtractWriteFailed = -2,   // a target is not written completely
+    ExtractEntryDamaged = -3,  // an entry cannot be loaded or inflated
 };
 
 // Writes every "/files/" entry of the package below `targetDirectory`, the
@@ -37,3 +39,8 @@ int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
                    char* failedPath, size_t failedPathSize,
                    InstallRecordFile* record = nullptr,
                    TargetFiles* files = nullptr);
+
+// The bytes extractPayload writes below the target directory: every
+// "/files/" entry at its unpacked size, the shared system library (the
+// system's file) and names it passes over not counted.
+uint64_t payloadSize(const PackageArchive& package);

@@ -15,6 +15,7 @@
 #include "settings/InstallOptionsNames.h"
 #include "core/DeleteTree.h"
 #include "install/InstallChoices.h"
+#include "install/RegistryNames.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/WizardNames.h"
@@ -89,7 +90,8 @@ void extractCompanionFiles(PackageArchive& package, const std::string& folder) {
     const PackageDirectory* directory = package.directory();
     if (directory == nullptr) return;
     const size_t prefixLength = sizeof EntryPostInstallPrefix - 1;
-    for (const PackageEntry& entry : directory->entries) {
+    for (size_t index = 0; index < directory->entries.size(); ++index) {
+        const PackageEntry& entry = directory->entries[index];
         if (entry.isNumbered()) continue;
         if (entry.name.compare(0, prefixLength, EntryPostInstallPrefix) != 0)
             continue;
@@ -104,8 +106,9 @@ void extractCompanionFiles(PackageArchive& package, const std::string& folder) {
                 relative += c;
             }
         }
-        package.extractEntryToFile(joinPath(folder, relative).c_str(),
-                                   entry.name.c_str());
+        // This very entry: a name another one starts with is not that one.
+        package.extractEntryAtToFile(joinPath(folder, relative).c_str(),
+                                     uint32_t(index));
     }
 }
 
@@ -161,6 +164,14 @@ void restartBox(HWND frame, const char* text) {
 
 }  // namespace
 
+bool defaultAppsInSettings() {
+    // The manifest names Windows 10 among the supported systems, so the
+    // system tells its own version rather than Windows 8's.
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExA(&version) && version.dwMajorVersion >= 10;
+}
+
 SystemRestart* setSystemRestart(SystemRestart* replacement) {
     SystemRestart* previous = currentRestart;
     currentRestart = replacement != nullptr ? replacement : &systemRestart;
@@ -195,7 +206,8 @@ void runEndOfInstallActions(HWND frame, InstallChoices& choices) {
     extractCompanionFiles(*package, folder);
     const std::string program = joinPath(folder, PostInstallProgramFile);
     if (!(optionIsYes(OptionsAttrCheckDwsPostInstall) && componentIsBroken()) &&
-        package->extractEntryToFile(program.c_str(), EntryPostInstall) == 0) {
+        package->extractExactEntryToFile(program.c_str(), EntryPostInstall) ==
+            0) {
         const LanguageCatalog* catalog = setupContext().catalog;
         const std::string line = postInstallCommandLine(
             program, optionIsYes(OptionsAttrSilent),
@@ -216,6 +228,7 @@ void runFinishedActions(HWND frame, InstallChoices& choices) {
         openInShell(frame, joinPath(choices.installDir, PlayerProgramFile));
     if (choices.showInfo)
         openInShell(frame, joinPath(choices.installDir, uiText(KeyReadmeName)));
+    if (choices.openDefaultApps) openInShell(frame, DefaultAppsSettingsPage);
     if (!optionIsYes(OptionsAttrReboot)) return;
     restartBox(frame, RestartQuestion);
     if (!currentRestart->restart()) restartBox(frame, RestartFailed);

@@ -105,6 +105,8 @@ void WizardTest::TearDown() {
     pump(0);
     waitForInstallWorker();
     frame_.reset();
+    // A report no page was left to handle gives the one-worker flag back.
+    installWorkerReported();
     takeQuitMessage();
     shell_.reset();
     user_.reset();

@@ -331,6 +331,24 @@ TEST_F(InstallWorkerTest, LogNamesTheWritesAndTheReplacedValuesButNoPassword) {
         << record;
 }
 
+// An entry that cannot be inflated, in a package whose checksum holds: a
+// failed installation naming the file (box, report 1), not a success with
+// the file missing.
+TEST_F(InstallWorkerTest, ADamagedEntryFailsTheInstallationNamingTheFile) {
+    package.add("/files/readme.htm", "readme");
+    package.addDamaged("/files/Lyrenta.exe");
+    ASSERT_TRUE(package.open());
+
+    EXPECT_EQ(ExtractEntryDamaged, InstallWorker(environment()).run());
+    ASSERT_EQ(1u, boxes().boxes.size());
+    EXPECT_NE(std::string::npos,
+              boxes().boxes[0].text.find(installDir + "\\Lyrenta.exe"))
+        << boxes().boxes[0].text;
+    EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
+    EXPECT_FALSE(fileExists(installDir + "\\Lyrenta.exe"));
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, "Lyrenta.File"));
+}
+
 // With no shortcut chosen, no shell folder is looked up at all.
 TEST_F(InstallWorkerTest, NoShortcutChosenLooksUpNoShellFolder) {
     package.add("/files/readme.htm", "readme");
@@ -471,8 +489,13 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
 
     SetEvent(release.get());
     waitForInstallWorker();
-    EXPECT_FALSE(installWorkerRunning());
+    // Ended, but its report is not handled yet: a Retry in between still
+    // starts nothing.
+    EXPECT_TRUE(installWorkerRunning());
+    EXPECT_FALSE(startInstallWorker(environment()));
     EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
+    installWorkerReported();  // as the progress page does with the report
+    EXPECT_FALSE(installWorkerRunning());
     EXPECT_EQ(1u, boxes().boxes.size());
 
     // Once it has ended, a Retry starts the next one.
@@ -481,8 +504,9 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
     other.reset();
     ASSERT_TRUE(startInstallWorker(environment()));
     waitForInstallWorker();
-    EXPECT_FALSE(installWorkerRunning());
     EXPECT_EQ((std::vector<LPARAM>{1, 0}), page.reports());
+    installWorkerReported();
+    EXPECT_FALSE(installWorkerRunning());
     EXPECT_EQ("readme", readFileBytes(held));
 }
 
