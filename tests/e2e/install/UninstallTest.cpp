@@ -224,23 +224,6 @@ bool waitUntilGone(const std::string& path) {
     return true;
 }
 
-// Whether anything named "lyu..." (the uninstaller's copy folder, its
-// helper's script) is left in the temporary folder, waiting a while.
-bool waitUntilNoCopyLeft() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    const DWORD start = GetTickCount();
-    for (;;) {
-        WIN32_FIND_DATAA found;
-        HANDLE search =
-            FindFirstFileA((std::string(temp) + "lyu*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return true;
-        FindClose(search);
-        if (GetTickCount() - start > OriginalGoneMs) return false;
-        Sleep(50);
-    }
-}
-
 std::string logPath() {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -279,6 +262,9 @@ private:
 
 class UninstallTest : public ::testing::Test {
 protected:
+    // No helper of an uninstaller run is still at work as the case ends.
+    void TearDown() override { waitUntilUninstallerGone(); }
+
     void SetUp() override {
         ASSERT_TRUE(fileExists(setupPath())) << "LYRENTA_SETUPS";
         // Wine's desktop folder is the Unix user's home, shared by every
@@ -374,7 +360,7 @@ TEST_F(UninstallTest, InstallThenUninstallLeavesThePrefixAsItWas) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("outcome: removed"), std::string::npos) << log;
-    EXPECT_TRUE(waitUntilNoCopyLeft()) << "left in the temporary folder";
+    EXPECT_TRUE(waitUntilUninstallerGone()) << "left in the temporary folder";
     const std::string pending =
         registryBytes(HKEY_LOCAL_MACHINE, PendingKey, PendingValue);
     EXPECT_EQ(pending.find("uninstall.exe"), std::string::npos) << pending;

@@ -173,3 +173,18 @@ HWND waitForWindow(const char* className, DWORD timeoutMs) {
         Sleep(20);
     }
 }
+
+bool waitUntilUninstallerGone() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        WIN32_FIND_DATAA found;
+        HANDLE search =
+            FindFirstFileA((std::string(temp) + "lyu*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return true;
+        FindClose(search);
+        if (GetTickCount() - start > 10000) return false;
+        Sleep(50);
+    }
+}

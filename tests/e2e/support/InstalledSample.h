@@ -25,6 +25,12 @@ std::string setupPath(const char* name = "LyrentaSetup-sample.exe");
 // The staged sample payload (LYRENTA_SAMPLE_PAYLOAD), or "".
 std::string payloadPath();
 
+// Waits (up to 10 s) until the uninstaller's copy under the temporary
+// folder, its folder and its helper's script ("lyu...") are gone: a case
+// that ran uninstall.exe ends only then, so that no helper of it is still
+// starting while the case's prefix is torn down. False when one is left.
+bool waitUntilUninstallerGone();
+
 std::string withNul(const std::string& text);
 // The stored bytes of a value, or "<missing>".
 std::string registryBytes(HKEY root, const char* key, const char* value,

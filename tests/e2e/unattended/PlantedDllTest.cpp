@@ -108,6 +108,8 @@ TEST(PlantedDll, NoneBesideTheSetupOrTheUninstallerIsLoaded) {
 
     plantAll(InstallDir);
     EXPECT_EQ(runToEnd(std::string(InstallDir) + "\\uninstall.exe", "/S"), 0);
+    // Its copy's helper too has ended before the prefix goes.
+    EXPECT_TRUE(waitUntilUninstallerGone());
     EXPECT_EQ(takeMarks(), std::vector<std::string>())
         << "loaded by the uninstaller";
 }

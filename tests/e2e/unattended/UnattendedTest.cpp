@@ -149,7 +149,11 @@ protected:
         CreateDirectoryA("C:\\lyrenta-e2e-logs", nullptr);
         DeleteFileA(LogPath);
     }
-    void TearDown() override { CoUninitialize(); }
+    void TearDown() override {
+        // No helper of an uninstaller run is still at work as the case ends.
+        waitUntilUninstallerGone();
+        CoUninitialize();
+    }
 
     // Runs the setup to its end; the exit code, or -1 when it did not end.
     int runSetup(const std::string& arguments,
