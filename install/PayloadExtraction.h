@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class InstallRecordFile;
 class LanguageCatalog;
@@ -38,3 +39,8 @@ int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
                    char* failedPath, size_t failedPathSize,
                    InstallRecordFile* record = nullptr,
                    TargetFiles* files = nullptr);
+
+// The bytes extractPayload writes below the target directory: every
+// "/files/" entry at its unpacked size, the shared system library (the
+// system's file) and names it passes over not counted.
+uint64_t payloadSize(const PackageArchive& package);
