@@ -24,10 +24,9 @@ bool loadOleacc() {
     if (allocString != nullptr) return true;
     static SystemLibrary oleacc("oleacc.dll");
     static SystemLibrary oleaut("oleaut32.dll");
-    createObject = oleacc.function<CreateObjectFunction>(
-        "CreateStdAccessibleObject");
-    resultFromObject =
-        oleacc.function<ResultFunction>("LresultFromObject");
+    createObject =
+        oleacc.function<CreateObjectFunction>("CreateStdAccessibleObject");
+    resultFromObject = oleacc.function<ResultFunction>("LresultFromObject");
     allocString =
         createObject != nullptr && resultFromObject != nullptr
             ? oleaut.function<AllocStringFunction>("SysAllocStringLen")
@@ -46,8 +45,8 @@ BSTR spokenName(HWND button) {
         *to++ = *from;
     }
     OLECHAR name[256];
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, int(to - text),
-                                           name, 256);
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text, int(to - text), name, 256);
     return allocString(name, UINT(length));
 }
 
@@ -207,9 +206,8 @@ private:
 LRESULT flatButtonAccessibleObject(HWND button, WPARAM wParam) {
     if (!loadOleacc()) return 0;
     IAccessible* standard = nullptr;
-    if (FAILED(createObject(button, OBJID_CLIENT,
-                                     __uuidof(IAccessible),
-                                     reinterpret_cast<void**>(&standard))) ||
+    if (FAILED(createObject(button, OBJID_CLIENT, __uuidof(IAccessible),
+                            reinterpret_cast<void**>(&standard))) ||
         standard == nullptr)
         return 0;
     // The new object owns the standard one from here on.

@@ -66,7 +66,7 @@ void LanguagePage::scaleLogo() {
     HBITMAP shown = static_cast<HBITMAP>(logo_.get());
     GdiObject scaled;
     if (width * 10 > size.bmWidth * 11) {
-        // Read again from the resources at that size, smoothed.
+        // A stretched copy at that size.
         scaled.reset(CopyImage(logo_.get(), IMAGE_BITMAP, width, height,
                                LR_COPYRETURNORG));
         if (scaled) shown = static_cast<HBITMAP>(scaled.get());
