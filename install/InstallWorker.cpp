@@ -20,6 +20,7 @@
 #include "install/InstallRecording.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
+#include "install/Rollback.h"
 #include "install/Shortcuts.h"
 #include "install/TargetFiles.h"
 #include "install/SystemRegistration.h"
@@ -90,6 +91,9 @@ int InstallWorker::perform() {
 
     // Everything from here on is noted in the record as it happens, for the
     // uninstaller; a reinstallation (or a retry) appends to it.
+    const bool folderExisted =
+        directoryExists(installDir) ||
+        GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
     InstallRecordFile record;
     if (openInstallRecord(&record, installDir) &&
         environment_.keysMadeAtStartup != nullptr)
@@ -101,15 +105,38 @@ int InstallWorker::perform() {
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     TargetFiles files(directory, &record);
 
+    const int result = install(&record, &files);
+    const bool cancelled = result == ExtractCancelled;
+    if (result != ExtractDone &&
+        (cancelled || environment_.rollBackOnFailure)) {
+        logInstallStep(cancelled ? "cancelled: undoing this run's changes"
+                                 : "failed: undoing this run's changes");
+        rollBackRun(&record, &files, nullptr);
+        files.discardAside();
+        // The folder the record made for this run, now empty.
+        if (!folderExisted) RemoveDirectoryA(installDir);
+    }
+    return result;
+}
+
+bool InstallWorker::stopAsked() const {
+    return environment_.stop != nullptr && environment_.stop->load();
+}
+
+int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
+    InstallChoices& choices = *environment_.choices;
+    const char* installDir = choices.installDir;
     logStage(4, "extracting the files");
-    int result = extract(&record, &files);
+    int result = extract(record, files);
     if (result != ExtractDone) {
         logInstallStep("extraction failed: the installation stops");
         return result;
     }
+    // Each later stage is one item: a stop asked for is obeyed before it.
+    if (stopAsked()) return ExtractCancelled;
 
     logStage(5, "writing the licence text");
-    writeLicense(&files);
+    writeLicense(files);
     logStage(6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
     logStage(7, "creating the skins and vis folders");
@@ -117,8 +144,9 @@ int InstallWorker::perform() {
         const std::string folder = joinPath(installDir, name);
         size_t first = 0;
         if (createDirectoryPath(folder.c_str(), &first) == 1)
-            recordFoldersCreated(&record, folder, first);
+            recordFoldersCreated(record, folder, first);
     }
+    if (stopAsked()) return ExtractCancelled;
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
         logStage(8, "the Windows Media Audio runtime");
@@ -132,12 +160,14 @@ int InstallWorker::perform() {
         runCompanionInstaller(installDir, DrmComponentInstaller, nullptr);
     }
 
+    if (stopAsked()) return ExtractCancelled;
     const std::string player = joinPath(installDir, PlayerExecutable);
     logStage(10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
-                      environment_.catalog, &record);
+                      environment_.catalog, record);
 
+    if (stopAsked()) return ExtractCancelled;
     logStage(11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
     ShortcutChoices shortcuts;
@@ -146,17 +176,18 @@ int InstallWorker::perform() {
     shortcuts.owner = environment_.progressPage;
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
-    shortcuts.recorder = &record;
+    shortcuts.recorder = record;
     createShortcuts(shortcuts);
 
+    if (stopAsked()) return ExtractCancelled;
     logStage(12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
     registerInstallation(installDir, environment_.languageChoice,
-                         environment_.options, &record);
+                         environment_.options, record);
 
     if (environment_.saveConnection) {
         logStage(13, "storing the connection settings");
-        saveConnectionSettings(choices.connection, &record);
+        saveConnectionSettings(choices.connection, record);
     }
     logStage(14, "installation complete");
     return ExtractDone;
@@ -169,10 +200,10 @@ int InstallWorker::extract(InstallRecordFile* record,
         new (std::nothrow) char[FailedPathCapacity]);
     if (!failedPath) return ExtractCreateFailed;
     failedPath[0] = '\0';
-    int result =
-        extractPayload(*environment_.package, environment_.catalog,
-                       environment_.choices->installDir, environment_.progress,
-                       failedPath.get(), FailedPathCapacity, record, files);
+    int result = extractPayload(
+        *environment_.package, environment_.catalog,
+        environment_.choices->installDir, environment_.progress,
+        failedPath.get(), FailedPathCapacity, record, files, environment_.stop);
     // The page shows the files' progress at its own pace; what it has not
     // shown yet comes before the failure box or the next stage's text.
     if (environment_.progressPage != nullptr)
@@ -230,7 +261,9 @@ void InstallWorker::writeLicense(TargetFiles* files) const {
 void InstallWorker::report(int extractionResult) const {
     if (environment_.progressPage != nullptr)
         PostMessageA(environment_.progressPage, WM_INSTALL_DONE, 0,
-                     extractionResult != ExtractDone ? 1 : 0);
+                     extractionResult == ExtractCancelled ? 2
+                     : extractionResult != ExtractDone    ? 1
+                                                          : 0);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,21 @@ struct InstallEnvironment {
     // ran (the player's preference store at start-up); recorded as the
     // installation's. May be null.
     const std::vector<std::string>* keysMadeAtStartup = nullptr;
+    // Set (from another thread) to stop the run before its next item; the
+    // run then undoes its changes and reports ExtractCancelled. May be null.
+    const std::atomic<bool>* stop = nullptr;
+    // A failed run undoes its changes before it reports (the unattended
+    // mode); the wizard keeps a failed run for its Retry.
+    bool rollBackOnFailure = false;
 };
 
 // The installation: closes a running player and its quick-start program,
 // extracts the payload, writes the licence text, runs the companion
 // installers, registers the file types, creates the shortcuts, writes the
 // registry entries and the connection settings, and reports to the
-// progress page with WM_INSTALL_DONE (lParam 1 when extraction failed, 0
-// after the last stage). Keeps nothing between runs: a retry starts again.
+// progress page with WM_INSTALL_DONE (lParam 1 when extraction failed, 2
+// when it was stopped and undone, 0 after the last stage). Keeps nothing
+// between runs: a retry starts again.
 class InstallWorker {
 public:
     explicit InstallWorker(const InstallEnvironment& environment);
@@ -48,8 +56,12 @@ public:
 
 private:
     friend DWORD WINAPI installWorkerThread(void* parameter);
-    // Every stage; what run() reports.
+    // Every stage; what run() reports. A run stopped, or failed with
+    // rollBackOnFailure, is undone before it reports.
     int perform();
+    // Stages 4 to 14.
+    int install(InstallRecordFile* record, TargetFiles* files);
+    bool stopAsked() const;
     void report(int extractionResult) const;
 
     void setStatus(const char* key) const;
