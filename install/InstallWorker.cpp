@@ -45,6 +45,8 @@ constexpr DWORD SettleAfterCloseMs = 3000;
 // so that a Retry pressed between the worker's end and its report starts
 // nothing, and a Retry that answers the report finds it free.
 std::atomic<bool> workerRunning{false};
+// Asked for by the wizard's Cancel; the worker stops before its next item.
+std::atomic<bool> stopRequested{false};
 std::mutex workerThreadLock;
 KernelHandle workerThread;
 
@@ -57,6 +59,55 @@ bool optionIsYes(const InstallOptions* options, const char* name) {
 }
 
 }  // namespace
+
+// One run's account, for its rollback: the record with this run's items and
+// the files it moved aside.
+struct RunJournal {
+    std::string installDir;
+    bool folderExisted = false;
+    InstallRecordFile record;
+    std::unique_ptr<TargetFiles> files;
+
+    void rollBack() {
+        rollBackRun(&record, files.get(), nullptr);
+        if (files) files->discardAside();
+        // The folder the record made for this run, now empty.
+        if (!folderExisted) RemoveDirectoryA(installDir.c_str());
+    }
+};
+
+namespace {
+
+// The wizard's last failed run, until a Retry or a Cancel decides.
+std::mutex failedRunLock;
+std::unique_ptr<RunJournal> failedRun;
+
+void keepFailedRun(std::unique_ptr<RunJournal> run) {
+    std::lock_guard<std::mutex> guard(failedRunLock);
+    failedRun = std::move(run);
+}
+
+}  // namespace
+
+void discardFailedInstall() {
+    keepFailedRun(nullptr);
+}
+
+bool rollBackFailedInstall() {
+    std::unique_ptr<RunJournal> run;
+    {
+        std::lock_guard<std::mutex> guard(failedRunLock);
+        run = std::move(failedRun);
+    }
+    if (!run) return false;
+    logInstallStep("cancelled after a failure: undoing that run's changes");
+    run->rollBack();
+    return true;
+}
+
+void requestInstallStop() {
+    stopRequested = true;
+}
 
 InstallWorker::InstallWorker(const InstallEnvironment& environment)
     : environment_(environment) {}
@@ -91,10 +142,12 @@ int InstallWorker::perform() {
 
     // Everything from here on is noted in the record as it happens, for the
     // uninstaller; a reinstallation (or a retry) appends to it.
-    const bool folderExisted =
-        directoryExists(installDir) ||
+    std::unique_ptr<RunJournal> run(new (std::nothrow) RunJournal);
+    if (!run) return ExtractCreateFailed;
+    run->installDir = installDir;
+    run->folderExisted =
         GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
-    InstallRecordFile record;
+    InstallRecordFile& record = run->record;
     if (openInstallRecord(&record, installDir) &&
         environment_.keysMadeAtStartup != nullptr)
         recordKeysMadeEarlier(&record, *environment_.keysMadeAtStartup);
@@ -103,18 +156,22 @@ int InstallWorker::perform() {
     // replaces is kept aside until the run ends.
     std::string directory = installDir;
     if (directory.empty() || directory.back() != '\\') directory += '\\';
-    TargetFiles files(directory, &record);
+    run->files.reset(new (std::nothrow) TargetFiles(directory, &record));
+    if (!run->files) return ExtractCreateFailed;
 
-    const int result = install(&record, &files);
-    const bool cancelled = result == ExtractCancelled;
-    if (result != ExtractDone &&
-        (cancelled || environment_.rollBackOnFailure)) {
-        logInstallStep(cancelled ? "cancelled: undoing this run's changes"
-                                 : "failed: undoing this run's changes");
-        rollBackRun(&record, &files, nullptr);
-        files.discardAside();
-        // The folder the record made for this run, now empty.
-        if (!folderExisted) RemoveDirectoryA(installDir);
+    const int result = install(&record, run->files.get());
+    if (result == ExtractDone) return result;
+    // A stop asked for while a failure box was up also undoes the run.
+    if (result == ExtractCancelled || stopAsked() ||
+        environment_.rollBackOnFailure) {
+        logInstallStep(result == ExtractCancelled
+                           ? "cancelled: undoing this run's changes"
+                           : "failed: undoing this run's changes");
+        run->rollBack();
+    } else if (threaded_) {
+        // The wizard's failed run stays as it stopped, for a Retry or a
+        // Cancel that undoes it.
+        keepFailedRun(std::move(run));
     }
     return result;
 }
@@ -281,6 +338,10 @@ DWORD WINAPI installWorkerThread(void* parameter) {
     std::unique_ptr<InstallWorker> worker(
         static_cast<InstallWorker*>(parameter));
     waitForInstallHold();
+    worker->threaded_ = true;
+    // A Retry undoes the failed attempt before it starts again, so that a
+    // later Cancel can bring back what was there before either.
+    rollBackFailedInstall();
     int result = worker->perform();
     worker->report(result);
     return 0;
@@ -289,7 +350,10 @@ DWORD WINAPI installWorkerThread(void* parameter) {
 bool startInstallWorker(const InstallEnvironment& environment) {
     bool expected = false;
     if (!workerRunning.compare_exchange_strong(expected, true)) return false;
-    InstallWorker* worker = new (std::nothrow) InstallWorker(environment);
+    stopRequested = false;
+    InstallEnvironment withStop = environment;
+    if (withStop.stop == nullptr) withStop.stop = &stopRequested;
+    InstallWorker* worker = new (std::nothrow) InstallWorker(withStop);
     HANDLE thread =
         worker != nullptr
             ? CreateThread(nullptr, 0, installWorkerThread, worker, 0, nullptr)

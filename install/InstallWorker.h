@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ private:
     void writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
+    // Started by startInstallWorker: a failed run is kept for the wizard.
+    bool threaded_ = false;
 };
 
 // A hold for the end-to-end tests' walker, which photographs the progress
@@ -87,6 +90,14 @@ constexpr DWORD InstallHoldLimitMs = 30000;
 bool startInstallWorker(const InstallEnvironment& environment);
 bool installWorkerRunning();
 void installWorkerReported();
+// Asks the running worker to stop before its next item; it then undoes its
+// run and reports lParam 2.
+void requestInstallStop();
+// Undoes the wizard's last failed run (kept as it stopped, for a Retry or
+// this); false when there is none. Call only while no worker runs.
+bool rollBackFailedInstall();
+// Forgets the failed run kept for rollBackFailedInstall: its changes stay.
+void discardFailedInstall();
 // Waits (pumping nothing) until a running worker has ended; for the close
 // request while installing.
 void waitForInstallWorker();
