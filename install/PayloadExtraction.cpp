@@ -341,3 +341,14 @@ int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
         copyFailedPath(failedTarget, failedPath, failedPathSize);
     return result;
 }
+
+uint64_t payloadSize(const PackageArchive& package) {
+    const PackageDirectory* listing = package.directory();
+    if (listing == nullptr) return 0;
+    uint64_t total = 0;
+    for (const PackageEntry& entry : listing->entries)
+        if (isPayload(entry) && !isSharedSystemLibrary(entry) &&
+            entryname::pathFault(entry.name) == nullptr)
+            total += entry.unpackedSize;
+    return total;
+}

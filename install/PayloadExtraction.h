@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 class InstallRecordFile;
 class LanguageCatalog;
@@ -41,3 +42,8 @@ int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
                    InstallRecordFile* record = nullptr,
                    TargetFiles* files = nullptr,
                    const std::atomic<bool>* stop = nullptr);
+
+// The bytes extractPayload writes below the target directory: every
+// "/files/" entry at its unpacked size, the shared system library (the
+// system's file) and names it passes over not counted.
+uint64_t payloadSize(const PackageArchive& package);
