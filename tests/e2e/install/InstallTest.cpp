@@ -125,7 +125,7 @@ protected:
     // and in "Open with" of each type it was given.
     void expectDefaultAppsRegistration() {
         constexpr char Capabilities[] =
-            "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities";
+            "SOFTWARE\\Clients\\Media\\Lyrenta\\Capabilities";
         EXPECT_EQ(registryBytes(HKEY_LOCAL_MACHINE,
                                 "SOFTWARE\\RegisteredApplications", "Lyrenta"),
                   withNul(Capabilities));
