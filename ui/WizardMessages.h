@@ -28,8 +28,9 @@ constexpr UINT WM_WIZARD_ENABLE = WM_APP + 4;  // 32772
 constexpr UINT WM_WIZARD_RUN_ENDED = WM_APP + 6;  // 32774
 
 enum WizardEnableTarget : WPARAM {
-    WizardEnableAll = 0,       // Next, Previous and Cancel
-    WizardEnableNextOnly = 1,  // any non-zero value addresses Next alone
+    WizardEnableAll = 0,         // Next, Previous and Cancel
+    WizardEnableNextOnly = 1,    // Next alone
+    WizardEnableCancelOnly = 2,  // Cancel alone (during the installation)
 };
 
 // Frame or page -> flat button, wParam 0, lParam the colour (0x00BBGGRR).
