@@ -82,6 +82,19 @@ HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath,
     return S_OK;
 }
 
+// The folder a target lies in ("C:\\" for a file in a root); false when
+// the target names none or it does not fit.
+bool folderOfTarget(const char* target, char (&folder)[MAX_PATH]) {
+    const char* slash = std::strrchr(target, '\\');
+    if (slash == nullptr) return false;
+    size_t length = size_t(slash - target);
+    if (length > 0 && target[length - 1] == ':') ++length;
+    if (length >= sizeof folder) return false;
+    std::memcpy(folder, target, length);
+    folder[length] = '\0';
+    return true;
+}
+
 HRESULT saveShortcut(const char* target, const char* linkPath,
                      const char* description, const LanguageCatalog* catalog,
                      ChangeRecorder* recorder) {
@@ -93,6 +106,10 @@ HRESULT saveShortcut(const char* target, const char* linkPath,
     if (FAILED(link->SetPath(target))) showLinkError(catalog, KeyErrorSetPath);
     if (FAILED(link->SetDescription(description)))
         showLinkError(catalog, KeyErrorSetDesc);
+    // The program starts in its own folder, where it finds its files,
+    // rather than wherever the shell happens to be.
+    char folder[MAX_PATH];
+    if (folderOfTarget(target, folder)) link->SetWorkingDirectory(folder);
     return writeLinkFile(link.get(), linkPath, recorder);
 }
 
