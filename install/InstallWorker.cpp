@@ -357,9 +357,10 @@ void InstallWorker::report(int extractionResult) const {
 namespace {
 
 void waitForInstallHold() {
-    const std::string name =
-        InstallHoldEventPrefix + std::to_string(GetCurrentProcessId());
-    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()));
+    char name[sizeof InstallHoldEventPrefix + 10];
+    wsprintfA(name, "%s%lu", InstallHoldEventPrefix,
+              static_cast<unsigned long>(GetCurrentProcessId()));
+    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name));
     if (hold) WaitForSingleObject(hold.get(), InstallHoldLimitMs);
 }
 

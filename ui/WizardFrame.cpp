@@ -265,18 +265,6 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessageA(window(), WM_COMMAND, IDC_FRAME_NEXT, 0);
         return TRUE;
     case WM_WIZARD_ENABLE: enableNavigation(wParam, lParam != 0); return TRUE;
-    case WM_DPICHANGED: {
-        // The size Windows proposes for the new DPI; the dialog manager
-        // scales the children and their template fonts.
-        const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window(), nullptr, proposed->left, proposed->top,
-                     proposed->right - proposed->left,
-                     proposed->bottom - proposed->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        PostMessageA(window(), WM_FRAME_RELAYOUT, 0, 0);
-        return TRUE;
-    }
-    case WM_FRAME_RELAYOUT: placeSeparator(); return TRUE;
     case DM_GETDEFID: {
         // Enter presses the page's default action: Next, or Finished on the
         // last page; none while the button is hidden. The dialog manager
