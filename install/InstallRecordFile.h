@@ -32,8 +32,16 @@ public:
     bool isOpen() const { return file_ != INVALID_HANDLE_VALUE; }
     void close();
 
-    // Appends the item's line; false when it was not written whole.
+    // Appends the item's line; false when it was not written whole. The
+    // item is also kept for this run (also when no record could be opened),
+    // so that a rollback can undo exactly this run's changes.
     bool append(const RecordItem& item);
+
+    // This run's items, oldest first.
+    const std::vector<RecordItem>& itemsThisRun() const { return run_; }
+    // After a rollback: the record as it was before this run (a record this
+    // run created is deleted).
+    void forgetThisRun();
 
     void installationBegins(const std::string& installDir);
     void sharedLibraryRaised(const std::string& path, bool existedBefore);
@@ -54,6 +62,9 @@ public:
 
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
+    std::string path_;
+    uint64_t sizeAtOpen_ = 0;
+    std::vector<RecordItem> run_;
 };
 
 // The record file of an installation folder.

@@ -22,6 +22,7 @@
 #include "install/InstallRecording.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
+#include "install/Rollback.h"
 #include "install/Shortcuts.h"
 #include "install/TargetFiles.h"
 #include "install/SystemRegistration.h"
@@ -46,6 +47,8 @@ constexpr DWORD SettleAfterCloseMs = 3000;
 // so that a Retry pressed between the worker's end and its report starts
 // nothing, and a Retry that answers the report finds it free.
 std::atomic<bool> workerRunning{false};
+// Asked for by the wizard's Cancel; the worker stops before its next item.
+std::atomic<bool> stopRequested{false};
 std::mutex workerThreadLock;
 KernelHandle workerThread;
 
@@ -58,6 +61,55 @@ bool optionIsYes(const InstallOptions* options, const char* name) {
 }
 
 }  // namespace
+
+// One run's account, for its rollback: the record with this run's items and
+// the files it moved aside.
+struct RunJournal {
+    std::string installDir;
+    bool folderExisted = false;
+    InstallRecordFile record;
+    std::unique_ptr<TargetFiles> files;
+
+    void rollBack() {
+        rollBackRun(&record, files.get());
+        if (files) files->discardAside();
+        // The folder the record made for this run, now empty.
+        if (!folderExisted) RemoveDirectoryA(installDir.c_str());
+    }
+};
+
+namespace {
+
+// The wizard's last failed run, until a Retry or a Cancel decides.
+std::mutex failedRunLock;
+std::unique_ptr<RunJournal> failedRun;
+
+void keepFailedRun(std::unique_ptr<RunJournal> run) {
+    std::lock_guard<std::mutex> guard(failedRunLock);
+    failedRun = std::move(run);
+}
+
+}  // namespace
+
+void discardFailedInstall() {
+    keepFailedRun(nullptr);
+}
+
+bool rollBackFailedInstall() {
+    std::unique_ptr<RunJournal> run;
+    {
+        std::lock_guard<std::mutex> guard(failedRunLock);
+        run = std::move(failedRun);
+    }
+    if (!run) return false;
+    logInstallStep("undoing the failed run's changes");
+    run->rollBack();
+    return true;
+}
+
+void requestInstallStop() {
+    stopRequested = true;
+}
 
 InstallWorker::InstallWorker(const InstallEnvironment& environment)
     : environment_(environment) {}
@@ -93,7 +145,12 @@ int InstallWorker::perform() {
 
     // Everything from here on is noted in the record as it happens, for the
     // uninstaller; a reinstallation (or a retry) appends to it.
-    InstallRecordFile record;
+    std::unique_ptr<RunJournal> run(new (std::nothrow) RunJournal);
+    if (!run) return ExtractCreateFailed;
+    run->installDir = installDir;
+    run->folderExisted =
+        GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
+    InstallRecordFile& record = run->record;
     if (openInstallRecord(&record, installDir) &&
         environment_.keysMadeAtStartup != nullptr)
         recordKeysMadeEarlier(&record, *environment_.keysMadeAtStartup);
@@ -102,17 +159,42 @@ int InstallWorker::perform() {
     // replaces is kept aside until the run ends.
     std::string directory = installDir;
     if (directory.empty() || directory.back() != '\\') directory += '\\';
-    TargetFiles files(directory, &record);
+    run->files.reset(new (std::nothrow) TargetFiles(directory, &record));
+    if (!run->files) return ExtractCreateFailed;
 
+    const int result = install(&record, run->files.get());
+    if (result == ExtractDone) return result;
+    // A stop asked for while a failure box was up also undoes the run.
+    if (result == ExtractCancelled || stopAsked() ||
+        environment_.rollBackOnFailure) {
+        logInstallStep("undoing this run's changes");
+        run->rollBack();
+    } else if (threaded_) {
+        // The wizard's failed run stays as it stopped, for a Retry or a
+        // Cancel that undoes it.
+        keepFailedRun(std::move(run));
+    }
+    return result;
+}
+
+bool InstallWorker::stopAsked() const {
+    return environment_.stop != nullptr && environment_.stop->load();
+}
+
+int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
+    InstallChoices& choices = *environment_.choices;
+    const char* installDir = choices.installDir;
     logStage(4, "extracting the files");
-    int result = extract(&record, &files);
+    int result = extract(record, files);
     if (result != ExtractDone) {
         logInstallStep("extraction failed: the installation stops");
         return result;
     }
+    // Each later stage is one item: a stop asked for is obeyed before it.
+    if (stopAsked()) return ExtractCancelled;
 
     logStage(5, "writing the licence text");
-    const uint32_t licenseBytes = writeLicense(&files);
+    const uint32_t licenseBytes = writeLicense(files);
     logStage(6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
     logStage(7, "creating the skins and vis folders");
@@ -120,8 +202,9 @@ int InstallWorker::perform() {
         const std::string folder = joinPath(installDir, name);
         size_t first = 0;
         if (createDirectoryPath(folder.c_str(), &first) == 1)
-            recordFoldersCreated(&record, folder, first);
+            recordFoldersCreated(record, folder, first);
     }
+    if (stopAsked()) return ExtractCancelled;
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
         logStage(8, "the Windows Media Audio runtime");
@@ -135,12 +218,14 @@ int InstallWorker::perform() {
         runCompanionInstaller(installDir, DrmComponentInstaller, nullptr);
     }
 
+    if (stopAsked()) return ExtractCancelled;
     const std::string player = joinPath(installDir, PlayerExecutable);
     logStage(10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
-                      environment_.catalog, &record);
+                      environment_.catalog, record);
 
+    if (stopAsked()) return ExtractCancelled;
     logStage(11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
     ShortcutChoices shortcuts;
@@ -149,9 +234,10 @@ int InstallWorker::perform() {
     shortcuts.owner = environment_.progressPage;
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
-    shortcuts.recorder = &record;
+    shortcuts.recorder = record;
     createShortcuts(shortcuts);
 
+    if (stopAsked()) return ExtractCancelled;
     logStage(12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
     const uint64_t installedBytes =
@@ -159,11 +245,11 @@ int InstallWorker::perform() {
                                          : 0) +
         licenseBytes;
     registerInstallation(installDir, environment_.languageChoice,
-                         environment_.options, installedBytes, &record);
+                         environment_.options, installedBytes, record);
 
     if (environment_.saveConnection) {
         logStage(13, "storing the connection settings");
-        saveConnectionSettings(choices.connection, &record);
+        saveConnectionSettings(choices.connection, record);
     }
     logStage(14, "installation complete");
     return ExtractDone;
@@ -176,10 +262,10 @@ int InstallWorker::extract(InstallRecordFile* record,
         new (std::nothrow) char[FailedPathCapacity]);
     if (!failedPath) return ExtractCreateFailed;
     failedPath[0] = '\0';
-    int result =
-        extractPayload(*environment_.package, environment_.catalog,
-                       environment_.choices->installDir, environment_.progress,
-                       failedPath.get(), FailedPathCapacity, record, files);
+    int result = extractPayload(
+        *environment_.package, environment_.catalog,
+        environment_.choices->installDir, environment_.progress,
+        failedPath.get(), FailedPathCapacity, record, files, environment_.stop);
     // The page shows the files' progress at its own pace; what it has not
     // shown yet comes before the failure box or the next stage's text.
     if (environment_.progressPage != nullptr)
@@ -263,15 +349,18 @@ void InstallWorker::logVersionAndLanguage() const {
 void InstallWorker::report(int extractionResult) const {
     if (environment_.progressPage != nullptr)
         PostMessageA(environment_.progressPage, WM_INSTALL_DONE, 0,
-                     extractionResult != ExtractDone ? 1 : 0);
+                     extractionResult == ExtractCancelled ? 2
+                     : extractionResult != ExtractDone    ? 1
+                                                          : 0);
 }
 
 namespace {
 
 void waitForInstallHold() {
-    const std::string name =
-        InstallHoldEventPrefix + std::to_string(GetCurrentProcessId());
-    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()));
+    char name[sizeof InstallHoldEventPrefix + 10];
+    wsprintfA(name, "%s%lu", InstallHoldEventPrefix,
+              static_cast<unsigned long>(GetCurrentProcessId()));
+    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name));
     if (hold) WaitForSingleObject(hold.get(), InstallHoldLimitMs);
 }
 
@@ -281,6 +370,10 @@ DWORD WINAPI installWorkerThread(void* parameter) {
     std::unique_ptr<InstallWorker> worker(
         static_cast<InstallWorker*>(parameter));
     waitForInstallHold();
+    worker->threaded_ = true;
+    // A Retry undoes the failed attempt before it starts again, so that a
+    // later Cancel can bring back what was there before either.
+    rollBackFailedInstall();
     int result = worker->perform();
     worker->report(result);
     return 0;
@@ -289,7 +382,10 @@ DWORD WINAPI installWorkerThread(void* parameter) {
 bool startInstallWorker(const InstallEnvironment& environment) {
     bool expected = false;
     if (!workerRunning.compare_exchange_strong(expected, true)) return false;
-    InstallWorker* worker = new (std::nothrow) InstallWorker(environment);
+    stopRequested = false;
+    InstallEnvironment withStop = environment;
+    if (withStop.stop == nullptr) withStop.stop = &stopRequested;
+    InstallWorker* worker = new (std::nothrow) InstallWorker(withStop);
     HANDLE thread =
         worker != nullptr
             ? CreateThread(nullptr, 0, installWorkerThread, worker, 0, nullptr)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,14 +34,21 @@ struct InstallEnvironment {
     // ran (the player's preference store at start-up); recorded as the
     // installation's. May be null.
     const std::vector<std::string>* keysMadeAtStartup = nullptr;
+    // Set (from another thread) to stop the run before its next item; the
+    // run then undoes its changes and reports ExtractCancelled. May be null.
+    const std::atomic<bool>* stop = nullptr;
+    // A failed run undoes its changes before it reports (the unattended
+    // mode); the wizard keeps a failed run for its Retry.
+    bool rollBackOnFailure = false;
 };
 
 // The installation: closes a running player and its quick-start program,
 // extracts the payload, writes the licence text, runs the companion
 // installers, registers the file types, creates the shortcuts, writes the
 // registry entries and the connection settings, and reports to the
-// progress page with WM_INSTALL_DONE (lParam 1 when extraction failed, 0
-// after the last stage). Keeps nothing between runs: a retry starts again.
+// progress page with WM_INSTALL_DONE (lParam 1 when extraction failed, 2
+// when it was stopped and undone, 0 after the last stage). Keeps nothing
+// between runs: a retry starts again.
 class InstallWorker {
 public:
     explicit InstallWorker(const InstallEnvironment& environment);
@@ -48,8 +57,12 @@ public:
 
 private:
     friend DWORD WINAPI installWorkerThread(void* parameter);
-    // Every stage; what run() reports.
+    // Every stage; what run() reports. A run stopped, or failed with
+    // rollBackOnFailure, is undone before it reports.
     int perform();
+    // Stages 4 to 14.
+    int install(InstallRecordFile* record, TargetFiles* files);
+    bool stopAsked() const;
     void report(int extractionResult) const;
 
     void setStatus(const char* key) const;
@@ -62,6 +75,8 @@ private:
     uint32_t writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
+    // Started by startInstallWorker: a failed run is kept for the wizard.
+    bool threaded_ = false;
 };
 
 // A hold for the end-to-end tests' walker, which photographs the progress
@@ -79,6 +94,14 @@ constexpr DWORD InstallHoldLimitMs = 30000;
 bool startInstallWorker(const InstallEnvironment& environment);
 bool installWorkerRunning();
 void installWorkerReported();
+// Asks the running worker to stop before its next item; it then undoes its
+// run and reports lParam 2.
+void requestInstallStop();
+// Undoes the wizard's last failed run (kept as it stopped, for a Retry or
+// this); false when there is none. Call only while no worker runs.
+bool rollBackFailedInstall();
+// Forgets the failed run kept for rollBackFailedInstall: its changes stay.
+void discardFailedInstall();
 // Waits (pumping nothing) until a running worker has ended; for the close
 // request while installing.
 void waitForInstallWorker();

@@ -161,8 +161,9 @@ class Extraction {
 public:
     Extraction(PackageArchive& package, const LanguageCatalog* catalog,
                ExtractProgress progress, InstallRecordFile* record,
-               TargetFiles& files)
-        : package_(package),
+               TargetFiles& files, const std::atomic<bool>* stop)
+        : stop_(stop),
+          package_(package),
           catalog_(catalog),
           progress_(progress),
           record_(record),
@@ -191,6 +192,10 @@ public:
         prefetch_ = &prefetch;
         int result = ExtractDone;
         for (size_t position = 0; position < order.size(); ++position) {
+            if (stop_ != nullptr && stop_->load()) {
+                result = ExtractCancelled;
+                break;
+            }
             result = extractEntry(position, listing->entries[order[position]],
                                   directory, failedTarget);
             if (result != ExtractDone) break;
@@ -249,7 +254,7 @@ private:
         const std::string link = createParentFolder(target, directory, &files_,
                                                     record_, &lastFolder_);
         if (!link.empty()) {
-            traceFailure("a link or junction on the way:", link, 0);
+            traceFailure("link on the way:", link, 0);
             *failedTarget = link;
             return ExtractCreateFailed;
         }
@@ -295,6 +300,7 @@ private:
         return ExtractDone;
     }
 
+    const std::atomic<bool>* stop_;
     PackageArchive& package_;
     const LanguageCatalog* catalog_;
     ExtractProgress progress_;
@@ -318,7 +324,8 @@ void copyFailedPath(const std::string& target, char* buffer, size_t size) {
 int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
                    const char* targetDirectory, ExtractProgress progress,
                    char* failedPath, size_t failedPathSize,
-                   InstallRecordFile* record, TargetFiles* files) {
+                   InstallRecordFile* record, TargetFiles* files,
+                   const std::atomic<bool>* stop) {
     std::string directory = targetDirectory != nullptr ? targetDirectory : "";
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     std::unique_ptr<TargetFiles> own;
@@ -328,7 +335,7 @@ int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
         files = own.get();
     }
     std::string failedTarget;
-    int result = Extraction(package, catalog, progress, record, *files)
+    int result = Extraction(package, catalog, progress, record, *files, stop)
                      .run(directory, &failedTarget);
     if (result != ExtractDone)
         copyFailedPath(failedTarget, failedPath, failedPathSize);

@@ -101,6 +101,8 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
     environment.package = context.package;
     environment.languageChoice = languageChoice;
     environment.saveConnection = false;
+    // No one is there to press Retry: a failed run leaves nothing behind.
+    environment.rollBackOnFailure = true;
     environment.keysMadeAtStartup = &playerProfile().createdKeys();
     // Run on this thread: nothing else needs it while the stages run.
     InstallWorker worker(environment);

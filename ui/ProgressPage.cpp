@@ -142,6 +142,8 @@ void ProgressPage::onActivate() {
     setItemText(IDC_PROGRESS_INTRO, text(KeyScreen7Part1));
     setItemText(IDC_PROGRESS_OVERALL_LABEL, text(KeyScreen7OverallProgress));
     enableWizard(WizardEnableAll, false);
+    // Cancel stays: it stops the run and undoes it.
+    enableWizard(WizardEnableCancelOnly, true);
     // Files' progress is shown on this page's clock, also during a Retry.
     SetTimer(window(), ShowTimer, ShowIntervalMs, nullptr);
     startOrFail();

@@ -105,8 +105,10 @@ void WizardTest::TearDown() {
     pump(0);
     waitForInstallWorker();
     frame_.reset();
-    // A report no page was left to handle gives the one-worker flag back.
+    // A report no page was left to handle gives the one-worker flag back;
+    // a failed run kept for a Cancel is this test's, not the next one's.
     installWorkerReported();
+    discardFailedInstall();
     takeQuitMessage();
     shell_.reset();
     user_.reset();
