@@ -196,8 +196,9 @@ int buildCommand(int argc, char** argv) {
     if (!args.has(OptionNoLint)) {
         // The trailer must end the file for the setup to find it.
         if (!out.setLength(total, &why)) return reportFault(*output, why);
-        int checked = lintBuiltSetup(out.temporaryPath(), *output,
-                                     args.has(OptionStrict));
+        int checked =
+            lintBuiltSetup(out.temporaryPath(), *output, uint32_t(stub.size()),
+                           args.has(OptionStrict));
         if (checked != ExitOk) return checked;
     }
     if (!out.commit(total, &why)) return reportFault(*output, why);

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
+#include "core/ByteStream.h"
 #include "package/PackageArchive.h"
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
@@ -138,11 +140,20 @@ int lintCommand(int argc, char** argv) {
 }
 
 int lintBuiltSetup(const std::string& path, const std::string& output,
-                   bool strict) {
-    PackageFile file;
-    std::string fault;
-    if (!file.open(path, &fault)) return reportFault(output, fault);
-    PackageLint lint(file.archive());
+                   uint32_t packageAt, bool strict) {
+    // Read through a file stream from the package on: lint loads the
+    // directory and the entries it checks, never the whole setup (its
+    // trailer and CRC were written just now).
+    ByteStream stream;
+    if (!stream.openFile(path.c_str(), StreamFlagsReadShared) ||
+        stream.seek(int32_t(packageAt), SeekBegin) != packageAt)
+        return reportFault(output, "the setup cannot be read back for lint");
+    DirectoryFault why;
+    std::unique_ptr<PackageArchive> archive(
+        PackageArchive::openArchive(stream, &why));
+    if (!archive)
+        return reportFault(output, "the package cannot be read back for lint");
+    PackageLint lint(*archive);
     lint.run();
     int errors = 0;
     int warnings = 0;
