@@ -254,7 +254,7 @@ private:
         const std::string link = createParentFolder(target, directory, &files_,
                                                     record_, &lastFolder_);
         if (!link.empty()) {
-            traceFailure("a link or junction on the way:", link, 0);
+            traceFailure("link on the way:", link, 0);
             *failedTarget = link;
             return ExtractCreateFailed;
         }
