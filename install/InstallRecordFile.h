@@ -12,9 +12,12 @@
 // time. Each line goes to the file with one write as soon as its item has
 // happened, so that a setup that is stopped midway leaves every item done
 // so far on disk; the record is never rewritten, only added to.
+class InstallLog;
+
 class InstallRecordFile {
 public:
-    InstallRecordFile() = default;
+    // Each item is also told, in words, to `log` when not null ("/LOG=").
+    explicit InstallRecordFile(InstallLog* log = nullptr) : log_(log) {}
     ~InstallRecordFile();
     InstallRecordFile(const InstallRecordFile&) = delete;
     InstallRecordFile& operator=(const InstallRecordFile&) = delete;
@@ -42,6 +45,7 @@ public:
 
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
+    InstallLog* log_;
 };
 
 // The record file of an installation folder.

@@ -69,12 +69,14 @@ void watchRegistration(RegistryChangeRecorder* changes) {
                    RegistryChangeRecorder::Tree);
 }
 
-LinkFoldersRecorder::LinkFoldersRecorder(InstallRecordFile* record, HWND owner)
+LinkFoldersRecorder::LinkFoldersRecorder(InstallRecordFile* record,
+                                         InstallFolders& shellFolders,
+                                         HWND owner)
     : record_(record != nullptr && record->isOpen() ? record : nullptr) {
     if (record_ == nullptr) return;
     std::string startMenu, desktop, appData;
     std::vector<std::string> folders;
-    if (installFolders().shellFolder(CSIDL_STARTMENU, owner, &startMenu)) {
+    if (shellFolders.shellFolder(CSIDL_STARTMENU, owner, &startMenu)) {
         std::string group = joinPath(startMenu, ProgramGroupFolder);
         folders.push_back(group);
         // The levels below the start menu the step may have to make.
@@ -85,9 +87,9 @@ LinkFoldersRecorder::LinkFoldersRecorder(InstallRecordFile* record, HWND owner)
             if (!directoryExists(level.c_str())) groupLevels_.push_back(level);
         }
     }
-    if (installFolders().shellFolder(CSIDL_DESKTOPDIRECTORY, owner, &desktop))
+    if (shellFolders.shellFolder(CSIDL_DESKTOPDIRECTORY, owner, &desktop))
         folders.push_back(desktop);
-    if (installFolders().shellFolder(CSIDL_APPDATA, owner, &appData))
+    if (shellFolders.shellFolder(CSIDL_APPDATA, owner, &appData))
         folders.push_back(joinPath(appData, QuickLaunchFolder));
     for (const std::string& folder : folders)
         folders_.emplace_back(new FolderChangeRecorder(record_, folder));

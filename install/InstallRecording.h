@@ -9,6 +9,8 @@
 #include "install/InstallRecordFile.h"
 #include "install/RecordedChanges.h"
 
+class InstallFolders;
+
 // What the worker adds to its stages so that the install record lists
 // everything the installation does; each stage calls one of these around
 // its work.
@@ -35,7 +37,8 @@ void watchRegistration(RegistryChangeRecorder* changes);
 // link file written.
 class LinkFoldersRecorder {
 public:
-    LinkFoldersRecorder(InstallRecordFile* record, HWND owner);
+    LinkFoldersRecorder(InstallRecordFile* record, InstallFolders& shellFolders,
+                        HWND owner);
     void commit();
 
 private:

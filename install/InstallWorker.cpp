@@ -2,9 +2,7 @@
 
 #include "install/InstallLog.h"
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -37,15 +35,8 @@ constexpr size_t FailedPathCapacity = 32768;
 // How long the player's files are given to be released after it quit.
 constexpr DWORD SettleAfterCloseMs = 3000;
 
-// One worker at a time, process-wide: the flag is claimed before a thread
-// starts and given back before the worker reports, so that a Retry that
-// answers the report finds it free.
-std::atomic<bool> workerRunning{false};
-std::mutex workerThreadLock;
-KernelHandle workerThread;
-
-void logStage(int number, const char* what) {
-    logInstallStep("stage " + std::to_string(number) + ": " + what);
+void logStage(InstallLog* log, int number, const char* what) {
+    logInstallStep(log, "stage " + std::to_string(number) + ": " + what);
 }
 
 bool optionIsYes(const InstallOptions* options, const char* name) {
@@ -73,37 +64,39 @@ void InstallWorker::setStatus(const char* key) const {
 int InstallWorker::perform() {
     InstallChoices& choices = *environment_.choices;
     const char* installDir = choices.installDir;
+    const InstallServices& services = environment_.services;
+    InstallLog* log = services.log;
 
-    logInstallStep("installing into " + std::string(installDir));
-    logStage(1, "closing the player");
+    logInstallStep(log, "installing into " + std::string(installDir));
+    logStage(log, 1, "closing the player");
     setStatus(KeyScreen7ShutdownLyrenta);
     int players = closeWindowsOfClass(PlayerWindowClass);
-    logStage(2, "closing the quick-start program");
+    logStage(log, 2, "closing the quick-start program");
     setStatus(KeyScreen7ShutdownQuickStart);
     int quickStarts = closeWindowsOfClass(QuickStartWindowClass);
-    logStage(3, "preparing");
+    logStage(log, 3, "preparing");
     setStatus(KeyScreen7PrepareToInstall);
     if (players > 0 || quickStarts > 0) Sleep(SettleAfterCloseMs);
 
     // Everything from here on is noted in the record as it happens, for the
     // uninstaller; a reinstallation (or a retry) appends to it.
-    InstallRecordFile record;
+    InstallRecordFile record(log);
     if (openInstallRecord(&record, installDir) &&
         environment_.keysMadeAtStartup != nullptr)
         recordKeysMadeEarlier(&record, *environment_.keysMadeAtStartup);
 
-    logStage(4, "extracting the files");
+    logStage(log, 4, "extracting the files");
     int result = extract(&record);
     if (result != ExtractDone) {
-        logInstallStep("extraction failed: the installation stops");
+        logInstallStep(log, "extraction failed: the installation stops");
         return result;
     }
 
-    logStage(5, "writing the licence text");
+    logStage(log, 5, "writing the licence text");
     writeLicense(&record);
-    logStage(6, "removing the old plug-in");
+    logStage(log, 6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
-    logStage(7, "creating the skins and vis folders");
+    logStage(log, 7, "creating the skins and vis folders");
     for (const char* name : {SkinsFolder, VisFolder}) {
         const std::string folder = joinPath(installDir, name);
         size_t first = 0;
@@ -112,19 +105,19 @@ int InstallWorker::perform() {
     }
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
-        logStage(8, "the Windows Media Audio runtime");
+        logStage(log, 8, "the Windows Media Audio runtime");
         setStatus(KeyScreen7InstallingWma);
         runCompanionInstaller(installDir, WmaRuntimeInstaller,
-                              WmaRuntimeArguments);
+                              WmaRuntimeArguments, log);
     }
     if (optionIsYes(environment_.options, OptionsAttrSaf)) {
-        logStage(9, "the DRM component");
+        logStage(log, 9, "the DRM component");
         setStatus(KeyScreen7InstallingIt);
-        runCompanionInstaller(installDir, DrmComponentInstaller, nullptr);
+        runCompanionInstaller(installDir, DrmComponentInstaller, nullptr, log);
     }
 
     const std::string player = joinPath(installDir, PlayerExecutable);
-    logStage(10, "registering the file types");
+    logStage(log, 10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
     RegistryChangeRecorder fileTypes(&record);
     watchFileTypes(&fileTypes);
@@ -132,7 +125,7 @@ int InstallWorker::perform() {
                       environment_.catalog);
     fileTypes.commit();
 
-    logStage(11, "creating the shortcuts");
+    logStage(log, 11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
     ShortcutChoices shortcuts;
     shortcuts.installDir = installDir;
@@ -140,11 +133,13 @@ int InstallWorker::perform() {
     shortcuts.owner = environment_.progressPage;
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
-    LinkFoldersRecorder links(&record, environment_.progressPage);
+    shortcuts.services = &services;
+    LinkFoldersRecorder links(&record, *services.folders,
+                              environment_.progressPage);
     createShortcuts(shortcuts);
     links.commit();
 
-    logStage(12, "configuring the registry");
+    logStage(log, 12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
     RegistryChangeRecorder registration(&record);
     watchRegistration(&registration);
@@ -153,13 +148,13 @@ int InstallWorker::perform() {
     registration.commit();
 
     if (environment_.saveConnection) {
-        logStage(13, "storing the connection settings");
+        logStage(log, 13, "storing the connection settings");
         RegistryChangeRecorder connection(&record);
         watchRegistration(&connection);
         saveConnectionSettings(choices.connection);
         connection.commit();
     }
-    logStage(14, "installation complete");
+    logStage(log, 14, "installation complete");
     return ExtractDone;
 }
 
@@ -169,10 +164,10 @@ int InstallWorker::extract(InstallRecordFile* record) const {
         new (std::nothrow) char[FailedPathCapacity]);
     if (!failedPath) return ExtractCreateFailed;
     failedPath[0] = '\0';
-    int result =
-        extractPayload(*environment_.package, environment_.catalog,
-                       environment_.choices->installDir, environment_.progress,
-                       failedPath.get(), FailedPathCapacity, record);
+    int result = extractPayload(
+        environment_.services, *environment_.package, environment_.catalog,
+        environment_.choices->installDir, environment_.progress,
+        failedPath.get(), FailedPathCapacity, record);
     if (result != ExtractDone) showExtractionFailure(result, failedPath.get());
     return result;
 }
@@ -192,9 +187,9 @@ void InstallWorker::showExtractionFailure(int result,
     }
     std::string text =
         fillTemplate(installText(environment_.catalog, textKey), failedPath);
-    messageBoxes().show(environment_.progressPage, text.c_str(),
-                        installText(environment_.catalog, captionKey),
-                        MB_OK | MB_ICONERROR);
+    environment_.services.boxes->show(
+        environment_.progressPage, text.c_str(),
+        installText(environment_.catalog, captionKey), MB_OK | MB_ICONERROR);
 }
 
 void InstallWorker::writeLicense(InstallRecordFile* record) const {
@@ -222,43 +217,55 @@ void InstallWorker::report(int extractionResult) const {
                      extractionResult != ExtractDone ? 1 : 0);
 }
 
-DWORD WINAPI installWorkerThread(void* parameter) {
-    std::unique_ptr<InstallWorker> worker(
-        static_cast<InstallWorker*>(parameter));
-    int result = worker->perform();
-    workerRunning = false;
-    worker->report(result);
+namespace {
+
+// What the thread is handed: the stages and the slot to give back.
+struct WorkerStart {
+    InstallWorker worker;
+    volatile LONG* running;
+};
+
+}  // namespace
+
+DWORD WINAPI InstallWorkerThread::threadMain(void* parameter) {
+    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+    int result = start->worker.perform();
+    InterlockedExchange(start->running, 0);
+    start->worker.report(result);
     return 0;
 }
 
-bool startInstallWorker(const InstallEnvironment& environment) {
-    bool expected = false;
-    if (!workerRunning.compare_exchange_strong(expected, true)) return false;
-    InstallWorker* worker = new (std::nothrow) InstallWorker(environment);
-    HANDLE thread =
-        worker != nullptr
-            ? CreateThread(nullptr, 0, installWorkerThread, worker, 0, nullptr)
-            : nullptr;
+InstallWorkerThread::~InstallWorkerThread() {
+    wait();
+}
+
+bool InstallWorkerThread::start(const InstallEnvironment& environment) {
+    if (InterlockedCompareExchange(&running_, 1, 0) != 0) return false;
+    auto* start =
+        new (std::nothrow) WorkerStart{InstallWorker(environment), &running_};
+    HANDLE thread = start != nullptr ? CreateThread(nullptr, 0, threadMain,
+                                                    start, 0, nullptr)
+                                     : nullptr;
     if (thread == nullptr) {
-        delete worker;
-        workerRunning = false;
+        delete start;
+        InterlockedExchange(&running_, 0);
         return false;
     }
-    std::lock_guard<std::mutex> guard(workerThreadLock);
-    workerThread.reset(thread);
+    AcquireSRWLockExclusive(&lock_);
+    thread_.reset(thread);
+    ReleaseSRWLockExclusive(&lock_);
     return true;
 }
 
-bool installWorkerRunning() {
-    return workerRunning;
+bool InstallWorkerThread::running() const {
+    return InterlockedCompareExchange(const_cast<volatile LONG*>(&running_), 0,
+                                      0) != 0;
 }
 
-void waitForInstallWorker() {
-    HANDLE thread = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(workerThreadLock);
-        thread = workerThread.get();
-    }
+void InstallWorkerThread::wait() {
+    AcquireSRWLockShared(&lock_);
+    HANDLE thread = thread_.get();
+    ReleaseSRWLockShared(&lock_);
     if (thread == nullptr) return;
     // Posted messages wait, but messages the worker sends to the page (its
     // status line, its progress bars) are answered, or the worker would

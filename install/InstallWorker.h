@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "install/PayloadExtraction.h"
+#include "core/Handles.h"
 #include "install/InstallChoices.h"
+#include "install/InstallServices.h"
+#include "install/PayloadExtraction.h"
 
 class InstallOptions;
 class InstallRecordFile;
@@ -31,6 +33,8 @@ struct InstallEnvironment {
     // ran (the player's preference store at start-up); recorded as the
     // installation's. May be null.
     const std::vector<std::string>* keysMadeAtStartup = nullptr;
+    // Folders, boxes, log and trace of every stage.
+    InstallServices services;
 };
 
 // The installation: closes a running player and its quick-start program,
@@ -45,12 +49,11 @@ public:
     // All stages, then posts WM_INSTALL_DONE; returns the extraction result.
     int run();
 
-private:
-    friend DWORD WINAPI installWorkerThread(void* parameter);
-    // Every stage; what run() reports.
+    // Every stage, without the report.
     int perform();
     void report(int extractionResult) const;
 
+private:
     void setStatus(const char* key) const;
     int extract(InstallRecordFile* record) const;
     void showExtractionFailure(int result, const char* failedPath) const;
@@ -59,10 +62,31 @@ private:
     InstallEnvironment environment_;
 };
 
-// Starts run() on a new thread unless a worker is running; false when one
-// runs or the thread cannot start. One worker at a time, process-wide.
-bool startInstallWorker(const InstallEnvironment& environment);
-bool installWorkerRunning();
-// Waits (pumping nothing) until a running worker has ended; for the close
-// request while installing.
-void waitForInstallWorker();
+// The wizard's worker thread: one installation at a time. Made once by
+// start-up and handed to the pages and the frame with the setup context.
+class InstallWorkerThread {
+public:
+    InstallWorkerThread() = default;
+    InstallWorkerThread(const InstallWorkerThread&) = delete;
+    InstallWorkerThread& operator=(const InstallWorkerThread&) = delete;
+    // Waits for a worker still running: its environment must outlive it.
+    ~InstallWorkerThread();
+
+    // Starts the stages on a new thread unless a worker is running; false
+    // when one runs or the thread cannot start.
+    bool start(const InstallEnvironment& environment);
+    bool running() const;
+    // Waits until a running worker has ended, answering the messages it
+    // sends meanwhile; for the close request while installing.
+    void wait();
+
+private:
+    static DWORD WINAPI threadMain(void* parameter);
+
+    // Claimed before a thread starts and given back before the worker
+    // reports, so that a Retry that answers the report finds it free.
+    volatile LONG running_ = 0;
+    // Between the thread that starts the worker and the one that waits.
+    mutable SRWLOCK lock_ = SRWLOCK_INIT;
+    KernelHandle thread_;
+};

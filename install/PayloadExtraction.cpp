@@ -16,6 +16,7 @@
 #include "install/FileHelpers.h"
 #include "install/InstallFolders.h"
 #include "install/InstallRecordFile.h"
+#include "install/InstallServices.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
@@ -83,19 +84,22 @@ void raiseSharedCount(const std::string& target, InstallRecordFile* record) {
         record->sharedLibraryRaised(target, counted);
 }
 
-bool askToOverwrite(const LanguageCatalog* catalog, const std::string& target) {
+bool askToOverwrite(const InstallServices& services,
+                    const LanguageCatalog* catalog, const std::string& target) {
     std::string question = fillTemplate(
         installText(catalog, KeyOverwriteReadOnlyQuery), target.c_str());
-    return messageBoxes().show(nullptr, question.c_str(),
-                               installText(catalog, KeyInstallerCaption),
-                               MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return services.boxes->show(nullptr, question.c_str(),
+                                installText(catalog, KeyInstallerCaption),
+                                MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // The user sees one box for a locked file, a folder in the way, a refused
 // access or a declined overwrite: the debugger hears which it was.
-void traceFailure(const char* what, const std::string& target, DWORD error) {
-    debugTrace(std::string("extraction: ") + what + " " + target + " (error " +
-               std::to_string(error) + ")");
+void traceFailure(const InstallServices& services, const char* what,
+                  const std::string& target, DWORD error) {
+    debugTrace(services.trace, std::string("extraction: ") + what + " " +
+                                   target + " (error " + std::to_string(error) +
+                                   ")");
 }
 
 enum class OpenOutcome { Opened, PassedOver, Failed };
@@ -103,17 +107,19 @@ enum class OpenOutcome { Opened, PassedOver, Failed };
 // Opens the target for writing, replacing it, without sharing. A read-only
 // target is replaced only when the user says so, and asked again as long as
 // it stays read-only.
-OpenOutcome openTarget(ByteStream& file, const std::string& target,
-                       bool tolerant, const LanguageCatalog* catalog) {
+OpenOutcome openTarget(const InstallServices& services, ByteStream& file,
+                       const std::string& target, bool tolerant,
+                       const LanguageCatalog* catalog) {
     while (!file.openFile(target.c_str(), StreamFlagsExtract)) {
         DWORD error = GetLastError();
         if (tolerant) return OpenOutcome::PassedOver;
         if (error != ERROR_ACCESS_DENIED || !isReadOnly(target.c_str())) {
-            traceFailure("cannot create", target, error);
+            traceFailure(services, "cannot create", target, error);
             return OpenOutcome::Failed;
         }
-        if (!askToOverwrite(catalog, target)) {
-            traceFailure("overwrite declined for read-only", target, error);
+        if (!askToOverwrite(services, catalog, target)) {
+            traceFailure(services, "overwrite declined for read-only", target,
+                         error);
             return OpenOutcome::Failed;
         }
         setReadOnly(target.c_str(), false, true);
@@ -123,9 +129,11 @@ OpenOutcome openTarget(ByteStream& file, const std::string& target,
 
 class Extraction {
 public:
-    Extraction(PackageArchive& package, const LanguageCatalog* catalog,
-               ExtractProgress progress, InstallRecordFile* record)
-        : package_(package),
+    Extraction(const InstallServices& services, PackageArchive& package,
+               const LanguageCatalog* catalog, ExtractProgress progress,
+               InstallRecordFile* record)
+        : services_(services),
+          package_(package),
           catalog_(catalog),
           progress_(progress),
           record_(record) {}
@@ -172,7 +180,7 @@ private:
         std::string target;
         bool tolerant = false;
         if (isSharedSystemLibrary(entry)) {
-            if (!installFolders().sharedSystemLibraryPath(&target))
+            if (!services_.folders->sharedSystemLibraryPath(&target))
                 return ExtractDone;
             if (isModuleVersionAtLeast(target.c_str(),
                                        SharedSystemLibraryMinimumLow,
@@ -201,7 +209,7 @@ private:
 
         bool existed = pathExists(target);
         ByteStream file;
-        switch (openTarget(file, target, tolerant, catalog_)) {
+        switch (openTarget(services_, file, target, tolerant, catalog_)) {
         case OpenOutcome::Opened: break;
         case OpenOutcome::PassedOver: return ExtractDone;
         case OpenOutcome::Failed:
@@ -217,7 +225,8 @@ private:
             uint32_t written = 0;
             bool ok = file.write(next, parts[part], &written);
             if (!tolerant && (!ok || written != parts[part])) {
-                traceFailure("short write to", target, GetLastError());
+                traceFailure(services_, "short write to", target,
+                             GetLastError());
                 *failedTarget = target;
                 return ExtractWriteFailed;
             }
@@ -233,6 +242,7 @@ private:
         return ExtractDone;
     }
 
+    const InstallServices& services_;
     PackageArchive& package_;
     const LanguageCatalog* catalog_;
     ExtractProgress progress_;
@@ -252,14 +262,14 @@ void copyFailedPath(const std::string& target, char* buffer, size_t size) {
 
 }  // namespace
 
-int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
-                   const char* targetDirectory, ExtractProgress progress,
-                   char* failedPath, size_t failedPathSize,
-                   InstallRecordFile* record) {
+int extractPayload(const InstallServices& services, PackageArchive& package,
+                   const LanguageCatalog* catalog, const char* targetDirectory,
+                   ExtractProgress progress, char* failedPath,
+                   size_t failedPathSize, InstallRecordFile* record) {
     std::string directory = targetDirectory != nullptr ? targetDirectory : "";
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     std::string failedTarget;
-    int result = Extraction(package, catalog, progress, record)
+    int result = Extraction(services, package, catalog, progress, record)
                      .run(directory, &failedTarget);
     if (result != ExtractDone)
         copyFailedPath(failedTarget, failedPath, failedPathSize);

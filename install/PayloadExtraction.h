@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+struct InstallServices;
 class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
@@ -24,10 +25,12 @@ enum ExtractResult : int {
 // PayloadExtraction.cpp). `progress` may be null. On a failure the failing
 // target path is copied into `failedPath` (cut to `failedPathSize`) and
 // extraction stops; files written before stay. The overwrite question for
-// a read-only target takes its texts from `catalog`. Each file written,
+// a read-only target takes its texts from `catalog` and is shown through
+// the services' boxes; the shared library's place comes from their
+// folders, the cause of a failure goes to their trace. Each file written,
 // each folder created below the target directory and each raise of the
 // shared library's count goes to `record` (may be null) as it happens.
-int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
-                   const char* targetDirectory, ExtractProgress progress,
-                   char* failedPath, size_t failedPathSize,
-                   InstallRecordFile* record = nullptr);
+int extractPayload(const InstallServices& services, PackageArchive& package,
+                   const LanguageCatalog* catalog, const char* targetDirectory,
+                   ExtractProgress progress, char* failedPath,
+                   size_t failedPathSize, InstallRecordFile* record = nullptr);

@@ -9,12 +9,12 @@
 
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
-#include "core/Handles.h"
-#include "core/MessageBoxSink.h"
 #include "core/MessageBoxes.h"
+#include "core/PersistFile.h"
 #include "core/PathJoin.h"
 #include "install/DirectoryHelpers.h"
 #include "install/InstallFolders.h"
+#include "install/InstallServices.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
@@ -23,68 +23,10 @@
 
 namespace {
 
-void showLinkError(const LanguageCatalog* catalog, const char* key) {
-    messageBoxes().show(nullptr, installText(catalog, key),
-                        installText(catalog, KeyErrorMiscTitle), MB_OK);
-}
-
-// The link's bytes, as the shell link object lays them out, written to
-// the file by us. Saving through the object's file interface would do the
-// same, but under Wine every such save also starts the desktop's menu
-// builder and waits for it: about 25 ms a link, 280 ms for the first, most
-// of the whole stage. The shell is told of the new file as that save would.
-HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath) {
-    // A path longer than the shell takes is refused, not cut: a cut path
-    // would name another file.
-    if (std::strlen(linkPath) >= MAX_PATH)
-        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    ComPtr<IPersistStream> persist;
-    HRESULT result =
-        link->QueryInterface(IID_IPersistStream, persist.putVoid());
-    if (FAILED(result)) return result;
-    ComPtr<IStream> stream;
-    result = CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
-    if (FAILED(result)) return result;
-    result = persist->Save(stream.get(), TRUE);
-    if (FAILED(result)) return result;
-    STATSTG stat = {};
-    result = stream->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(result)) return result;
-    HGLOBAL memory = nullptr;
-    result = GetHGlobalFromStream(stream.get(), &memory);
-    if (FAILED(result)) return result;
-    const DWORD size = static_cast<DWORD>(stat.cbSize.QuadPart);
-    KernelHandle file(CreateFileA(linkPath, GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file) return HRESULT_FROM_WIN32(GetLastError());
-    const void* bytes = GlobalLock(memory);
-    if (bytes == nullptr) return HRESULT_FROM_WIN32(GetLastError());
-    DWORD written = 0;
-    const BOOL wrote = WriteFile(file.get(), bytes, size, &written, nullptr);
-    const DWORD error = GetLastError();
-    GlobalUnlock(memory);
-    if (!wrote || written != size) {
-        file.reset();
-        DeleteFileA(linkPath);
-        return HRESULT_FROM_WIN32(wrote ? ERROR_WRITE_FAULT : error);
-    }
-    file.reset();
-    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, linkPath, nullptr);
-    return S_OK;
-}
-
-HRESULT saveShortcut(const char* target, const char* linkPath,
-                     const char* description, const LanguageCatalog* catalog) {
-    ComPtr<IShellLinkA> link;
-    HRESULT result =
-        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_IShellLinkA, link.putVoid());
-    if (FAILED(result)) return result;
-    if (FAILED(link->SetPath(target))) showLinkError(catalog, KeyErrorSetPath);
-    if (FAILED(link->SetDescription(description)))
-        showLinkError(catalog, KeyErrorSetDesc);
-    return writeLinkFile(link.get(), linkPath);
+void showLinkError(MessageBoxes& boxes, const LanguageCatalog* catalog,
+                   const char* key) {
+    boxes.show(nullptr, installText(catalog, key),
+               installText(catalog, KeyErrorMiscTitle), MB_OK);
 }
 
 struct LinkRow {
@@ -104,9 +46,10 @@ constexpr LinkRow GroupLinksAfterInternet[] = {
 
 class ShortcutStage {
 public:
-    explicit ShortcutStage(const ShortcutChoices& choices) : choices_(choices) {
+    explicit ShortcutStage(const ShortcutChoices& choices)
+        : choices_(choices), services_(*choices.services) {
         // The refused-address box of the internet links, without owner.
-        notice_.sink = &defaultMessageBoxSink();
+        notice_.boxes = services_.boxes;
         notice_.text = installText(choices.catalog, KeyErrorSetPath);
         notice_.caption = installText(choices.catalog, KeyErrorMiscTitle);
     }
@@ -122,10 +65,16 @@ public:
 
 private:
     void link(const std::string& folder, const LinkRow& row) {
-        createShortcut(joinPath(choices_.installDir, row.target).c_str(),
-                       joinPath(folder, row.file).c_str(),
-                       installText(choices_.catalog, row.descriptionKey),
-                       choices_.catalog);
+        ComPtr<IShellLinkA> shellLink;
+        if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr,
+                                    CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    shellLink.putVoid())))
+            return;
+        saveShortcut(shellLink.get(),
+                     joinPath(choices_.installDir, row.target).c_str(),
+                     joinPath(folder, row.file).c_str(),
+                     installText(choices_.catalog, row.descriptionKey),
+                     choices_.catalog, *services_.boxes);
     }
 
     void internetLinks(const std::string& folder) {
@@ -134,7 +83,7 @@ private:
     }
 
     bool folder(int csidl, std::string* path) {
-        return installFolders().shellFolder(csidl, choices_.owner, path);
+        return services_.folders->shellFolder(csidl, choices_.owner, path);
     }
 
     void programGroup() {
@@ -146,7 +95,7 @@ private:
         if (!directoryExists(group.c_str())) {
             HWND owner = choices_.owner;
             if (owner != nullptr) SetForegroundWindow(owner);
-            messageBoxes().show(
+            services_.boxes->show(
                 owner, installText(choices_.catalog, KeyScreen7StartMenuError),
                 installText(choices_.catalog, KeyScreen7NonFatalError),
                 MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
@@ -173,16 +122,33 @@ private:
     }
 
     const ShortcutChoices& choices_;
+    const InstallServices& services_;
     ShortcutNotice notice_;
 };
 
 }  // namespace
 
+HRESULT saveShortcut(IShellLinkA* link, const char* target,
+                     const char* linkPath, const char* description,
+                     const LanguageCatalog* catalog, MessageBoxes& boxes) {
+    if (FAILED(link->SetPath(target)))
+        showLinkError(boxes, catalog, KeyErrorSetPath);
+    if (FAILED(link->SetDescription(description)))
+        showLinkError(boxes, catalog, KeyErrorSetDesc);
+    return saveToFile(link, linkPath);
+}
+
 HRESULT createShortcut(const char* target, const char* linkPath,
-                       const char* description,
-                       const LanguageCatalog* catalog) {
+                       const char* description, const LanguageCatalog* catalog,
+                       MessageBoxes& boxes) {
     ComApartment apartment;
-    return saveShortcut(target, linkPath, description, catalog);
+    ComPtr<IShellLinkA> link;
+    HRESULT result =
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_IShellLinkA, link.putVoid());
+    if (FAILED(result)) return result;
+    return saveShortcut(link.get(), target, linkPath, description, catalog,
+                        boxes);
 }
 
 void createShortcuts(const ShortcutChoices& choices) {

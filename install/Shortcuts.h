@@ -1,18 +1,27 @@
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdint>
 
+struct InstallServices;
 class InstallOptions;
 class LanguageCatalog;
+class MessageBoxes;
 
 // A shell link at `linkPath` to `target` with `description`, written
 // through the shell's link object and replacing an existing one. A target
-// or description the link object refuses is reported with a box (texts of
-// `catalog`) and the link saved all the same. Answers the last COM result.
+// or description the link object refuses is reported with a box through
+// `boxes` (texts of `catalog`) and the link saved all the same. Answers the
+// last COM result.
 HRESULT createShortcut(const char* target, const char* linkPath,
-                       const char* description, const LanguageCatalog* catalog);
+                       const char* description, const LanguageCatalog* catalog,
+                       MessageBoxes& boxes);
+// The same with a link object the caller made (COM already started).
+HRESULT saveShortcut(IShellLinkA* link, const char* target,
+                     const char* linkPath, const char* description,
+                     const LanguageCatalog* catalog, MessageBoxes& boxes);
 
 // What the shortcut stage reads.
 struct ShortcutChoices {
@@ -21,6 +30,8 @@ struct ShortcutChoices {
     HWND owner = nullptr;  // the progress page: owner of the warning box
     const LanguageCatalog* catalog = nullptr;
     const InstallOptions* options = nullptr;  // internet links; may be null
+    // The shell folders the links go to and the boxes of the stage.
+    const InstallServices* services = nullptr;
 };
 
 // The worker's shortcut stage: the program group in the start menu, the

@@ -5,7 +5,7 @@
 #include "core/ByteStream.h"
 #include "core/TemplateFormat.h"
 #include "lang/Keys.h"
-#include "lang/MessageBoxSink.h"
+#include "lang/LanguageDiscoveryObserver.h"
 #include "xml/XmlDocument.h"
 #include "xml/XmlElement.h"
 

@@ -9,7 +9,7 @@
 #include <windows.h>
 #endif
 
-class MessageBoxSink;
+class MessageBoxes;
 class PackageArchive;
 class XmlDocument;
 class XmlElement;
@@ -34,9 +34,9 @@ struct PlayerPreference {
 // What writeInternetShortcut shows when the shortcut object refuses the
 // address: a box without owner with an OK button. The caller passes the
 // catalogue's texts ("installer/errors/set_path", "installer/errors/
-// misc_title"); without a sink nothing is shown.
+// misc_title"); without boxes nothing is shown.
 struct ShortcutNotice {
-    MessageBoxSink* sink = nullptr;
+    MessageBoxes* boxes = nullptr;
     const char* text = nullptr;
     const char* caption = nullptr;
 };

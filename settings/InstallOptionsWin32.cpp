@@ -7,7 +7,8 @@
 
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
-#include "core/MessageBoxSink.h"
+#include "core/MessageBoxes.h"
+#include "core/PersistFile.h"
 #include "core/RegistryKey.h"
 #include "settings/InstallOptions.h"
 
@@ -20,19 +21,11 @@ HRESULT saveInternetShortcut(const char* address, const char* path,
         CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IUniformResourceLocatorA, shortcut.putVoid());
     if (FAILED(result)) return result;
-    ComPtr<IPersistFile> file;
-    result = shortcut->QueryInterface(IID_IPersistFile, file.putVoid());
-    if (FAILED(result)) return result;
     if (FAILED(
             shortcut->SetURL(address, IURL_SETURL_FL_USE_DEFAULT_PROTOCOL)) &&
-        notice.sink != nullptr)
-        notice.sink->showMessageBox(notice.caption, notice.text);
-    // A path longer than the shell takes is refused, not cut: a cut path
-    // would name another file.
-    WCHAR widePath[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH) == 0)
-        return HRESULT_FROM_WIN32(GetLastError());
-    return file->Save(widePath, TRUE);
+        notice.boxes != nullptr)
+        notice.boxes->notify(notice.caption, notice.text);
+    return saveToFile(shortcut.get(), path);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ FileTypesPage::FileTypesPage(InstallChoices& choices,
 FileTypesPage::~FileTypesPage() = default;
 
 bool FileTypesPage::onInit() {
-    types_.reset(new (std::nothrow) CheckListView(item(IDC_FILETYPES_LIST),
-                                                  context().catalog));
+    types_.reset(new (std::nothrow) CheckListView(
+        item(IDC_FILETYPES_LIST), context().catalog, *context().install.boxes));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/FinishPage.h"
 
+#include "core/MessageBoxes.h"
+
 #include "core/SystemLibrary.h"
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
@@ -51,9 +53,9 @@ bool FinishPage::onTimer(UINT_PTR timerId) {
     // be loaded; only then is there anything to say.
     SystemLibrary runtime(WmaRuntimeLibrary);
     if (runtime.loaded()) return true;
-    shell().messageBox(window(), text(KeyScreen8WmaInstalled),
-                       text(KeyInstallerCaption),
-                       MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    context().install.boxes->show(
+        window(), text(KeyScreen8WmaInstalled), text(KeyInstallerCaption),
+        MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/FinishingActions.h"
 
+#include "core/MessageBoxes.h"
+
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -155,8 +157,8 @@ void openInShell(HWND frame, const std::string& file) {
 }
 
 void restartBox(HWND frame, const char* text) {
-    shell().messageBox(frame, text, RestartCaption,
-                       MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    setupContext().install.boxes->show(frame, text, RestartCaption,
+                                       MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/ProgressPage.h"
 
+#include "core/MessageBoxes.h"
+
 #include <commctrl.h>
 
 #include <cstring>
@@ -110,5 +112,6 @@ bool ProgressPage::startWorker() {
     environment.languageChoice = languageChoice;
     environment.progress = onFileProgress;
     environment.keysMadeAtStartup = &playerProfile().createdKeys();
-    return startInstallWorker(environment);
+    environment.services = context().install;
+    return context().worker != nullptr && context().worker->start(environment);
 }

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include "install/InstallServices.h"
+
 class InstallOptions;
+class InstallWorkerThread;
 class LanguageCatalog;
 class PackageArchive;
 
@@ -16,6 +19,10 @@ struct SetupContext {
     PackageArchive* package = nullptr;
     InstallOptions* options = nullptr;
     LanguageCatalog* catalog = nullptr;
+    // Folders, boxes, log and trace: the wizard's and its worker's.
+    InstallServices install;
+    // The one installation the progress page runs; the frame waits for it.
+    InstallWorkerThread* worker = nullptr;
 };
 
 SetupContext& setupContext();

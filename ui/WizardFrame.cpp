@@ -1,5 +1,7 @@
 #include "ui/WizardFrame.h"
 
+#include "core/MessageBoxes.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <new>
@@ -124,16 +126,18 @@ bool WizardFrame::createPages() {
     for (int index = 0; index < WizardPageCount; ++index) {
         pages_[index].reset(newPage(index, choices_, context_));
         if (!pages_[index]) {
-            debugTrace("out of memory for page " + std::to_string(index));
+            debugTrace(context_.install.trace,
+                       "out of memory for page " + std::to_string(index));
             return false;
         }
         choices_.pageWindows[index] =
             pages_[index]->create(instance_, PageDialogs[index], window());
         if (choices_.pageWindows[index] == nullptr) {
-            debugTrace("page " + std::to_string(index) + " (dialog " +
-                       std::to_string(PageDialogs[index]) +
-                       ") cannot be created (error " +
-                       std::to_string(GetLastError()) + ")");
+            debugTrace(context_.install.trace,
+                       "page " + std::to_string(index) + " (dialog " +
+                           std::to_string(PageDialogs[index]) +
+                           ") cannot be created (error " +
+                           std::to_string(GetLastError()) + ")");
             return false;
         }
     }
@@ -196,7 +200,7 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // written: the request waits for the worker (Cancel is disabled
         // meanwhile), answering what the worker sends to the page, and is
         // then handled as it would have been.
-        if (installWorkerRunning()) waitForInstallWorker();
+        if (context_.worker != nullptr) context_.worker->wait();
         PostMessageA(window(), WM_COMMAND,
                      choices_.finished ? IDC_FRAME_FINISHED : IDC_FRAME_CANCEL,
                      0);
@@ -254,7 +258,7 @@ void WizardFrame::previous() {
 }
 
 void WizardFrame::cancel() {
-    int answer = shell().messageBox(
+    int answer = context_.install.boxes->show(
         window(), catalogText(context_.catalog, KeyQuitQuery),
         catalogText(context_.catalog, KeyQuitQueryTitle),
         MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/MessageBoxes.h"
 #include "core/RegistryKey.h"
+#include "install/InstallFolders.h"
 #include "lang/Keys.h"
 #include "settings/RegistryNames.h"
 #include "uninstall/FolderLanguageCatalog.h"
@@ -48,9 +50,12 @@ int removeInstallation(const std::string& original,
     if (language.empty() || catalog.selectLanguage(language.c_str()) != 0)
         catalog.selectLanguage(FallbackLanguageName);
 
+    SystemInstallFolders folders;
+    SystemMessageBoxes boxes;
     UninstallContext context;
     context.installDir = installDir;
-    context.scope = systemRemovalScope(installDir);
+    context.scope = systemRemovalScope(installDir, folders);
+    context.boxes = &boxes;
     context.originalProgram = original;
     context.options = options;
     context.catalog = &catalog;

@@ -103,7 +103,7 @@ protected:
         ASSERT_NE(createFrame(), nullptr);
         ASSERT_TRUE(walkTo(PageProgress));
         ASSERT_TRUE(pump(30000, [this] { return shell_->boxCount() == 1; }));
-        ASSERT_TRUE(installWorkerRunning());
+        ASSERT_TRUE(worker_.running());
     }
     void expectLocked() {
         EXPECT_FALSE(enabled(button(IDC_FRAME_NEXT)));
@@ -164,7 +164,7 @@ TEST_F(FailingRunTest, RetryDuringARunStartsNoSecondWorker) {
     SetEvent(release_);
     ASSERT_TRUE(waitForInstallation());
     pump(300);
-    EXPECT_FALSE(installWorkerRunning());
+    EXPECT_FALSE(worker_.running());
     EXPECT_EQ(shell_->boxCount(), 1u) << "one run, one box";
 }
 
@@ -182,7 +182,7 @@ TEST_F(FailingRunTest, ClosingDuringARunWaitsForTheWorker) {
         CreateThread(nullptr, 0, releaseLater, release_, 0, nullptr);
     ASSERT_NE(releaser, nullptr);
     SendMessageA(frame(), WM_CLOSE, 0, 0);
-    EXPECT_FALSE(installWorkerRunning()) << "the close returned mid-run";
+    EXPECT_FALSE(worker_.running()) << "the close returned mid-run";
     WaitForSingleObject(releaser, INFINITE);
     CloseHandle(releaser);
     ASSERT_NE(frame(), nullptr);

@@ -85,6 +85,10 @@ void WizardTest::SetUp() {
     scratch_.reset(new ScratchDirectory("wizard-install"));
     folders_.reset(new ScratchInstallFolders(scratch_->path()));
     setup_->install();
+    SetupContext& context = setupContext();
+    context.install.boxes = &shell_->messageBoxes();
+    context.install.folders = folders_.get();
+    context.worker = &worker_;
     skipFinalPage = false;
     std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
     std::snprintf(choices_.installDir, sizeof choices_.installDir, "%s",
@@ -103,7 +107,7 @@ std::string WizardTest::installDirectory() const {
 void WizardTest::TearDown() {
     // A run still going reads the record and posts to the page.
     pump(0);
-    waitForInstallWorker();
+    worker_.wait();
     frame_.reset();
     takeQuitMessage();
     shell_.reset();
@@ -187,7 +191,7 @@ bool WizardTest::walkTo(int index) {
 bool WizardTest::waitForInstallation(DWORD timeoutMs) {
     // The worker's last act is the posted report, which the page answers
     // on this thread; the frame then moves on with a posted Next.
-    const bool ended = pump(timeoutMs, [] { return !installWorkerRunning(); });
+    const bool ended = pump(timeoutMs, [this] { return !worker_.running(); });
     pump(50);
     return ended;
 }

@@ -122,6 +122,7 @@ protected:
         environment.package = &package.archive();
         environment.languageChoice = "english";
         environment.progress = recordTarget;
+        environment.services = services();
         return environment;
     }
 
@@ -257,9 +258,9 @@ TEST_F(InstallWorkerTest, LogNamesTheWritesAndTheReplacedValuesButNoPassword) {
     const std::string logPath = path("setup.log");
     InstallLog log;
     ASSERT_TRUE(log.open(logPath.c_str()));
-    setInstallLog(&log);
-    const int result = InstallWorker(environment()).run();
-    setInstallLog(nullptr);
+    InstallEnvironment withLog = environment();
+    withLog.services.log = &log;
+    const int result = InstallWorker(withLog).run();
     ASSERT_EQ(0, result);
 
     std::vector<std::string> entries;
@@ -381,7 +382,8 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
     boxes().reached = reached.get();
     boxes().release = release.get();
 
-    ASSERT_TRUE(startInstallWorker(environment()));
+    InstallWorkerThread worker;
+    ASSERT_TRUE(worker.start(environment()));
     // The worker's status lines are sent to this thread: answer them while
     // waiting for its box.
     HANDLE wait = reached.get();
@@ -390,13 +392,13 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
     }
-    EXPECT_TRUE(installWorkerRunning());
+    EXPECT_TRUE(worker.running());
     // A Retry while it runs starts nothing.
-    EXPECT_FALSE(startInstallWorker(environment()));
+    EXPECT_FALSE(worker.start(environment()));
 
     SetEvent(release.get());
-    waitForInstallWorker();
-    EXPECT_FALSE(installWorkerRunning());
+    worker.wait();
+    EXPECT_FALSE(worker.running());
     EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
     EXPECT_EQ(1u, boxes().boxes.size());
 
@@ -404,9 +406,9 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
     boxes().reached = nullptr;
     boxes().release = nullptr;
     other.reset();
-    ASSERT_TRUE(startInstallWorker(environment()));
-    waitForInstallWorker();
-    EXPECT_FALSE(installWorkerRunning());
+    ASSERT_TRUE(worker.start(environment()));
+    worker.wait();
+    EXPECT_FALSE(worker.running());
     EXPECT_EQ((std::vector<LPARAM>{1, 0}), page.reports());
     EXPECT_EQ("readme", readFileBytes(held));
 }

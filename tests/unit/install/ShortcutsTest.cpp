@@ -81,6 +81,8 @@ protected:
         choices.shortcutMask = mask;
         choices.catalog = catalog.get();
         choices.options = options.get();
+        const InstallServices handedIn = services();
+        choices.services = &handedIn;
         createShortcuts(choices);
     }
 
@@ -185,15 +187,17 @@ TEST_F(ShortcutsTest, GroupThatCannotBeCreatedIsReportedOnce) {
 TEST_F(ShortcutsTest, SingleLinkRecordsTargetAndDescription) {
     const std::string link = path("one.lnk");
     const std::string target = path("with space\\Lyrenta.exe");
-    EXPECT_TRUE(SUCCEEDED(createShortcut(target.c_str(), link.c_str(),
-                                         "A description", catalog.get())));
+    EXPECT_TRUE(
+        SUCCEEDED(createShortcut(target.c_str(), link.c_str(), "A description",
+                                 catalog.get(), boxes())));
     LinkContent content = readLink(link);
     ASSERT_TRUE(content.loaded);
     EXPECT_EQ(target, content.target);
     EXPECT_EQ("A description", content.description);
     // A link path the shell cannot save to fails without a box.
-    EXPECT_TRUE(FAILED(createShortcut(
-        target.c_str(), path("missing\\two.lnk").c_str(), "x", catalog.get())));
+    EXPECT_TRUE(
+        FAILED(createShortcut(target.c_str(), path("missing\\two.lnk").c_str(),
+                              "x", catalog.get(), boxes())));
     EXPECT_TRUE(boxes().boxes.empty());
 }
 

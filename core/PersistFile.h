@@ -1,0 +1,12 @@
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+// Saves a shell object that keeps itself in a file (a shell link, an
+// internet shortcut) to `path` through its IPersistFile, replacing what is
+// there. The shell writes the file: it replaces an existing one whole,
+// cleans up after a failed write and tells the desktop of the change. A
+// path longer than the shell takes is refused, not cut: a cut path would
+// name another file. Answers the COM result.
+HRESULT saveToFile(IUnknown* object, const char* path);
