@@ -289,8 +289,9 @@ TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
         entries, std::string("folder created: ") + InstallDir + "\\system"));
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        if (file != "temp\\wmaudioredist.exe")
+        if (file != "temp\\wmaudioredist.exe") {
             EXPECT_TRUE(contains(entries, "file written: " + installed(file)));
+        }
     }
     EXPECT_TRUE(containsPrefix(
         entries, "registry value written: HKCU\\" + std::string(PrefsKey) +

@@ -128,12 +128,14 @@ class PreviousHandlerTest : public FileAssociationsTest,
 
 TEST_P(PreviousHandlerTest, PreviousHandlerIsKeptOnce) {
     const PreviousCase& c = GetParam();
-    if (c.type != REG_NONE)
+    if (c.type != REG_NONE) {
         ASSERT_TRUE(setStoredValue(HKEY_CLASSES_ROOT, ".mp3", nullptr, c.type,
                                    c.previous));
-    if (c.hasOld)
+    }
+    if (c.hasOld) {
         ASSERT_TRUE(setStoredValue(HKEY_CLASSES_ROOT, ".mp3", "Lyrenta_Old",
                                    REG_SZ, c.old));
+    }
     // With and without the leading dot: the same key.
     associateExtension("mp3");
     associateExtension(".mp3");
@@ -184,13 +186,15 @@ class CdAutoplayTest : public FileAssociationsTest,
 
 TEST_P(CdAutoplayTest, PlayCommandAndTheOneItReplaced) {
     const AutoplayCase& c = GetParam();
-    if (c.audioCdKey)
+    if (c.audioCdKey) {
         ASSERT_TRUE(setStoredValue(HKEY_CLASSES_ROOT, "AudioCD", "marker",
                                    REG_SZ, "x"));
-    if (c.command != nullptr)
+    }
+    if (c.command != nullptr) {
         ASSERT_TRUE(setStoredValue(HKEY_CLASSES_ROOT,
                                    "AudioCD\\shell\\play\\command", nullptr,
                                    REG_SZ, c.command));
+    }
     registerCdAutoplay(Player);
 
     if (!c.audioCdKey) {
@@ -202,7 +206,9 @@ TEST_P(CdAutoplayTest, PlayCommandAndTheOneItReplaced) {
     StoredValue old = readStoredValue(
         HKEY_CLASSES_ROOT, "AudioCD\\shell\\play\\oldcommand", nullptr);
     EXPECT_EQ(c.expectedOld != nullptr, old.found);
-    if (c.expectedOld != nullptr) EXPECT_EQ(c.expectedOld, old.bytes);
+    if (c.expectedOld != nullptr) {
+        EXPECT_EQ(c.expectedOld, old.bytes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
