@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ChangeRecorder.h"
 #include "core/RegistryKey.h"
 #include "install/InstallText.h"
 #include "install/RegistryNames.h"
@@ -25,14 +26,15 @@ bool fits(const std::string& text, size_t capacity) {
 }
 
 // REG_SZ without a terminating NUL: the shell reads these at their length.
-void setText(const RegistryKey& key, const char* name,
+void setText(const RecordedKey& key, const char* name,
              const std::string& text) {
     key.setStringBytes(name, text.data(), static_cast<DWORD>(text.size()));
 }
 
-void setDefault(HKEY parent, const char* path, const std::string& text) {
-    RegistryKey key;
-    if (key.create(parent, path, KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
+void setDefault(ChangeRecorder* recorder, const RecordedKey& parent,
+                const char* path, const std::string& text) {
+    RecordedKey key(recorder);
+    if (key.create(parent, path) != ERROR_SUCCESS) return;
     setText(key, nullptr, text);
 }
 
@@ -40,40 +42,33 @@ std::string openCommand(const char* playerPath) {
     return std::string("\"") + playerPath + "\"" + OpenCommandArgument;
 }
 
-void deleteSubtree(HKEY parent, const char* path) {
-    RegDeleteTreeA(parent, path);
-    RegDeleteKeyA(parent, path);
-}
-
-void writeProgId(const char* progId, const char* typeName,
-                 const char* iconIndex, const char* playerPath,
-                 bool withOpenVerb) {
+void writeProgId(ChangeRecorder* recorder, const char* progId,
+                 const char* typeName, const char* iconIndex,
+                 const char* playerPath, bool withOpenVerb) {
     const std::string command = openCommand(playerPath);
     const std::string icon = std::string(playerPath) + iconIndex;
     if (!fits(command, NameCapacity) || !fits(icon, NameCapacity)) return;
-    RegistryKey key;
-    if (key.create(HKEY_CLASSES_ROOT, progId, KEY_ALL_ACCESS) != ERROR_SUCCESS)
-        return;
+    RecordedKey key(recorder);
+    if (key.create(HKEY_CLASSES_ROOT, progId) != ERROR_SUCCESS) return;
     setText(key, nullptr, typeName);
-    setDefault(key.get(), RegKeyDefaultIcon, icon);
-    RegistryKey shell;
-    if (shell.create(key.get(), RegKeyShell, KEY_ALL_ACCESS) != ERROR_SUCCESS)
-        return;
+    setDefault(recorder, key, RegKeyDefaultIcon, icon);
+    RecordedKey shell(recorder);
+    if (shell.create(key, RegKeyShell) != ERROR_SUCCESS) return;
     // Verbs are written anew, so that nothing of an older layout under
     // them survives.
-    deleteSubtree(shell.get(), RegVerbPlay);
+    shell.deleteTree(RegVerbPlay);
     const std::string playCommand =
         std::string(RegVerbPlay) + "\\" + RegKeyCommand;
     if (withOpenVerb) {
-        setDefault(shell.get(), playCommand.c_str(), command);
-        deleteSubtree(shell.get(), RegVerbOpen);
+        setDefault(recorder, shell, playCommand.c_str(), command);
+        shell.deleteTree(RegVerbOpen);
         setText(shell, nullptr, RegVerbOpen);
         const std::string openPath =
             std::string(RegVerbOpen) + "\\" + RegKeyCommand;
-        setDefault(shell.get(), openPath.c_str(), command);
+        setDefault(recorder, shell, openPath.c_str(), command);
     } else {
         setText(shell, nullptr, RegVerbPlay);
-        setDefault(shell.get(), playCommand.c_str(), command);
+        setDefault(recorder, shell, playCommand.c_str(), command);
     }
 }
 
@@ -150,35 +145,33 @@ constexpr ExtensionGroup Groups[] = {
 
 }  // namespace
 
-void registerProgIds(const char* playerPath, const LanguageCatalog* catalog) {
-    writeProgId(ProgIdFile, installText(catalog, KeyFileTypeName),
+void registerProgIds(const char* playerPath, const LanguageCatalog* catalog,
+                     ChangeRecorder* recorder) {
+    writeProgId(recorder, ProgIdFile, installText(catalog, KeyFileTypeName),
                 IconIndexFile, playerPath, true);
-    writeProgId(ProgIdPlayList, installText(catalog, KeyPlaylistTypeName),
-                IconIndexPlayList, playerPath, false);
+    writeProgId(recorder, ProgIdPlayList,
+                installText(catalog, KeyPlaylistTypeName), IconIndexPlayList,
+                playerPath, false);
 }
 
-void associateExtension(const char* extension) {
+void associateExtension(const char* extension, ChangeRecorder* recorder) {
     std::string keyName =
         extension[0] == '.' ? extension : std::string(".") + extension;
     if (!fits(keyName, NameCapacity)) return;
     std::string handler;
     bool foreign = previousHandler(keyName, &handler);
-    RegistryKey key;
-    if (key.create(HKEY_CLASSES_ROOT, keyName.c_str(), KEY_ALL_ACCESS) !=
-        ERROR_SUCCESS)
-        return;
+    RecordedKey key(recorder);
+    if (key.create(HKEY_CLASSES_ROOT, keyName.c_str()) != ERROR_SUCCESS) return;
     if (foreign) setText(key, RegValueOldHandler, handler);
     setText(key, nullptr, progIdFor(keyName));
 }
 
-void registerCdAutoplay(const char* playerPath) {
+void registerCdAutoplay(const char* playerPath, ChangeRecorder* recorder) {
     const std::string command =
         std::string("\"") + playerPath + "\"" + CdInsertArguments;
     if (!fits(command, CommandCapacity)) return;
-    RegistryKey audioCd;
-    if (audioCd.open(HKEY_CLASSES_ROOT, RegKeyAudioCd, KEY_ALL_ACCESS) !=
-        ERROR_SUCCESS)
-        return;
+    RecordedKey audioCd(recorder);
+    if (audioCd.open(HKEY_CLASSES_ROOT, RegKeyAudioCd) != ERROR_SUCCESS) return;
     RegistryKey current;
     if (current.open(audioCd.get(), RegKeyAudioCdCommand) == ERROR_SUCCESS) {
         char value[CommandCapacity];
@@ -189,23 +182,25 @@ void registerCdAutoplay(const char* playerPath) {
             std::string lower = previous;
             CharLowerBuffA(&lower[0], static_cast<DWORD>(lower.size()));
             if (lower.find(PlayerExecutableLower) == std::string::npos)
-                setDefault(audioCd.get(), RegKeyAudioCdOldCommand, previous);
+                setDefault(recorder, audioCd, RegKeyAudioCdOldCommand,
+                           previous);
         }
     }
-    setDefault(audioCd.get(), RegKeyAudioCdCommand, command);
+    setDefault(recorder, audioCd, RegKeyAudioCdCommand, command);
 }
 
 void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
-                       const LanguageCatalog* catalog) {
-    registerProgIds(playerPath, catalog);
+                       const LanguageCatalog* catalog,
+                       ChangeRecorder* recorder) {
+    registerProgIds(playerPath, catalog, recorder);
     for (const ExtensionGroup& group : Groups) {
         if (group.bit != 0 && (fileTypeMask & group.bit) == 0) continue;
         if (group.bit == FileTypeAutoplay) {
-            registerCdAutoplay(playerPath);
+            registerCdAutoplay(playerPath, recorder);
             continue;
         }
         for (const char* const* name = group.extensions; *name != nullptr;
              ++name)
-            associateExtension(*name);
+            associateExtension(*name, recorder);
     }
 }

@@ -5,6 +5,7 @@
 #include "settings/RegistryNames.h"
 
 const char InstallRecordHeader[] = "lyrenta-install-record 1";
+const char InstallRecordCutMark[] = "\ncut\n";
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr char WordFolder[] = "folder";
 constexpr char WordKey[] = "key";
 constexpr char WordValue[] = "value";
 constexpr char WordShared[] = "shared";
+constexpr char WordSecret[] = "secret";
+constexpr char WordCut[] = "cut";
 
 constexpr char EmptyField[] = "-";
 
@@ -37,6 +40,14 @@ bool parseRoot(const std::string& field, RecordRoot* root) {
         }
     }
     return false;
+}
+
+// Registry names compare without regard to case.
+std::string foldName(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return folded;
 }
 
 int hexDigit(char c) {
@@ -91,6 +102,10 @@ void appendField(std::string* line, const std::string& field) {
 }
 
 }  // namespace
+
+bool isSecretValueName(const std::string& name) {
+    return foldName(name) == foldName(RegValueWebProxyPassword);
+}
 
 RecordItem RecordItem::begin(const std::string& installDir) {
     RecordItem item;
@@ -154,6 +169,17 @@ RecordItem RecordItem::sharedLibrary(const std::string& path,
     RecordItem item;
     item.kind = SharedLibrary;
     item.path = path;
+    item.existedBefore = existedBefore;
+    return item;
+}
+
+RecordItem RecordItem::secret(RecordRoot root, const std::string& path,
+                              const std::string& name, bool existedBefore) {
+    RecordItem item;
+    item.kind = Secret;
+    item.root = root;
+    item.path = path;
+    item.name = name;
     item.existedBefore = existedBefore;
     return item;
 }
@@ -245,6 +271,14 @@ std::string formatRecordLine(const RecordItem& item) {
         appendField(&line, item.path);
         appendNumber(&line, item.existedBefore ? 1 : 0);
         break;
+    case RecordItem::Secret:
+        line = WordSecret;
+        line += ' ';
+        line += rootName(item.root);
+        appendField(&line, item.path);
+        appendField(&line, item.name);
+        appendNumber(&line, item.existedBefore ? 1 : 0);
+        break;
     }
     line += '\n';
     return line;
@@ -292,6 +326,18 @@ bool parseRecordLine(const std::string& text, RecordItem* item) {
             return false;
         }
         parsed.kind = RecordItem::Value;
+        // Older records carried the password's data: it is never used.
+        if (isSecretValueName(parsed.name)) {
+            parsed = RecordItem::secret(parsed.root, parsed.path, parsed.name,
+                                        parsed.existedBefore);
+        }
+    } else if (word == WordSecret) {
+        if (f.size() != 5 || !parseRoot(f[1], &parsed.root) ||
+            !unescapeRecordField(f[2], &parsed.path) ||
+            !unescapeRecordField(f[3], &parsed.name) ||
+            !parseFlag(f[4], &parsed.existedBefore))
+            return false;
+        parsed.kind = RecordItem::Secret;
     } else if (word == WordShared) {
         if (f.size() != 3 || !unescapeRecordField(f[1], &parsed.path) ||
             !parseFlag(f[2], &parsed.existedBefore))
@@ -303,6 +349,19 @@ bool parseRecordLine(const std::string& text, RecordItem* item) {
     *item = parsed;
     return true;
 }
+
+namespace {
+
+// Whether the line starting at `start` is the cut mark.
+bool isCutMark(const std::string& text, size_t start) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) return false;
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line == WordCut;
+}
+
+}  // namespace
 
 int parseInstallRecord(const std::string& text, std::vector<RecordItem>* items,
                        int* badLine) {
@@ -318,6 +377,12 @@ int parseInstallRecord(const std::string& text, std::vector<RecordItem>* items,
         std::string line = text.substr(start, end - start);
         start = end + 1;
         ++number;
+        if (number > 1 && isCutMark(text, start)) {
+            // A later run found this line cut short: no item.
+            start = text.find('\n', start) + 1;
+            ++number;
+            continue;
+        }
         if (number == 1) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line != InstallRecordHeader) return RecordNoHeader;
@@ -353,18 +418,6 @@ std::string describeValueData(const RecordValue& value) {
            std::to_string(value.type);
 }
 
-// Registry names compare without regard to case.
-std::string foldName(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return folded;
-}
-
-bool isSecretValue(const std::string& name) {
-    return foldName(name) == foldName(RegValueWebProxyPassword);
-}
-
 }  // namespace
 
 std::string describeRecordItem(const RecordItem& item) {
@@ -381,7 +434,7 @@ std::string describeRecordItem(const RecordItem& item) {
         std::string line = std::string("registry value written: ") +
                            rootName(item.root) + "\\" + item.path + " \"" +
                            item.name + "\"";
-        if (isSecretValue(item.name)) return line + " (its data not shown)";
+        if (isSecretValueName(item.name)) return line + " (its data not shown)";
         line += " = " + describeValueData(item.written);
         return line + (item.existedBefore
                            ? ", was " + describeValueData(item.previous)
@@ -389,6 +442,9 @@ std::string describeRecordItem(const RecordItem& item) {
     }
     case RecordItem::SharedLibrary:
         return "shared library count raised: " + item.path;
+    case RecordItem::Secret:
+        return std::string("registry value written: ") + rootName(item.root) +
+               "\\" + item.path + " \"" + item.name + "\" (its data not shown)";
     }
     return "";
 }

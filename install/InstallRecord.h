@@ -28,6 +28,16 @@
 //                                         EXISTED is 0; NAME "-" is the
 //                                         default value)
 //   shared PATH EXISTED
+//   secret ROOT KEY NAME EXISTED         (a value whose data is a secret:
+//                                         neither its data nor the data
+//                                         it replaced is ever written here)
+//   cut                                  (the line before it was cut short
+//                                         by an interrupted run: it is no
+//                                         item, whatever it reads as)
+//
+// Version 1 is the only version. Records of versions that wrote no
+// "secret" lines read the same; a "value" line naming the proxy password
+// (older records carried its data) is read as a "secret" line.
 //
 // This file is the format only: no file or registry calls, so that the
 // logic is tested on the host. InstallRecordFile (Win32) appends lines to
@@ -73,6 +83,9 @@ struct RecordItem {
         // The shared-library count of the library at `path` was raised by
         // one; `existedBefore` tells whether the count existed before.
         SharedLibrary,
+        // The value `name` of `root`\`path` was set to a secret;
+        // `existedBefore` tells whether the value was there.
+        Secret,
     };
 
     Kind kind = Begin;
@@ -98,10 +111,18 @@ struct RecordItem {
                             const RecordValue* previous);
     static RecordItem sharedLibrary(const std::string& path,
                                     bool existedBefore);
+    static RecordItem secret(RecordRoot root, const std::string& path,
+                             const std::string& name, bool existedBefore);
 };
+
+// Whether a value of this name holds a secret whose data no record or log
+// may carry (the player's proxy password).
+bool isSecretValueName(const std::string& name);
 
 // The first line of every record, without its "\n".
 extern const char InstallRecordHeader[];
+// What a run appends after a last line it found cut, "\n" before and after.
+extern const char InstallRecordCutMark[];
 
 // One item as its line, "\n" included.
 std::string formatRecordLine(const RecordItem& item);
@@ -119,8 +140,9 @@ enum RecordReadResult : int {
 
 // The whole record's text into its items, oldest first. A last line without
 // its "\n" is the one an interrupted installation was writing: it is left
-// out. Any other line that does not parse makes the whole record damaged;
-// `badLine` (may be null) then receives its 1-based number.
+// out, and so is a line followed by "cut" (one a later run found so). Any other
+// line that does not parse makes the whole record damaged; `badLine` (may be
+// null) then receives its 1-based number.
 int parseInstallRecord(const std::string& text, std::vector<RecordItem>* items,
                        int* badLine);
 

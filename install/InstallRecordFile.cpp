@@ -23,21 +23,35 @@ bool InstallRecordFile::open(const std::string& path) {
     close();
     // Appending only: every write lands at the end, whatever another
     // writer of the same record did meanwhile.
-    file_ = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                        FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_ = CreateFileA(
+        path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file_ == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file_, &size)) {
         close();
         return false;
     }
+    std::string start;
     if (size.QuadPart == 0) {
-        std::string header = std::string(InstallRecordHeader) + "\n";
+        start = std::string(InstallRecordHeader) + "\n";
+    } else {
+        // The last byte: a line cut by a kill or a full disk gets its end,
+        // or the next item would merge into it and damage the record.
+        LARGE_INTEGER last;
+        last.QuadPart = size.QuadPart - 1;
+        char byte = '\n';
+        DWORD got = 0;
+        if (SetFilePointerEx(file_, last, nullptr, FILE_BEGIN) &&
+            ReadFile(file_, &byte, 1, &got, nullptr) && got == 1 &&
+            byte != '\n')
+            start = InstallRecordCutMark;
+    }
+    if (!start.empty()) {
         DWORD written = 0;
-        if (!WriteFile(file_, header.data(), DWORD(header.size()), &written,
+        if (!WriteFile(file_, start.data(), DWORD(start.size()), &written,
                        nullptr) ||
-            written != header.size()) {
+            written != start.size()) {
             close();
             return false;
         }
@@ -67,36 +81,49 @@ void InstallRecordFile::installationBegins(const std::string& installDir) {
     append(RecordItem::begin(installDir));
 }
 
-void InstallRecordFile::fileWritten(const std::string& path,
-                                    bool existedBefore) {
-    uint64_t size = 0, time = 0;
-    if (!fileStamp(path, &size, &time)) return;
-    append(RecordItem::file(path, existedBefore, size, time));
+void InstallRecordFile::sharedLibraryRaised(const std::string& path,
+                                            bool existedBefore) {
+    append(RecordItem::sharedLibrary(path, existedBefore));
 }
 
-void InstallRecordFile::linkWritten(const std::string& path,
-                                    bool existedBefore) {
-    uint64_t size = 0, time = 0;
-    if (!fileStamp(path, &size, &time)) return;
-    append(RecordItem::link(path, existedBefore, size, time));
+void InstallRecordFile::keyCreated(HKEY root, const std::string& path) {
+    append(RecordItem::key(recordRootOf(root), path));
+}
+
+void InstallRecordFile::valueWritten(HKEY root, const std::string& path,
+                                     const std::string& name, DWORD type,
+                                     const std::string& written,
+                                     DWORD previousType,
+                                     const std::string* previous) {
+    // A secret written through the plain path still never reaches the file.
+    if (isSecretValueName(name)) {
+        secretWritten(root, path, name, previous != nullptr);
+        return;
+    }
+    const RecordValue now{type, written};
+    RecordValue before{previousType, previous != nullptr ? *previous : ""};
+    append(RecordItem::value(recordRootOf(root), path, name, now,
+                             previous != nullptr ? &before : nullptr));
+}
+
+void InstallRecordFile::secretWritten(HKEY root, const std::string& path,
+                                      const std::string& name,
+                                      bool existedBefore) {
+    append(RecordItem::secret(recordRootOf(root), path, name, existedBefore));
 }
 
 void InstallRecordFile::folderCreated(const std::string& path) {
     append(RecordItem::folder(path));
 }
 
-void InstallRecordFile::foldersCreated(const std::string& path,
-                                       size_t firstCreated) {
-    for (size_t end = firstCreated; end < path.size();) {
-        end = path.find('\\', end + 1);
-        if (end == std::string::npos) end = path.size();
-        folderCreated(path.substr(0, end));
-    }
+void InstallRecordFile::fileWritten(const std::string& path, bool existedBefore,
+                                    uint64_t size, uint64_t time) {
+    append(RecordItem::file(path, existedBefore, size, time));
 }
 
-void InstallRecordFile::sharedLibraryRaised(const std::string& path,
-                                            bool existedBefore) {
-    append(RecordItem::sharedLibrary(path, existedBefore));
+void InstallRecordFile::linkWritten(const std::string& path, bool existedBefore,
+                                    uint64_t size, uint64_t time) {
+    append(RecordItem::link(path, existedBefore, size, time));
 }
 
 std::string installRecordPath(const std::string& installDir) {
@@ -145,53 +172,8 @@ HKEY recordRootKey(RecordRoot root) {
     return HKEY_CURRENT_USER;
 }
 
-LONG createRecordedKey(InstallRecordFile* record, RecordRoot root,
-                       const char* path, RegistryKey* key, REGSAM access) {
-    HKEY top = recordRootKey(root);
-    // The system creates missing parents silently: each level that is not
-    // there yet is noted first, so that every key made is in the record.
-    std::vector<std::string> missing;
-    std::string text = path != nullptr ? path : "";
-    for (size_t end = 0; end != std::string::npos && record != nullptr;) {
-        end = text.find('\\', end + 1);
-        std::string level = text.substr(0, end);
-        if (level.empty()) continue;
-        RegistryKey probe;
-        if (probe.open(top, level.c_str(), KEY_READ) != ERROR_SUCCESS)
-            missing.push_back(level);
-    }
-    LONG result = key->create(top, path, access);
-    if (result != ERROR_SUCCESS) return result;
-    for (const std::string& level : missing) {
-        RegistryKey probe;
-        if (probe.open(top, level.c_str(), KEY_READ) == ERROR_SUCCESS)
-            record->append(RecordItem::key(root, level));
-    }
-    return result;
-}
-
-LONG setRecordedValue(InstallRecordFile* record, const RegistryKey& key,
-                      RecordRoot root, const char* path, const char* name,
-                      DWORD type, const void* data, DWORD size) {
-    RecordValue previous;
-    DWORD previousType = REG_NONE;
-    bool existed =
-        key.queryBytes(name, &previous.bytes, &previousType) == ERROR_SUCCESS;
-    previous.type = previousType;
-    LONG result = key.setValue(name, type, data, size);
-    if (result != ERROR_SUCCESS || record == nullptr) return result;
-    // What the registry now holds, read back: a text value may be stored
-    // with one byte more than was given, and the uninstaller compares
-    // against exactly what is stored.
-    RecordValue written;
-    DWORD writtenType = REG_NONE;
-    if (key.queryBytes(name, &written.bytes, &writtenType) != ERROR_SUCCESS) {
-        written.type = type;
-        written.bytes.assign(static_cast<const char*>(data), size);
-    } else {
-        written.type = writtenType;
-    }
-    record->append(RecordItem::value(root, path, name != nullptr ? name : "",
-                                     written, existed ? &previous : nullptr));
-    return result;
+RecordRoot recordRootOf(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) return RecordRoot::LocalMachine;
+    if (root == HKEY_CLASSES_ROOT) return RecordRoot::ClassesRoot;
+    return RecordRoot::CurrentUser;
 }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/ChangeRecorder.h"
 #include "core/RegistryKey.h"
 #include "install/InstallRecord.h"
 
@@ -14,17 +16,21 @@
 // so far on disk; the record is never rewritten, only added to.
 class InstallLog;
 
-class InstallRecordFile {
+class InstallRecordFile : public ChangeRecorder {
 public:
     // Each item is also told, in words, to `log` when not null ("/LOG=").
     explicit InstallRecordFile(InstallLog* log = nullptr) : log_(log) {}
-    ~InstallRecordFile();
+    ~InstallRecordFile() override;
     InstallRecordFile(const InstallRecordFile&) = delete;
     InstallRecordFile& operator=(const InstallRecordFile&) = delete;
 
     // Opens `path` for appending, creating it with the header when it is
-    // missing or empty. False when it cannot be opened; every later call is
-    // then passed over, so an installation goes on without a record.
+    // missing or empty. A record whose last line was cut (a kill or a full
+    // disk in the middle of a line) first gets its line end and the cut
+    // mark, so that the next item starts a line of its own instead of
+    // merging into the cut one, and the reader leaves the cut one out.
+    // False when it cannot be opened; every later call is then passed
+    // over, so an installation goes on without a record.
     bool open(const std::string& path);
     bool isOpen() const { return file_ != INVALID_HANDLE_VALUE; }
     void close();
@@ -32,16 +38,22 @@ public:
     // Appends the item's line; false when it was not written whole.
     bool append(const RecordItem& item);
 
-    // What the installation steps call, each right after its change. They
-    // read what the line needs (a file's size and time) themselves.
     void installationBegins(const std::string& installDir);
-    void fileWritten(const std::string& path, bool existedBefore);
-    void linkWritten(const std::string& path, bool existedBefore);
-    void folderCreated(const std::string& path);
-    // Every level of `path` from the position `firstCreated` on, as the
-    // folder helper reports the levels it created.
-    void foldersCreated(const std::string& path, size_t firstCreated);
     void sharedLibraryRaised(const std::string& path, bool existedBefore);
+
+    // ChangeRecorder: each change becomes its line at once.
+    void keyCreated(HKEY root, const std::string& path) override;
+    void valueWritten(HKEY root, const std::string& path,
+                      const std::string& name, DWORD type,
+                      const std::string& written, DWORD previousType,
+                      const std::string* previous) override;
+    void secretWritten(HKEY root, const std::string& path,
+                       const std::string& name, bool existedBefore) override;
+    void folderCreated(const std::string& path) override;
+    void fileWritten(const std::string& path, bool existedBefore, uint64_t size,
+                     uint64_t time) override;
+    void linkWritten(const std::string& path, bool existedBefore, uint64_t size,
+                     uint64_t time) override;
 
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
@@ -62,15 +74,5 @@ bool pathExists(const std::string& path);
 // The predefined key of a record root.
 HKEY recordRootKey(RecordRoot root);
 
-// Creates or opens root\path with `key`; every level of the path that did
-// not exist is recorded, parents first (record may be null or closed).
-// Returns the registry's result.
-LONG createRecordedKey(InstallRecordFile* record, RecordRoot root,
-                       const char* path, RegistryKey* key,
-                       REGSAM access = KEY_READ | KEY_WRITE);
-// Sets the value `name` of the open key root\path to exactly `size` bytes
-// of `data`, recording the value it replaced. The key must be open for
-// reading as well as writing.
-LONG setRecordedValue(InstallRecordFile* record, const RegistryKey& key,
-                      RecordRoot root, const char* path, const char* name,
-                      DWORD type, const void* data, DWORD size);
+// The record root of a predefined key (HKEY_CURRENT_USER for any other).
+RecordRoot recordRootOf(HKEY root);

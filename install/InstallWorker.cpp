@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ByteStream.h"
+#include "core/ChangeRecorder.h"
 #include "core/Handles.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
@@ -18,6 +19,7 @@
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "install/Shortcuts.h"
+#include "install/TargetFiles.h"
 #include "install/SystemRegistration.h"
 #include "lang/Keys.h"
 #include "lang/TextTemplate.h"
@@ -85,15 +87,21 @@ int InstallWorker::perform() {
         environment_.keysMadeAtStartup != nullptr)
         recordKeysMadeEarlier(&record, *environment_.keysMadeAtStartup);
 
+    // Every file below the destination is created through this: what it
+    // replaces is kept aside until the run ends.
+    std::string directory = installDir;
+    if (directory.empty() || directory.back() != '\\') directory += '\\';
+    TargetFiles files(directory, &record);
+
     logStage(log, 4, "extracting the files");
-    int result = extract(&record);
+    int result = extract(&record, &files);
     if (result != ExtractDone) {
         logInstallStep(log, "extraction failed: the installation stops");
         return result;
     }
 
     logStage(log, 5, "writing the licence text");
-    writeLicense(&record);
+    writeLicense(&files);
     logStage(log, 6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
     logStage(log, 7, "creating the skins and vis folders");
@@ -101,7 +109,7 @@ int InstallWorker::perform() {
         const std::string folder = joinPath(installDir, name);
         size_t first = 0;
         if (createDirectoryPath(folder.c_str(), &first) == 1)
-            record.foldersCreated(folder, first);
+            recordFoldersCreated(&record, folder, first);
     }
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
@@ -119,11 +127,8 @@ int InstallWorker::perform() {
     const std::string player = joinPath(installDir, PlayerExecutable);
     logStage(log, 10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
-    RegistryChangeRecorder fileTypes(&record);
-    watchFileTypes(&fileTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
-                      environment_.catalog);
-    fileTypes.commit();
+                      environment_.catalog, &record);
 
     logStage(log, 11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
@@ -134,31 +139,24 @@ int InstallWorker::perform() {
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
     shortcuts.services = &services;
-    LinkFoldersRecorder links(&record, *services.folders,
-                              environment_.progressPage);
+    shortcuts.recorder = &record;
     createShortcuts(shortcuts);
-    links.commit();
 
     logStage(log, 12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
-    RegistryChangeRecorder registration(&record);
-    watchRegistration(&registration);
     registerInstallation(installDir, environment_.languageChoice,
-                         environment_.options);
-    registration.commit();
+                         environment_.options, &record);
 
     if (environment_.saveConnection) {
         logStage(log, 13, "storing the connection settings");
-        RegistryChangeRecorder connection(&record);
-        watchRegistration(&connection);
-        saveConnectionSettings(choices.connection);
-        connection.commit();
+        saveConnectionSettings(choices.connection, &record);
     }
     logStage(log, 14, "installation complete");
     return ExtractDone;
 }
 
-int InstallWorker::extract(InstallRecordFile* record) const {
+int InstallWorker::extract(InstallRecordFile* record,
+                           TargetFiles* files) const {
     if (environment_.package == nullptr) return ExtractDone;
     std::unique_ptr<char[]> failedPath(
         new (std::nothrow) char[FailedPathCapacity]);
@@ -167,7 +165,7 @@ int InstallWorker::extract(InstallRecordFile* record) const {
     int result = extractPayload(
         environment_.services, *environment_.package, environment_.catalog,
         environment_.choices->installDir, environment_.progress,
-        failedPath.get(), FailedPathCapacity, record);
+        failedPath.get(), FailedPathCapacity, record, files);
     if (result != ExtractDone) showExtractionFailure(result, failedPath.get());
     return result;
 }
@@ -192,7 +190,7 @@ void InstallWorker::showExtractionFailure(int result,
         installText(environment_.catalog, captionKey), MB_OK | MB_ICONERROR);
 }
 
-void InstallWorker::writeLicense(InstallRecordFile* record) const {
+void InstallWorker::writeLicense(TargetFiles* files) const {
     if (environment_.catalog == nullptr || environment_.package == nullptr)
         return;
     const char* entry = environment_.catalog->licenseEntryName();
@@ -200,15 +198,18 @@ void InstallWorker::writeLicense(InstallRecordFile* record) const {
     uint32_t size = 0;
     EntryData data(environment_.package->loadEntry(entry, &size));
     if (!data) return;
-    ByteStream file;
     const std::string path =
         joinPath(environment_.choices->installDir, LicenseFile);
-    bool existed = pathExists(path);
-    if (!file.openFile(path.c_str(), StreamFlagsExtract)) return;
-    uint32_t written = 0;
-    file.write(data.get(), size, &written);
-    file.close();
-    record->fileWritten(path, existed);
+    KernelHandle file;
+    bool existed = false;
+    if (files->create(path, false, &file, &existed) != TargetFiles::Created)
+        return;
+    DWORD written = 0;
+    if (WriteFile(file.get(), data.get(), size, &written, nullptr) &&
+        written == size)
+        files->finish(&file, path, existed);
+    else
+        files->abandon(&file, path);
 }
 
 void InstallWorker::report(int extractionResult) const {

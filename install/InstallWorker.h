@@ -14,6 +14,7 @@ class InstallOptions;
 class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
+class TargetFiles;
 
 // Everything the worker reads; handed in, never found.
 struct InstallEnvironment {
@@ -55,9 +56,9 @@ public:
 
 private:
     void setStatus(const char* key) const;
-    int extract(InstallRecordFile* record) const;
+    int extract(InstallRecordFile* record, TargetFiles* files) const;
     void showExtractionFailure(int result, const char* failedPath) const;
-    void writeLicense(InstallRecordFile* record) const;
+    void writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
 };

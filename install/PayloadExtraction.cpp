@@ -3,11 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/ChangeRecorder.h"
+#include "core/Handles.h"
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
@@ -19,6 +23,7 @@
 #include "install/InstallServices.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
+#include "install/TargetFiles.h"
 #include "lang/Keys.h"
 #include "lang/TextTemplate.h"
 #include "package/EntryName.h"
@@ -58,23 +63,37 @@ void replaceSlashes(std::string* path) {
 // itself and the system directory are not the installation's to remove.
 // The folder the previous file went to (`*lastFolder`) is not checked
 // again: the files of one folder cost one check, not one each (each a call
-// to the file system, slow under Wine).
-void createParentFolder(const std::string& target, const std::string& directory,
-                        InstallRecordFile* record, std::string* lastFolder) {
+// to the file system, slow under Wine). Answers the first level below the
+// directory that is a link or junction (nothing is created through it), or
+// empty.
+std::string createParentFolder(const std::string& target,
+                               const std::string& directory, TargetFiles* files,
+                               ChangeRecorder* recorder,
+                               std::string* lastFolder) {
     size_t cut = target.rfind('\\');
-    if (cut == std::string::npos) return;
+    if (cut == std::string::npos) return std::string();
     if (lastFolder->size() == cut && target.compare(0, cut, *lastFolder) == 0)
-        return;
+        return std::string();
+    std::string folder = target.substr(0, cut);
+    const bool below = folder.size() > directory.size() &&
+                       folder.compare(0, directory.size(), directory) == 0;
+    if (below) {
+        const std::string link = files->linkOnTheWay(folder);
+        if (!link.empty()) {
+            lastFolder->clear();
+            return link;
+        }
+    }
+    *lastFolder = folder;
     // Only the folders matter: a folder that cannot be made shows as the
     // open of the file failing.
-    std::string folder = target.substr(0, cut);
-    *lastFolder = folder;
     size_t first = 0;
     const int made = createDirectoryPath(folder.c_str(), &first);
     if (made < 0) lastFolder->clear();
-    if (made == 1 && record != nullptr && folder.size() > directory.size() &&
-        folder.compare(0, directory.size(), directory) == 0)
-        record->foldersCreated(folder, std::max(first, directory.size()));
+    if (made == 1 && below)
+        recordFoldersCreated(recorder, folder,
+                             std::max(first, directory.size()));
+    return std::string();
 }
 
 // Raises the count and records it with whether the count was there before.
@@ -104,39 +123,56 @@ void traceFailure(const InstallServices& services, const char* what,
 
 enum class OpenOutcome { Opened, PassedOver, Failed };
 
-// Opens the target for writing, replacing it, without sharing. A read-only
-// target is replaced only when the user says so, and asked again as long as
-// it stays read-only.
-OpenOutcome openTarget(const InstallServices& services, ByteStream& file,
-                       const std::string& target, bool tolerant,
-                       const LanguageCatalog* catalog) {
-    while (!file.openFile(target.c_str(), StreamFlagsExtract)) {
-        DWORD error = GetLastError();
-        if (tolerant) return OpenOutcome::PassedOver;
-        if (error != ERROR_ACCESS_DENIED || !isReadOnly(target.c_str())) {
-            traceFailure(services, "cannot create", target, error);
+// The system directory's copy of the shared library: replaced in place
+// (it is the system's file, outside the destination), passed over when it
+// cannot be.
+OpenOutcome openSystemTarget(ByteStream& file, const std::string& target) {
+    return file.openFile(target.c_str(), StreamFlagsExtract)
+               ? OpenOutcome::Opened
+               : OpenOutcome::PassedOver;
+}
+
+// A target below the destination, created new (TargetFiles). A read-only
+// one is replaced only when the user says so.
+OpenOutcome openTarget(const InstallServices& services, TargetFiles& files,
+                       const std::string& target,
+                       const LanguageCatalog* catalog, KernelHandle* file,
+                       bool* existed) {
+    bool replaceReadOnly = false;
+    for (;;) {
+        switch (files.create(target, replaceReadOnly, file, existed)) {
+        case TargetFiles::Created: return OpenOutcome::Opened;
+        case TargetFiles::Failed:
+            traceFailure(services, "cannot create", target, GetLastError());
             return OpenOutcome::Failed;
+        case TargetFiles::Exists:
+            if (!askToOverwrite(services, catalog, target)) {
+                traceFailure(services, "overwrite declined for read-only",
+                             target, ERROR_ACCESS_DENIED);
+                return OpenOutcome::Failed;
+            }
+            replaceReadOnly = true;
+            break;
         }
-        if (!askToOverwrite(services, catalog, target)) {
-            traceFailure(services, "overwrite declined for read-only", target,
-                         error);
-            return OpenOutcome::Failed;
-        }
-        setReadOnly(target.c_str(), false, true);
     }
-    return OpenOutcome::Opened;
+}
+
+bool writeAll(HANDLE file, const uint8_t* data, uint32_t size) {
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
 }
 
 class Extraction {
 public:
     Extraction(const InstallServices& services, PackageArchive& package,
                const LanguageCatalog* catalog, ExtractProgress progress,
-               InstallRecordFile* record)
+               InstallRecordFile* record, TargetFiles& files)
         : services_(services),
           package_(package),
           catalog_(catalog),
           progress_(progress),
-          record_(record) {}
+          record_(record),
+          files_(files) {}
 
     int run(const std::string& directory, std::string* failedTarget) {
         const PackageDirectory* listing = package_.directory();
@@ -175,44 +211,64 @@ private:
             progress_(target.c_str(), percent, fileIndex_, fileCount_);
     }
 
+    // The shared system library, into the system directory by its version.
+    int extractSystemLibrary(size_t position, const std::string& target) {
+        if (isModuleVersionAtLeast(target.c_str(),
+                                   SharedSystemLibraryMinimumLow,
+                                   SharedSystemLibraryMinimumHigh)) {
+            // A copy as new or newer stays; it gains one more user.
+            raiseSharedCount(target, record_);
+            return ExtractDone;
+        }
+        report(target, 0);
+        uint32_t size = 0;
+        EntryData data(prefetch_->take(position, &size));
+        if (!data) return ExtractDone;
+        ByteStream file;
+        if (openSystemTarget(file, target) != OpenOutcome::Opened)
+            return ExtractDone;
+        uint32_t written = 0;
+        file.write(data.get(), size, &written);
+        // The system directory's copy is the system's: only its count is
+        // the installation's.
+        raiseSharedCount(target, record_);
+        report(target, 100);
+        return ExtractDone;
+    }
+
     int extractEntry(size_t position, const PackageEntry& entry,
                      const std::string& directory, std::string* failedTarget) {
         std::string target;
-        bool tolerant = false;
         if (isSharedSystemLibrary(entry)) {
             if (!services_.folders->sharedSystemLibraryPath(&target))
                 return ExtractDone;
-            if (isModuleVersionAtLeast(target.c_str(),
-                                       SharedSystemLibraryMinimumLow,
-                                       SharedSystemLibraryMinimumHigh)) {
-                // A copy as new or newer stays; it gains one more user.
-                raiseSharedCount(target, record_);
-                return ExtractDone;
-            }
-            tolerant = true;
-        } else {
-            ++fileIndex_;
-            // A name that would leave the destination, name a device or
-            // change on the disk is passed over like an entry that cannot
-            // be loaded: nothing of it reaches the disk.
-            if (entryname::pathFault(entry.name) != nullptr) return ExtractDone;
-            target =
-                joinPath(directory, entry.name.substr(PayloadPrefixLength));
+            replaceSlashes(&target);
+            return extractSystemLibrary(position, target);
         }
+        ++fileIndex_;
+        // A name that would leave the destination, name a device or change
+        // on the disk is passed over like an entry that cannot be loaded:
+        // nothing of it reaches the disk.
+        if (entryname::pathFault(entry.name) != nullptr) return ExtractDone;
+        target = joinPath(directory, entry.name.substr(PayloadPrefixLength));
         replaceSlashes(&target);
-        createParentFolder(target, directory, record_, &lastFolder_);
+        const std::string link = createParentFolder(target, directory, &files_,
+                                                    record_, &lastFolder_);
+        if (!link.empty()) {
+            traceFailure(services_, "a link or junction on the way:", link, 0);
+            *failedTarget = link;
+            return ExtractCreateFailed;
+        }
         report(target, 0);
 
         uint32_t size = 0;
         EntryData data(prefetch_->take(position, &size));
         if (!data) return ExtractDone;
 
-        bool existed = pathExists(target);
-        ByteStream file;
-        switch (openTarget(services_, file, target, tolerant, catalog_)) {
-        case OpenOutcome::Opened: break;
-        case OpenOutcome::PassedOver: return ExtractDone;
-        case OpenOutcome::Failed:
+        KernelHandle file;
+        bool existed = false;
+        if (openTarget(services_, files_, target, catalog_, &file, &existed) !=
+            OpenOutcome::Opened) {
             *failedTarget = target;
             return ExtractCreateFailed;
         }
@@ -222,23 +278,20 @@ private:
         const uint32_t parts[2] = {half, size - half};
         const uint8_t* next = data.get();
         for (int part = progress_ != nullptr ? 0 : 1; part < 2; ++part) {
-            uint32_t written = 0;
-            bool ok = file.write(next, parts[part], &written);
-            if (!tolerant && (!ok || written != parts[part])) {
+            if (!writeAll(file.get(), next, parts[part])) {
                 traceFailure(services_, "short write to", target,
                              GetLastError());
+                // Never left half-written: the next run would take it for
+                // a file that was there before.
+                files_.abandon(&file, target);
                 *failedTarget = target;
                 return ExtractWriteFailed;
             }
             next += parts[part];
-            if (part == 1 && tolerant) raiseSharedCount(target, record_);
-            report(target, part == 0 ? 50 : 100);
+            if (part == 0) report(target, 50);
         }
-        // The system directory's copy is the system's: only its count is
-        // the installation's.
-        file.close();
-        if (!tolerant && record_ != nullptr)
-            record_->fileWritten(target, existed);
+        files_.finish(&file, target, existed);
+        report(target, 100);
         return ExtractDone;
     }
 
@@ -247,6 +300,7 @@ private:
     const LanguageCatalog* catalog_;
     ExtractProgress progress_;
     InstallRecordFile* record_;
+    TargetFiles& files_;
     EntryPrefetch* prefetch_ = nullptr;
     int fileCount_ = 0;
     int fileIndex_ = 0;
@@ -265,12 +319,20 @@ void copyFailedPath(const std::string& target, char* buffer, size_t size) {
 int extractPayload(const InstallServices& services, PackageArchive& package,
                    const LanguageCatalog* catalog, const char* targetDirectory,
                    ExtractProgress progress, char* failedPath,
-                   size_t failedPathSize, InstallRecordFile* record) {
+                   size_t failedPathSize, InstallRecordFile* record,
+                   TargetFiles* files) {
     std::string directory = targetDirectory != nullptr ? targetDirectory : "";
     if (directory.empty() || directory.back() != '\\') directory += '\\';
+    std::unique_ptr<TargetFiles> own;
+    if (files == nullptr) {
+        own.reset(new (std::nothrow) TargetFiles(directory, record));
+        if (!own) return ExtractCreateFailed;
+        files = own.get();
+    }
     std::string failedTarget;
-    int result = Extraction(services, package, catalog, progress, record)
-                     .run(directory, &failedTarget);
+    int result =
+        Extraction(services, package, catalog, progress, record, *files)
+            .run(directory, &failedTarget);
     if (result != ExtractDone)
         copyFailedPath(failedTarget, failedPath, failedPathSize);
     return result;

@@ -4,9 +4,11 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "core/ChangeRecorder.h"
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
 #include "core/MessageBoxes.h"
@@ -74,12 +76,13 @@ private:
                      joinPath(choices_.installDir, row.target).c_str(),
                      joinPath(folder, row.file).c_str(),
                      installText(choices_.catalog, row.descriptionKey),
-                     choices_.catalog, *services_.boxes);
+                     choices_.catalog, *services_.boxes, choices_.recorder);
     }
 
     void internetLinks(const std::string& folder) {
         if (choices_.options != nullptr)
-            choices_.options->createInstallLinks(folder.c_str(), notice_);
+            choices_.options->createInstallLinks(folder.c_str(), notice_,
+                                                 choices_.recorder);
     }
 
     bool folder(int csidl, std::string* path) {
@@ -91,7 +94,13 @@ private:
         if (!folder(CSIDL_STARTMENU, &startMenu)) return;
         const std::string group = joinPath(startMenu, ProgramGroupFolder);
         // An existing group is no failure: its links are written again.
-        createDirectoryPath(group.c_str(), nullptr);
+        // The levels made below the start menu are the installation's.
+        size_t first = 0;
+        if (createDirectoryPath(group.c_str(), &first) ==
+                DirectoryPathCreated &&
+            group.size() > startMenu.size())
+            recordFoldersCreated(choices_.recorder, group,
+                                 std::max(first, startMenu.size()));
         if (!directoryExists(group.c_str())) {
             HWND owner = choices_.owner;
             if (owner != nullptr) SetForegroundWindow(owner);
@@ -130,17 +139,18 @@ private:
 
 HRESULT saveShortcut(IShellLinkA* link, const char* target,
                      const char* linkPath, const char* description,
-                     const LanguageCatalog* catalog, MessageBoxes& boxes) {
+                     const LanguageCatalog* catalog, MessageBoxes& boxes,
+                     ChangeRecorder* recorder) {
     if (FAILED(link->SetPath(target)))
         showLinkError(boxes, catalog, KeyErrorSetPath);
     if (FAILED(link->SetDescription(description)))
         showLinkError(boxes, catalog, KeyErrorSetDesc);
-    return saveToFile(link, linkPath);
+    return saveToFile(link, linkPath, recorder);
 }
 
 HRESULT createShortcut(const char* target, const char* linkPath,
                        const char* description, const LanguageCatalog* catalog,
-                       MessageBoxes& boxes) {
+                       MessageBoxes& boxes, ChangeRecorder* recorder) {
     ComApartment apartment;
     ComPtr<IShellLinkA> link;
     HRESULT result =
@@ -148,7 +158,7 @@ HRESULT createShortcut(const char* target, const char* linkPath,
                          IID_IShellLinkA, link.putVoid());
     if (FAILED(result)) return result;
     return saveShortcut(link.get(), target, linkPath, description, catalog,
-                        boxes);
+                        boxes, recorder);
 }
 
 void createShortcuts(const ShortcutChoices& choices) {

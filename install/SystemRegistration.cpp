@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/PathJoin.h"
-#include "core/RegistryKey.h"
+#include "core/ChangeRecorder.h"
 #include "install/PayloadNames.h"
 #include "install/RegistryNames.h"
 #include "settings/InstallOptions.h"
@@ -19,16 +19,16 @@ std::string quotedProgram(const char* installDir, const char* program) {
     return "\"" + joinPath(installDir, program) + "\"";
 }
 
-void createKey(const char* path) {
-    RegistryKey key;
-    key.create(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+void createKey(const char* path, ChangeRecorder* recorder) {
+    RecordedKey key(recorder);
+    key.create(HKEY_CURRENT_USER, path);
 }
 
 void writePreferences(const char* installDir, const char* languageChoice,
-                      const InstallOptions* options) {
-    RegistryKey preferences;
-    if (preferences.create(HKEY_CURRENT_USER, RegKeyPreferencesPath,
-                           KEY_ALL_ACCESS) != ERROR_SUCCESS)
+                      const InstallOptions* options, ChangeRecorder* recorder) {
+    RecordedKey preferences(recorder);
+    if (preferences.create(HKEY_CURRENT_USER, RegKeyPreferencesPath) !=
+        ERROR_SUCCESS)
         return;
     preferences.setString(RegValueLyrentaPath, installDir,
                           RegistryText::WithTerminator);
@@ -43,13 +43,12 @@ void writePreferences(const char* installDir, const char* languageChoice,
                           RegistryText::WithTerminator);
     // The install options' values replace the ones just written.
     if (options != nullptr)
-        options->writePlayerPreferences(preferences.get(), installDir);
+        options->writePlayerPreferences(preferences, installDir);
 }
 
-void writeUninstallEntry(const char* installDir) {
-    RegistryKey uninstall;
-    if (uninstall.create(HKEY_LOCAL_MACHINE, RegKeyUninstall, KEY_ALL_ACCESS) !=
-        ERROR_SUCCESS)
+void writeUninstallEntry(const char* installDir, ChangeRecorder* recorder) {
+    RecordedKey uninstall(recorder);
+    if (uninstall.create(HKEY_LOCAL_MACHINE, RegKeyUninstall) != ERROR_SUCCESS)
         return;
     uninstall.setString(RegValueDisplayName, UninstallDisplayName,
                         RegistryText::WithoutTerminator);
@@ -60,11 +59,9 @@ void writeUninstallEntry(const char* installDir) {
 
 }  // namespace
 
-void registerQuickStart(const char* installDir) {
-    RegistryKey run;
-    if (run.create(HKEY_CURRENT_USER, RegKeyRun, KEY_ALL_ACCESS) !=
-        ERROR_SUCCESS)
-        return;
+void registerQuickStart(const char* installDir, ChangeRecorder* recorder) {
+    RecordedKey run(recorder);
+    if (run.create(HKEY_CURRENT_USER, RegKeyRun) != ERROR_SUCCESS) return;
     std::string command =
         quotedProgram(installDir, QuickStartExecutable) + QuickStartSwitch;
     run.setString(RegValueQuickStart, command.c_str(),
@@ -72,10 +69,11 @@ void registerQuickStart(const char* installDir) {
 }
 
 void registerInstallation(const char* installDir, const char* languageChoice,
-                          const InstallOptions* options) {
-    createKey(RegKeyVendor);
-    createKey(RegKeyProduct);
-    writePreferences(installDir, languageChoice, options);
-    registerQuickStart(installDir);
-    writeUninstallEntry(installDir);
+                          const InstallOptions* options,
+                          ChangeRecorder* recorder) {
+    createKey(RegKeyVendor, recorder);
+    createKey(RegKeyProduct, recorder);
+    writePreferences(installDir, languageChoice, options, recorder);
+    registerQuickStart(installDir, recorder);
+    writeUninstallEntry(installDir, recorder);
 }

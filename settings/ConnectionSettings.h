@@ -29,8 +29,12 @@ void setConnectionDefaults(ConnectionSettings& settings);
 #ifdef _WIN32
 // Defaults, then what the player stored under HKEY_CURRENT_USER.
 void loadConnectionSettings(ConnectionSettings& settings);
+class ChangeRecorder;
 // Stores for the player; stops silently at the first failed registry call.
-void saveConnectionSettings(const ConnectionSettings& settings);
+// Each key created and value written goes to `recorder` (may be null); the
+// password only as a secret that was written, never its data.
+void saveConnectionSettings(const ConnectionSettings& settings,
+                            ChangeRecorder* recorder = nullptr);
 #endif
 
 // The player's scramble of the stored proxy password, in place. Every

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ChangeRecorder.h"
 #include "core/RegistryKey.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/RegistryNames.h"
@@ -58,12 +59,12 @@ DWORD fieldLength(const char (&field)[ConnectionTextSize]) {
 }
 
 // The player reads these texts at their stored length: no NUL is stored.
-LONG storeText(const RegistryKey& key, const char* name, const char* text,
+LONG storeText(const RecordedKey& key, const char* name, const char* text,
                DWORD length) {
     return key.setStringBytes(name, text, length);
 }
 
-LONG storePassword(const RegistryKey& preferences,
+LONG storePassword(const RecordedKey& preferences,
                    const ConnectionSettings& settings) {
     char scrambled[ConnectionTextSize];
     DWORD length = fieldLength(settings.WebProxyPassword);
@@ -71,7 +72,7 @@ LONG storePassword(const RegistryKey& preferences,
     scrambled[length] = '\0';
     scramblePassword(scrambled);
     LONG result =
-        storeText(preferences, RegValueWebProxyPassword, scrambled, length);
+        preferences.setSecret(RegValueWebProxyPassword, scrambled, length);
     SecureZeroMemory(scrambled, sizeof scrambled);
     return result;
 }
@@ -97,17 +98,16 @@ void loadConnectionSettings(ConnectionSettings& settings) {
         unscramblePassword(settings.WebProxyPassword);
 }
 
-void saveConnectionSettings(const ConnectionSettings& settings) {
-    RegistryKey software;
+void saveConnectionSettings(const ConnectionSettings& settings,
+                            ChangeRecorder* recorder) {
+    RecordedKey software(recorder);
     if (software.open(HKEY_CURRENT_USER, RegKeySoftware, KEY_CREATE_SUB_KEY) !=
         ERROR_SUCCESS)
         return;
-    RegistryKey product;
-    if (product.create(software.get(), RegKeyVendorProduct) != ERROR_SUCCESS)
-        return;
-    RegistryKey preferences;
-    if (preferences.create(product.get(), RegKeyPreferences) != ERROR_SUCCESS)
-        return;
+    RecordedKey product(recorder);
+    if (product.create(software, RegKeyVendorProduct) != ERROR_SUCCESS) return;
+    RecordedKey preferences(recorder);
+    if (preferences.create(product, RegKeyPreferences) != ERROR_SUCCESS) return;
     if (product.setDword(RegValueConnectionType,
                          static_cast<DWORD>(settings.ConnectionType)) !=
         ERROR_SUCCESS)

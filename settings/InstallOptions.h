@@ -9,8 +9,10 @@
 #include <windows.h>
 #endif
 
+class ChangeRecorder;
 class MessageBoxes;
 class PackageArchive;
+class RecordedKey;
 class XmlDocument;
 class XmlElement;
 
@@ -77,18 +79,22 @@ public:
 
 #ifdef _WIN32
     // One internet shortcut per InstallLink into `directory`; failures are
-    // passed over.
-    void createInstallLinks(const char* directory,
-                            const ShortcutNotice& notice) const;
+    // passed over. Each one saved goes to `recorder` (may be null) as a link.
+    void createInstallLinks(const char* directory, const ShortcutNotice& notice,
+                            ChangeRecorder* recorder = nullptr) const;
     // The preference values into `key` (the player's preferences key, after
     // the worker's own values, which these replace). Failures are ignored.
-    void writePlayerPreferences(HKEY key, const char* installDir) const;
+    // Each value is recorded through the key's recorder.
+    void writePlayerPreferences(const RecordedKey& key,
+                                const char* installDir) const;
     // A ".url" file at `path` pointing at `address`, through the shell's
     // Internet Shortcut object. Answers the result of the save, or of the
     // first COM call that failed; a refused address is reported by `notice`
-    // and the file saved without it.
+    // and the file saved without it. The saved file goes to `recorder` (may
+    // be null) as a link.
     static HRESULT writeInternetShortcut(const char* address, const char* path,
-                                         const ShortcutNotice& notice);
+                                         const ShortcutNotice& notice,
+                                         ChangeRecorder* recorder = nullptr);
 #endif
 
     // The build's redirect service, scheme and host ending in "/".

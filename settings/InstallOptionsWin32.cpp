@@ -7,15 +7,16 @@
 
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
+#include "core/ChangeRecorder.h"
 #include "core/MessageBoxes.h"
 #include "core/PersistFile.h"
-#include "core/RegistryKey.h"
 #include "settings/InstallOptions.h"
 
 namespace {
 
 HRESULT saveInternetShortcut(const char* address, const char* path,
-                             const ShortcutNotice& notice) {
+                             const ShortcutNotice& notice,
+                             ChangeRecorder* recorder) {
     ComPtr<IUniformResourceLocatorA> shortcut;
     HRESULT result =
         CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER,
@@ -25,33 +26,33 @@ HRESULT saveInternetShortcut(const char* address, const char* path,
             shortcut->SetURL(address, IURL_SETURL_FL_USE_DEFAULT_PROTOCOL)) &&
         notice.boxes != nullptr)
         notice.boxes->notify(notice.caption, notice.text);
-    return saveToFile(shortcut.get(), path);
+    return saveToFile(shortcut.get(), path, recorder);
 }
 
 }  // namespace
 
 HRESULT InstallOptions::writeInternetShortcut(const char* address,
                                               const char* path,
-                                              const ShortcutNotice& notice) {
+                                              const ShortcutNotice& notice,
+                                              ChangeRecorder* recorder) {
     if (address == nullptr || path == nullptr) return E_POINTER;
     ComApartment apartment;
-    return saveInternetShortcut(address, path, notice);
+    return saveInternetShortcut(address, path, notice, recorder);
 }
 
 void InstallOptions::createInstallLinks(const char* directory,
-                                        const ShortcutNotice& notice) const {
+                                        const ShortcutNotice& notice,
+                                        ChangeRecorder* recorder) const {
     for (const InstallLink& link : installLinks(directory))
-        writeInternetShortcut(link.address.c_str(), link.path.c_str(), notice);
+        writeInternetShortcut(link.address.c_str(), link.path.c_str(), notice,
+                              recorder);
 }
 
-void InstallOptions::writePlayerPreferences(HKEY key,
+void InstallOptions::writePlayerPreferences(const RecordedKey& preferences,
                                             const char* installDir) const {
-    // Borrowed for the writes: the caller opened the key and closes it.
-    RegistryKey preferences(key);
     for (const PlayerPreference& preference : playerPreferences(installDir)) {
         // The player's own preferences carry their terminating NUL.
         preferences.setString(preference.name.c_str(), preference.text.c_str(),
                               RegistryText::WithTerminator);
     }
-    preferences.release();
 }

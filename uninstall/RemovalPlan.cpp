@@ -258,6 +258,7 @@ const char* scopeFault(const RecordItem& item, const RemovalScope& scope) {
         if (!isPlainKeyPath(item.path)) return "a malformed registry key";
         return keyScopeFault(item);
     case RecordItem::Value:
+    case RecordItem::Secret:
         if (!isPlainKeyPath(item.path)) return "a malformed registry key";
         return valueScopeFault(item);
     case RecordItem::SharedLibrary:
@@ -278,7 +279,8 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
             if (fault != nullptr) {
                 *fault = std::string(why) + ": " +
                          (item.kind == RecordItem::Key ||
-                                  item.kind == RecordItem::Value
+                                  item.kind == RecordItem::Value ||
+                                  item.kind == RecordItem::Secret
                               ? valueName(item)
                               : item.path);
             }
@@ -292,6 +294,7 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
     std::map<std::string, size_t> oldest;
     std::map<std::string, size_t> newest;
     std::map<std::string, size_t> oldestShared;
+    std::map<std::string, size_t> oldestSecret;
     for (size_t i = 0; i < items.size(); ++i) {
         const RecordItem& item = items[i];
         std::string id = foldPath(item.path);
@@ -301,6 +304,11 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
         } else if (item.kind == RecordItem::SharedLibrary) {
             if (oldestShared.find(id) == oldestShared.end())
                 oldestShared[id] = i;
+        } else if (item.kind == RecordItem::Secret) {
+            id = std::to_string(int(item.root)) + "|" + id + "|" +
+                 foldPath(item.name);
+            if (oldestSecret.find(id) == oldestSecret.end())
+                oldestSecret[id] = i;
         }
     }
 
@@ -366,6 +374,20 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
                 step.action = RemovalStep::RemoveValue;
                 values.plan(item, false, RecordValue());
             }
+            plan->steps.push_back(step);
+            break;
+        }
+        case RecordItem::Secret: {
+            // Its data was never kept: the value goes when the first
+            // installation created it, and is the user's otherwise.
+            const std::string id = std::to_string(int(item.root)) + "|" +
+                                   foldPath(item.path) + "|" +
+                                   foldPath(item.name);
+            if (oldestSecret[id] != i || items[i].existedBefore) break;
+            RecordValue now;
+            if (!values.current(item, &now)) break;
+            step.action = RemovalStep::RemoveValue;
+            values.plan(item, false, RecordValue());
             plan->steps.push_back(step);
             break;
         }

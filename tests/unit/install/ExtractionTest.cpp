@@ -3,6 +3,7 @@
 // its version, and the failures the worker turns into its boxes.
 
 #include "install/PayloadExtraction.h"
+#include "install/TargetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,67 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedStopsWithItsPath) {
     EXPECT_EQ(ExtractDone, extract(package, destination));
     EXPECT_EQ("new content", readFileBytes(held));
     EXPECT_EQ("after", readFileBytes(destination + "\\after.txt"));
+}
+
+// Links planted below the destination (made from the Unix side before the
+// run): the file link "system\\english.lng" is replaced as a link where the
+// system marks it as one, and refused with its path where it does not (as
+// under Wine); its target is untouched either way. A folder link on a
+// file's way refuses the run with that link's path, and nothing is created
+// through it.
+TEST_F(ExtractionTest, NothingIsWrittenThroughALinkBelowTheDestination) {
+    const std::string root = binaryDirectory() + "\\testdata\\install-links";
+    const std::string dest = root + "\\dest";
+    const std::string elsewhere = root + "\\elsewhere";
+    ASSERT_EQ("somebody else", readFileBytes(elsewhere + "\\file.txt"))
+        << "the planted links are missing: run install_links_planted";
+
+    MemoryPackage catalogue;
+    catalogue.add("/files/system/english.lng", "the catalogue");
+    ASSERT_TRUE(catalogue.open());
+    const std::string link = dest + "\\system\\english.lng";
+    const int result = extract(catalogue, dest);
+    if (result == ExtractDone)
+        EXPECT_EQ("the catalogue", readFileBytes(link));
+    else
+        EXPECT_EQ(link, std::string(failed));
+    EXPECT_EQ("somebody else", readFileBytes(elsewhere + "\\file.txt"));
+    EXPECT_TRUE(filesBelow(elsewhere + "\\folder").empty());
+
+    MemoryPackage help;
+    help.add("/files/readme.txt", "read me");
+    help.add("/files/help_de/01.htm", "Hilfe");
+    ASSERT_TRUE(help.open());
+    EXPECT_EQ(ExtractCreateFailed, extract(help, dest));
+    EXPECT_EQ(dest + "\\help_de", std::string(failed));
+    EXPECT_TRUE(filesBelow(elsewhere + "\\folder").empty());
+    EXPECT_EQ("read me", readFileBytes(dest + "\\readme.txt"));
+}
+
+// A file that fails part-way (a full disk) is never left half-written: it
+// goes, and the file it was replacing comes back byte for byte.
+TEST_F(ExtractionTest, AFileThatFailsPartWayGoesAndTheEarlierOneComesBack) {
+    CreateDirectoryA(destination.c_str(), nullptr);
+    const std::string earlier = destination + "\\earlier.txt";
+    const std::string fresh = destination + "\\fresh.txt";
+    ASSERT_TRUE(writeFileBytes(earlier, "the earlier bytes"));
+    {
+        TargetFiles files(destination + "\\", nullptr);
+        for (const std::string& target : {earlier, fresh}) {
+            KernelHandle file;
+            bool existed = false;
+            ASSERT_EQ(TargetFiles::Created,
+                      files.create(target, false, &file, &existed));
+            EXPECT_EQ(target == earlier, existed);
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.get(), "half", 4, &written, nullptr));
+            files.abandon(&file, target);
+        }
+    }
+    EXPECT_EQ("the earlier bytes", readFileBytes(earlier));
+    EXPECT_FALSE(fileExists(fresh));
+    // Nothing kept aside is left once the run is over.
+    EXPECT_EQ(std::vector<std::string>{"earlier.txt"}, filesBelow(destination));
 }
 
 TEST_F(ExtractionTest, PackageWithoutPayloadExtractsNothing) {

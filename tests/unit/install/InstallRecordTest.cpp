@@ -51,6 +51,8 @@ TEST(InstallRecordTest, EveryItemRoundTripsThroughItsLine) {
         RecordItem::value(RecordRoot::LocalMachine, "SOFTWARE\\U", "-", empty,
                           &binary),
         RecordItem::sharedLibrary("C:\\windows\\system32\\msvcrt.dll", true),
+        RecordItem::secret(RecordRoot::CurrentUser, "Software\\K",
+                           "WebProxyPassword", true),
     };
     std::string text = std::string(InstallRecordHeader) + "\n";
     for (const RecordItem& item : items) {
@@ -84,6 +86,18 @@ TEST(InstallRecordTest, LinesReadAsWritten) {
     EXPECT_EQ(formatRecordLine(RecordItem::value(RecordRoot::CurrentUser, "K",
                                                  "V", written, nullptr)),
               "value HKCU K V 1 Lyrenta.File 0 - -\n");
+    EXPECT_EQ(formatRecordLine(RecordItem::secret(RecordRoot::CurrentUser, "K",
+                                                  "WebProxyPassword", 0)),
+              "secret HKCU K WebProxyPassword 0\n");
+    // An older record's line with the password's data reads as a secret:
+    // the data is dropped, never handed on.
+    RecordItem old;
+    ASSERT_TRUE(parseRecordLine(
+        "value HKCU K webproxypassword 1 scrambled 1 1 older", &old));
+    EXPECT_EQ(old.kind, RecordItem::Secret);
+    EXPECT_TRUE(old.existedBefore);
+    EXPECT_TRUE(old.written.bytes.empty());
+    EXPECT_TRUE(old.previous.bytes.empty());
 }
 
 TEST(InstallRecordTest, DamagedLinesAreRefused) {
@@ -137,6 +151,21 @@ TEST(InstallRecordTest, RecordAsAWhole) {
     ASSERT_EQ(parseInstallRecord(interrupted, &items, nullptr), RecordRead);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].path, "C:\\a");
+
+    // A later run found a line cut and marked it: that line is no item,
+    // whether or not it still parses; the lines around it stand.
+    for (const char* cutLine : {"file C:\\a\\b 0 1", "folder C:\\cut"}) {
+        SCOPED_TRACE(cutLine);
+        std::string marked = record({"folder C:\\a"}) + cutLine +
+                             InstallRecordCutMark + "folder C:\\b\n";
+        ASSERT_EQ(parseInstallRecord(marked, &items, nullptr), RecordRead);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].path, "C:\\a");
+        EXPECT_EQ(items[1].path, "C:\\b");
+    }
+    // A mark with no line before it to excuse is damage.
+    EXPECT_EQ(parseInstallRecord(record({"cut"}), &items, nullptr),
+              RecordDamaged);
 
     // Line ends changed by an editor still read.
     std::string crlf = std::string(InstallRecordHeader) +

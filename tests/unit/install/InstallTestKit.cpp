@@ -42,6 +42,7 @@ bool ScratchFolders::sharedSystemLibraryPath(std::string* path) {
 
 bool ScratchFolders::shellFolder(int csidl, HWND owner, std::string* path) {
     lookedUp.push_back(csidl);
+    if (onLookUp) onLookUp(csidl);
     const std::string* folder = csidl == CSIDL_STARTMENU          ? &startMenu
                                 : csidl == CSIDL_DESKTOPDIRECTORY ? &desktop
                                 : csidl == CSIDL_APPDATA          ? &appData

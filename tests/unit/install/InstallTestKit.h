@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ public:
 
     std::string system, startMenu, desktop, appData;
     std::vector<int> lookedUp;  // every csidl asked for
+    // Called at each shell folder look-up, before it is answered: another
+    // program acting while a stage runs.
+    std::function<void(int csidl)> onLookUp;
 };
 
 // A DAF package built in memory and opened.

@@ -18,6 +18,7 @@
 
 #include "core/Handles.h"
 #include "install/InstallLog.h"
+#include "install/InstallRecordFile.h"
 #include "settings/InstallOptions.h"
 #include "tests/unit/install/InstallTestKit.h"
 #include "ui/WizardMessages.h"
@@ -295,6 +296,61 @@ TEST_F(InstallWorkerTest, LogNamesTheWritesAndTheReplacedValuesButNoPassword) {
     ASSERT_FALSE(stored.bytes.empty());
     EXPECT_NE("Pw-now-9", stored.bytes);
     EXPECT_EQ(std::string::npos, text.find(stored.bytes));
+
+    // Nor does the install record carry it in any form: only that the
+    // value was written over one that was there.
+    std::string record;
+    ASSERT_TRUE(readWholeFile(installRecordPath(installDir), &record));
+    for (const std::string& secret :
+         {std::string("Pw-now-9"), std::string("older-secret"), stored.bytes}) {
+        EXPECT_EQ(std::string::npos, record.find(secret)) << secret;
+        EXPECT_EQ(std::string::npos, record.find(escapeRecordField(secret)))
+            << secret;
+    }
+    EXPECT_NE(std::string::npos, record.find(std::string("secret HKCU ") +
+                                             escapeRecordField(Preferences) +
+                                             " WebProxyPassword 1\n"))
+        << record;
+}
+
+// With no shortcut chosen, no shell folder is looked up at all.
+TEST_F(InstallWorkerTest, NoShortcutChosenLooksUpNoShellFolder) {
+    package.add("/files/readme.htm", "readme");
+    ASSERT_TRUE(package.open());
+    choices.shortcutMask = 0;
+    EXPECT_EQ(0, InstallWorker(environment()).run());
+    EXPECT_TRUE(folders().lookedUp.empty());
+    EXPECT_TRUE(filesBelow(folders().desktop).empty());
+}
+
+// An earlier run was killed (or met a full disk) in the middle of a record
+// line: the next run starts its items on a line of their own, so the
+// record still reads, the cut line left out as an interrupted item.
+TEST_F(InstallWorkerTest, ARecordCutMidLineIsAppendedOnANewLine) {
+    package.add("/files/readme.htm", "readme");
+    ASSERT_TRUE(package.open());
+    ASSERT_EQ(ERROR_SUCCESS,
+              SHCreateDirectoryExA(nullptr, installDir.c_str(), nullptr));
+    const std::string cut = std::string("lyrenta-install-record 1\n") +
+                            "begin " + escapeRecordField(installDir) +
+                            "\nfile " + escapeRecordField(installDir) +
+                            "\\old.txt 0 1";
+    ASSERT_TRUE(writeFileBytes(installRecordPath(installDir), cut));
+
+    EXPECT_EQ(0, InstallWorker(environment()).run());
+
+    std::string record;
+    ASSERT_TRUE(readWholeFile(installRecordPath(installDir), &record));
+    std::vector<RecordItem> items;
+    ASSERT_EQ(RecordRead, parseInstallRecord(record, &items, nullptr))
+        << record;
+    bool written = false;
+    for (const RecordItem& item : items) {
+        EXPECT_EQ(std::string::npos, item.path.find("old.txt"));
+        written = written || (item.kind == RecordItem::File &&
+                              item.path == installDir + "\\readme.htm");
+    }
+    EXPECT_TRUE(written) << record;
 }
 
 TEST_F(InstallWorkerTest, CompanionInstallerRunsQuotedAndIsDeleted) {

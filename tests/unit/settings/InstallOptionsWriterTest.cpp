@@ -9,6 +9,7 @@
 
 #include "OptionsDocuments.h"
 #include "WineScratch.h"
+#include "core/ChangeRecorder.h"
 #include "core/RegistryKey.h"
 #include "core/MessageBoxes.h"
 
@@ -162,7 +163,10 @@ TEST_F(InstallOptionsWriterTest, PreferencesAsStored) {
         key.setString("WindowState", "0", RegistryText::WithTerminator);
 
         auto options = optionsFromFile(c.document);
-        options->writePlayerPreferences(key.get(),
+        RecordedKey preferences(nullptr);
+        ASSERT_EQ(preferences.open(HKEY_CURRENT_USER, PreferencesPath),
+                  ERROR_SUCCESS);
+        options->writePlayerPreferences(preferences,
                                         "C:\\Program Files\\Lyrenta");
         for (const auto& value : c.values) {
             SCOPED_TRACE(value.first);
@@ -181,7 +185,10 @@ TEST_F(InstallOptionsWriterTest, WithoutDocumentNothingIsWritten) {
     RegistryKey key;
     ASSERT_EQ(key.create(HKEY_CURRENT_USER, PreferencesPath), ERROR_SUCCESS);
     auto options = optionsFromText("<Other/>");
-    options->writePlayerPreferences(key.get(), "C:\\Lyrenta");
+    RecordedKey preferences(nullptr);
+    ASSERT_EQ(preferences.open(HKEY_CURRENT_USER, PreferencesPath),
+              ERROR_SUCCESS);
+    options->writePlayerPreferences(preferences, "C:\\Lyrenta");
     DWORD values = 99;
     RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr,
                      nullptr, &values, nullptr, nullptr, nullptr, nullptr);

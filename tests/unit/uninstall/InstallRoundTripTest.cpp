@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "install/InstallRecordFile.h"
 #include "install/InstallWorker.h"
@@ -54,12 +55,12 @@ protected:
         ASSERT_TRUE(writeFileBytes(installDir + "\\mine.txt", "my notes"));
     }
 
-    void install() {
+    void install(uint32_t shortcutMask = 0x7) {
         InstallChoices choices;
         std::memset(&choices, 0, sizeof choices);
         std::strcpy(choices.installDir, installDir.c_str());
         choices.fileTypeMask = 0x5F;  // with the audio CD command
-        choices.shortcutMask = 0x7;
+        choices.shortcutMask = shortcutMask;
         setConnectionDefaults(choices.connection);
         choices.connection.ConnectionType = 1;
         InstallEnvironment environment;
@@ -110,6 +111,55 @@ TEST_F(InstallRoundTripTest, InstallThenUninstallLeavesTheMachineAsItWas) {
         EXPECT_EQ(uninstall(), ExitRemoved);
         EXPECT_EQ(machineSnapshot(scratch().path()), before);
     }
+}
+
+// Another program acts on the desktop while the links stage runs (when
+// the stage asks for the quick-launch folder, the group's and desktop's
+// links are written): it adds a link of its own and rewrites a file of the
+// user's. By then the record already names every link written so far (a
+// kill here leaves no link unnamed), and never names what the other
+// program did: the uninstall removes ours and keeps theirs.
+TEST_F(InstallRoundTripTest, TheLinksStageRecordsItsOwnLinksAsItWritesThem) {
+    const std::string group =
+        folders().startMenu + "\\Programs\\Lyrenta\\Lyrenta.lnk";
+    const std::string ours = folders().desktop + "\\Start Lyrenta.lnk";
+    const std::string theirs = folders().desktop + "\\Other Player.lnk";
+    const std::string notes = folders().desktop + "\\notes.txt";
+    ASSERT_TRUE(writeFileBytes(notes, "the user's notes"));
+    std::string recordMidStage;
+    folders().onLookUp = [&](int csidl) {
+        if (csidl != CSIDL_APPDATA || !pathExists(ours) ||
+            !recordMidStage.empty())
+            return;
+        readWholeFile(installRecordPath(installDir), &recordMidStage);
+        writeFileBytes(theirs, "another program's link");
+        writeFileBytes(notes, "the user's notes, longer now");
+    };
+    install();
+    folders().onLookUp = nullptr;
+    ASSERT_FALSE(recordMidStage.empty()) << "the stage never got that far";
+
+    std::vector<RecordItem> items;
+    ASSERT_EQ(RecordRead, parseInstallRecord(recordMidStage, &items, nullptr));
+    auto names = [](const std::vector<RecordItem>& list,
+                    const std::string& path) {
+        for (const RecordItem& item : list)
+            if (item.kind == RecordItem::Link && item.path == path) return true;
+        return false;
+    };
+    EXPECT_TRUE(names(items, group));
+    EXPECT_TRUE(names(items, ours));
+
+    std::string record;
+    ASSERT_TRUE(readWholeFile(installRecordPath(installDir), &record));
+    EXPECT_EQ(std::string::npos, record.find("Other%20Player")) << record;
+    EXPECT_EQ(std::string::npos, record.find("notes.txt")) << record;
+
+    EXPECT_EQ(uninstall(), ExitRemoved);
+    EXPECT_FALSE(pathExists(ours));
+    EXPECT_FALSE(pathExists(group));
+    EXPECT_EQ("another program's link", readFileBytes(theirs));
+    EXPECT_EQ("the user's notes, longer now", readFileBytes(notes));
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 
 #include "core/MessageBoxes.h"
 #include "core/RegistryKey.h"
+#include "core/ChangeRecorder.h"
+#include "core/Handles.h"
 #include "install/InstallRecordFile.h"
+#include "install/TargetFiles.h"
 #include "tests/unit/settings/WineScratch.h"
 #include "tests/unit/uninstall/MachineSnapshot.h"
 #include "uninstall/FolderLanguageCatalog.h"
@@ -109,19 +112,35 @@ protected:
     void value(InstallRecordFile& record, RecordRoot root, const char* key,
                const char* name, const std::string& bytes,
                DWORD type = REG_SZ) {
-        RegistryKey open;
-        ASSERT_EQ(createRecordedKey(&record, root, key, &open), ERROR_SUCCESS);
+        RecordedKey open(&record);
+        ASSERT_EQ(open.create(recordRootKey(root), key), ERROR_SUCCESS);
         // A byte after the data that is not NUL: exactly `bytes` is stored.
         std::string data = bytes + '\x7f';
-        setRecordedValue(&record, open, root, key, name, type, data.data(),
-                         DWORD(bytes.size()));
+        open.setValue(name, type, data.data(), DWORD(bytes.size()));
     }
 
+    // Through the extraction's own way of creating files.
     void file(InstallRecordFile& record, const std::string& path,
+              const std::string& bytes) {
+        TargetFiles files(dir_ + "\\", &record);
+        KernelHandle handle;
+        bool existed = false;
+        ASSERT_EQ(files.create(path, true, &handle, &existed),
+                  TargetFiles::Created)
+            << path;
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(handle.get(), bytes.data(), DWORD(bytes.size()),
+                              &written, nullptr));
+        files.finish(&handle, path, existed);
+    }
+
+    void link(InstallRecordFile& record, const std::string& path,
               const std::string& bytes) {
         bool existed = pathExists(path);
         ASSERT_TRUE(writeFile(path, bytes)) << path;
-        record.fileWritten(path, existed);
+        uint64_t size = 0, time = 0;
+        ASSERT_TRUE(fileStamp(path, &size, &time));
+        record.linkWritten(path, existed, size, time);
     }
 
     void folder(InstallRecordFile& record, const std::string& path) {
@@ -183,9 +202,7 @@ protected:
         for (const std::string& link :
              {group_ + "\\Lyrenta.lnk", group_ + "\\Uninstall Lyrenta.lnk",
               desktop_ + "\\Start Lyrenta.lnk"}) {
-            bool existed = pathExists(link);
-            writeFile(link, "link to " + dir_);
-            record.linkWritten(link, existed);
+            this->link(record, link, "link to " + dir_);
         }
 
         // Registry: preferences, log-on entry, uninstall entry.
@@ -400,8 +417,12 @@ TEST(UninstallerLinkTest, NothingIsRemovedThroughALink) {
         ASSERT_TRUE(record.open(installRecordPath(dir)));
         record.installationBegins(dir);
         record.folderCreated(dir + "\\skins");
-        record.fileWritten(dir + "\\skins\\base.lgf", false);
-        record.fileWritten(dir + "\\Lyrenta.exe", false);
+        for (const std::string& file :
+             {dir + "\\skins\\base.lgf", dir + "\\Lyrenta.exe"}) {
+            uint64_t size = 0, time = 0;
+            ASSERT_TRUE(fileStamp(file, &size, &time));
+            record.fileWritten(file, false, size, time);
+        }
     }
     BoxRecorder boxes(IDYES);
     UninstallContext context;
