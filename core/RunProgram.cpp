@@ -4,10 +4,8 @@
 
 #include <vector>
 
-#include "core/Handles.h"
-
-bool runProgramAndWait(const char* application,
-                       const std::string& commandLine) {
+bool startProgram(const char* application, const std::string& commandLine,
+                  KernelHandle* process) {
     // CreateProcessA may write into the command line.
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
@@ -20,7 +18,14 @@ bool runProgramAndWait(const char* application,
                         &started))
         return false;
     KernelHandle thread(started.hThread);
-    KernelHandle process(started.hProcess);
+    process->reset(started.hProcess);
+    return true;
+}
+
+bool runProgramAndWait(const char* application,
+                       const std::string& commandLine) {
+    KernelHandle process;
+    if (!startProgram(application, commandLine, &process)) return false;
     WaitForSingleObject(process.get(), INFINITE);
     return true;
 }

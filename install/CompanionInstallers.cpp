@@ -16,8 +16,14 @@ bool runCompanionInstaller(const char* installDir, const char* program,
     // destination with spaces cannot start a shorter prefix of it.
     std::string commandLine = "\"" + path + "\"";
     if (arguments != nullptr) commandLine += std::string(" ") + arguments;
-    const bool ran = runProgramAndWait(path.c_str(), commandLine);
-    if (ran) logInstallStep(log, "program started: " + commandLine);
+    KernelHandle process;
+    const bool ran = startProgram(path.c_str(), commandLine, &process);
+    if (ran) {
+        // Told before the wait: the log of an installation stopped here
+        // names the program it waited for.
+        logInstallStep(log, "program started: " + commandLine);
+        WaitForSingleObject(process.get(), INFINITE);
+    }
     DeleteFileA(path.c_str());
     return ran;
 }

@@ -9,6 +9,7 @@
 #include "core/Handles.h"
 #include "core/PathJoin.h"
 #include "core/RegistryKey.h"
+#include "core/RunProgram.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "package/EntryName.h"
@@ -135,22 +136,6 @@ bool componentIsBroken() {
     return !file;
 }
 
-// Starts the program and waits for it however long it takes; the frame
-// answers no messages meanwhile. Its exit code means nothing here.
-void runToCompletion(std::string commandLine) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    GetStartupInfoA(&startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE,
-                        NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                        &process))
-        return;
-    KernelHandle thread(process.hThread);
-    KernelHandle program(process.hProcess);
-    WaitForSingleObject(program.get(), INFINITE);
-}
-
 void openInShell(HWND frame, const std::string& file) {
     shell().execute(frame, ShellVerbOpenCapitalised, file.c_str(), "", "",
                     SW_SHOWNORMAL);
@@ -206,7 +191,8 @@ void runEndOfInstallActions(HWND frame, InstallChoices& choices) {
         HWND page = choices.pageWindows[choices.currentPage];
         SetDlgItemTextA(page, IDC_PROGRESS_STATUS,
                         uiText(KeyScreen7InstallingInterTrust));
-        runToCompletion(line);
+        // The frame answers no messages while the program runs.
+        runProgramAndWait(nullptr, line);
     }
     // The program has ended (or never ran): nothing in the folder is needed
     // any more.
