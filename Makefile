@@ -46,6 +46,7 @@ bench: build release
 	cmake --build build/bench -j $(JOBS)
 	scripts/run-benchmarks build/bench
 	scripts/bench-install
+	scripts/bench-wizard
 
 fuzz: deps
 	cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLYRENTA_FUZZ=ON -DLYRENTA_TESTS=OFF >/dev/null

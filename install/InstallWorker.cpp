@@ -166,6 +166,10 @@ int InstallWorker::extract(InstallRecordFile* record,
         environment_.services, *environment_.package, environment_.catalog,
         environment_.choices->installDir, environment_.progress,
         failedPath.get(), FailedPathCapacity, record, files);
+    // The page shows the files' progress at its own pace; what it has not
+    // shown yet comes before the failure box or the next stage's text.
+    if (environment_.progressPage != nullptr)
+        SendMessageA(environment_.progressPage, WM_INSTALL_PROGRESS, 0, 0);
     if (result != ExtractDone) showExtractionFailure(result, failedPath.get());
     return result;
 }

@@ -11,6 +11,11 @@
 // installation failed, 0 when it succeeded.
 constexpr UINT WM_INSTALL_DONE = WM_APP + 1000;  // 33768
 
+// Install worker -> progress window, sent, wParam 0, lParam 0: extraction
+// has ended; show its latest file and bars now, before a box or the next
+// stage's status text can follow them.
+constexpr UINT WM_INSTALL_PROGRESS = WM_APP + 1001;  // 33769
+
 // Installer -> the running player and its quick-start program, wParam 0,
 // lParam 0: quit. This number is the interface with those programs.
 constexpr UINT WM_PLAYER_QUIT = WM_APP + 548;  // 33316

@@ -20,6 +20,10 @@ HWND progressPageWindow = nullptr;
 
 namespace {
 
+// How often, at most, the page shows a new file state while files are
+// written: 25 changes a second, however many files there are.
+constexpr UINT_PTR ShowTimer = 1;
+constexpr UINT ShowIntervalMs = 40;
 constexpr size_t TitleCapacity = 1024;
 constexpr size_t StatusCapacity = 1024;
 constexpr int BarRange = 100;
@@ -45,20 +49,83 @@ std::string displayTitle(const char* path) {
     return std::string(name).substr(0, TitleCapacity - 1);
 }
 
+struct FileProgress {
+    std::string targetPath;
+    int percent = 0;
+    int fileIndex = 0;
+    int fileCount = 0;
+};
+
+// The newest file state, from the worker to the page: only the last one
+// left counts, so the last file's name is what the user sees.
+class FileProgressMailbox {
+public:
+    void leave(const char* targetPath, int percent, int fileIndex,
+               int fileCount) {
+        AcquireSRWLockExclusive(&lock_);
+        latest_.targetPath = targetPath;
+        latest_.percent = percent;
+        latest_.fileIndex = fileIndex;
+        latest_.fileCount = fileCount;
+        waiting_ = true;
+        ReleaseSRWLockExclusive(&lock_);
+    }
+
+    // False when nothing new was left since the last take.
+    bool take(FileProgress* progress) {
+        AcquireSRWLockExclusive(&lock_);
+        const bool taken = waiting_;
+        if (taken) *progress = latest_;
+        waiting_ = false;
+        ReleaseSRWLockExclusive(&lock_);
+        return taken;
+    }
+
+private:
+    // The system's own lock: the setup carries no library code for it.
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    FileProgress latest_;
+    bool waiting_ = false;
+};
+
+FileProgressMailbox fileProgress;
+
+std::string itemText(HWND control) {
+    std::string text(size_t(GetWindowTextLengthA(control)) + 1, '\0');
+    text.resize(size_t(GetWindowTextA(control, &text[0], int(text.size()))));
+    return text;
+}
+
+// A control is changed only when its value does: each change repaints it.
+void showText(HWND control, const std::string& text) {
+    if (itemText(control) != text) SetWindowTextA(control, text.c_str());
+}
+
+void showPosition(HWND bar, int position) {
+    if (SendMessageA(bar, PBM_GETPOS, 0, 0) != position)
+        SendMessageA(bar, PBM_SETPOS, position, 0);
+}
+
 }  // namespace
 
 void onFileProgress(const char* targetPath, int percent, int fileIndex,
                     int fileCount) {
-    HWND page = progressPageWindow;
-    if (page == nullptr) return;
-    std::string status = fillTemplate(uiText(KeyScreen7InstallingFile),
-                                      displayTitle(targetPath).c_str());
+    if (progressPageWindow == nullptr) return;
+    fileProgress.leave(targetPath, percent, fileIndex, fileCount);
+}
+
+void ProgressPage::showFileProgress() {
+    FileProgress progress;
+    if (!fileProgress.take(&progress)) return;
+    std::string status =
+        fillTemplate(uiText(KeyScreen7InstallingFile),
+                     displayTitle(progress.targetPath.c_str()).c_str());
     if (status.size() > StatusCapacity - 1) status.resize(StatusCapacity - 1);
-    SetDlgItemTextA(page, IDC_PROGRESS_STATUS, status.c_str());
-    const int overall =
-        int(double(fileIndex) / (double(fileCount) + 1.0) * BarRange);
-    SendDlgItemMessageA(page, IDC_PROGRESS_OVERALL, PBM_SETPOS, overall, 0);
-    SendDlgItemMessageA(page, IDC_PROGRESS_FILE, PBM_SETPOS, percent, 0);
+    showText(item(IDC_PROGRESS_STATUS), status);
+    const int overall = int(double(progress.fileIndex) /
+                            (double(progress.fileCount) + 1.0) * BarRange);
+    showPosition(item(IDC_PROGRESS_OVERALL), overall);
+    showPosition(item(IDC_PROGRESS_FILE), progress.percent);
 }
 
 ProgressPage::ProgressPage(InstallChoices& choices, const SetupContext& context)
@@ -77,7 +144,15 @@ void ProgressPage::onActivate() {
     setItemText(IDC_PROGRESS_INTRO, text(KeyScreen7Part1));
     setItemText(IDC_PROGRESS_OVERALL_LABEL, text(KeyScreen7OverallProgress));
     enableWizard(WizardEnableAll, false);
+    // Files' progress is shown on this page's clock, also during a Retry.
+    SetTimer(window(), ShowTimer, ShowIntervalMs, nullptr);
     startWorker();
+}
+
+bool ProgressPage::onTimer(UINT_PTR timerId) {
+    if (timerId != ShowTimer) return false;
+    showFileProgress();
+    return true;
 }
 
 bool ProgressPage::onCommand(int id, int code, HWND control) {
@@ -89,11 +164,16 @@ bool ProgressPage::onCommand(int id, int code, HWND control) {
 }
 
 bool ProgressPage::onLeave() {
+    KillTimer(window(), ShowTimer);
     enableWizard(WizardEnableAll, true);
     return true;
 }
 
 INT_PTR ProgressPage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INSTALL_PROGRESS) {
+        showFileProgress();
+        return TRUE;
+    }
     if (message != WM_INSTALL_DONE) return FALSE;
     if (lParam != 0)
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);

@@ -8,9 +8,12 @@
 // the install worker and onFileProgress address it from the worker thread.
 extern HWND progressPageWindow;
 
-// The extraction's per-file callback (worker thread): the file's title in
-// the status line, the overall bar at fileIndex / (fileCount + 1), the file
-// bar at `percent`. Every change is a synchronous message to the page.
+// The extraction's per-file callback (worker thread). It only leaves the
+// file's state for the page, which shows the newest one a few dozen times
+// a second and when the worker sends WM_INSTALL_PROGRESS: the file's title
+// in the status line, the overall bar at fileIndex / (fileCount + 1), the
+// file bar at `percent`. The worker never waits for the page's repaints,
+// whose cost is per change, not per file.
 void onFileProgress(const char* targetPath, int percent, int fileIndex,
                     int fileCount);
 
@@ -27,6 +30,7 @@ public:
 protected:
     bool onInit() override;
     bool onCommand(int id, int code, HWND control) override;
+    bool onTimer(UINT_PTR timerId) override;
     void onActivate() override;
     bool onLeave() override;
     INT_PTR onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -34,4 +38,6 @@ protected:
 private:
     // False when a run is already going or its thread cannot start.
     bool startWorker();
+    // The newest state onFileProgress left, if the page has not shown it.
+    void showFileProgress();
 };

@@ -2,7 +2,7 @@
 // of text, binary and incompressible data from a fixed seed, so that every
 // run and every installer installs exactly the same bytes.
 //
-//   lyrenta-bench-payload small|medium|large FOLDER
+//   lyrenta-bench-payload small|medium|large|many FOLDER
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -25,6 +25,8 @@ constexpr PayloadShape Shapes[] = {
     {"small", 1, 260, 2500000ull},
     {"medium", 26, 2600, 25000000ull},
     {"large", 4, 200, 200000000ull},
+    // A few thousand files in one folder: what a per-file cost shows on.
+    {"many", 1, 3000, 72000000ull},
 };
 
 const char* const Words[] = {"player", "playlist",  "skin",  "track",
@@ -70,7 +72,8 @@ bool writeFile(const std::string& path, const std::vector<char>& data) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s small|medium|large FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s small|medium|large|many FOLDER\n",
+                     argv[0]);
         return 2;
     }
     const PayloadShape* shape = nullptr;

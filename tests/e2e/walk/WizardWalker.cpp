@@ -8,7 +8,6 @@ namespace {
 
 constexpr DWORD StartTimeoutMs = 30000;
 constexpr DWORD PageTimeoutMs = 5000;
-constexpr DWORD InstallTimeoutMs = 60000;
 constexpr DWORD ExitTimeoutMs = 20000;
 // The finish page checks the audio runtime 300 ms after it is shown.
 constexpr DWORD NoticeTimeoutMs = 1500;
@@ -153,10 +152,12 @@ bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
             return fail(std::string("Next is disabled on ") + PageNames[index]);
         // Next on the summary starts the installation, whose boxes may
         // come up before the press returns.
-        if (index == SummaryPage)
+        if (index == SummaryPage) {
+            if (plan.beforeInstall) plan.beforeInstall();
             postButtonPress(next);
-        else
+        } else {
             pressButton(next);
+        }
     }
 
     if (!plan.install) {
@@ -211,7 +212,7 @@ bool WizardWalker::waitAfterSummary(ChildProcess& child, HWND frame,
                             "\": " + box.text);
             }
         }
-        if (GetTickCount() - start > InstallTimeoutMs)
+        if (GetTickCount() - start > plan.installTimeoutMs)
             return fail("the installation did not end");
         Sleep(10);
     }

@@ -27,6 +27,11 @@ struct WalkPlan {
     // here. False ends the walk as failed.
     std::function<bool(ChildProcess& child, HWND frame, HWND page)>
         duringProgress;
+    // Called just before Next is pressed on the summary: where a bench
+    // starts its clock.
+    std::function<void()> beforeInstall;
+    // How long the installation may take, from Next on the summary.
+    DWORD installTimeoutMs = 60000;
 };
 
 // Walks a built setup's wizard from outside, as a person would: picks the

@@ -22,6 +22,40 @@ int barPosition(HWND bar) {
     return int(SendMessageA(bar, PBM_GETPOS, 0, 0));
 }
 
+// Counts the texts a control is given, changed or not.
+class TextChanges {
+public:
+    explicit TextChanges(HWND control) : control_(control) {
+        SetPropA(control, "text changes", this);
+        original_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting)));
+    }
+    ~TextChanges() {
+        SetWindowLongPtrA(control_, GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(original_));
+        RemovePropA(control_, "text changes");
+    }
+    int count = 0;
+
+private:
+    static LRESULT CALLBACK counting(HWND control, UINT message, WPARAM wParam,
+                                     LPARAM lParam) {
+        auto* self =
+            static_cast<TextChanges*>(GetPropA(control, "text changes"));
+        if (message == WM_SETTEXT) ++self->count;
+        return CallWindowProcA(self->original_, control, message, wParam,
+                               lParam);
+    }
+
+    HWND control_;
+    WNDPROC original_ = nullptr;
+};
+
+// What the worker sends when extraction ends.
+void showLatestProgress(HWND page) {
+    SendMessageA(page, WM_INSTALL_PROGRESS, 0, 0);
+}
+
 TEST_F(ProgressPageTest, FileProgressShowsTheTitleAndBothBars) {
     ASSERT_NE(createFrame(), nullptr);
     ASSERT_EQ(progressPageWindow, page(PageProgress));
@@ -48,10 +82,37 @@ TEST_F(ProgressPageTest, FileProgressShowsTheTitleAndBothBars) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         onFileProgress(c.path, c.percent, c.index, c.count);
+        showLatestProgress(page(PageProgress));
         EXPECT_EQ(textOf(status), c.status);
         EXPECT_EQ(barPosition(overall), c.overall);
         EXPECT_EQ(barPosition(file), c.percent);
     }
+}
+
+TEST_F(ProgressPageTest, ManyFilesChangeThePageOnceAndShowTheLast) {
+    ASSERT_NE(createFrame(), nullptr);
+    HWND status = pageItem(PageProgress, IDC_PROGRESS_STATUS);
+    TextChanges changes(status);
+    // Thousands of files reported while the page's thread is busy (no
+    // message handled in between): nothing is repainted for them...
+    const int files = 3000;
+    for (int index = 1; index <= files; ++index) {
+        const std::string path =
+            "C:\\Apps\\Lyrenta\\data\\f" + std::to_string(index) + ".bin";
+        for (int percent : {0, 50, 100})
+            onFileProgress(path.c_str(), percent, index, files + 1);
+    }
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(textOf(status), "Doing Stuff...");
+    // ...and when extraction ends the page shows the last one, once.
+    showLatestProgress(page(PageProgress));
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(textOf(status), "Installing File: f3000.bin");
+    EXPECT_EQ(barPosition(pageItem(PageProgress, IDC_PROGRESS_OVERALL)), 99);
+    EXPECT_EQ(barPosition(pageItem(PageProgress, IDC_PROGRESS_FILE)), 100);
+    // Shown already: a second end changes nothing.
+    showLatestProgress(page(PageProgress));
+    EXPECT_EQ(changes.count, 1);
 }
 
 TEST_F(ProgressPageTest, ActivationLocksTheWizardAndSuccessMovesOn) {
@@ -153,6 +214,32 @@ TEST_F(FailingRunTest, FailureOffersRetryWhichRunsTheWholeInstallationAgain) {
     for (size_t i = 2; i < shell_->boxCount(); ++i)
         EXPECT_NE(shell_->boxes[i].caption, "Error creating file");
     EXPECT_EQ(readWholeFile(blocker_), sampleFile("/files/system/english.lng"));
+}
+
+TEST_F(FailingRunTest, FilesShowOnThePagesOwnClockNeverOverAStageText) {
+    startHeldRun();
+    HWND status = pageItem(PageProgress, IDC_PROGRESS_STATUS);
+    // While the failure box is up, the status line names the file.
+    EXPECT_EQ(textOf(status), "Installing File: english.lng");
+    SetEvent(release_);
+    ASSERT_TRUE(waitForInstallation());
+
+    // The page stays on show with Retry; a file state left for it shows
+    // without the worker's end message.
+    onFileProgress("C:\\Apps\\Lyrenta\\skins\\base.lgf", 50, 3, 10);
+    EXPECT_TRUE(pump(
+        3000, [&] { return textOf(status) == "Installing File: base.lgf"; }));
+    EXPECT_EQ(barPosition(pageItem(PageProgress, IDC_PROGRESS_OVERALL)), 27);
+    EXPECT_EQ(barPosition(pageItem(PageProgress, IDC_PROGRESS_FILE)), 50);
+
+    // Once the end message has shown the last file, the next stage's text
+    // stays: no older file state comes after it.
+    onFileProgress("C:\\Apps\\Lyrenta\\skins\\last.lgf", 100, 4, 10);
+    SendMessageA(page(PageProgress), WM_INSTALL_PROGRESS, 0, 0);
+    EXPECT_EQ(textOf(status), "Installing File: last.lgf");
+    SetWindowTextA(status, "Registering file types...");
+    pump(300);
+    EXPECT_EQ(textOf(status), "Registering file types...");
 }
 
 TEST_F(FailingRunTest, RetryDuringARunStartsNoSecondWorker) {

@@ -27,19 +27,24 @@ namespace {
 
 constexpr int StatusLineId = 1014;
 
+// What the stand-in page notes when the worker tells it that extraction
+// has ended, among the status texts.
+constexpr char ProgressShown[] = "(the files' progress shown)";
+
 // Stands in for the progress page: a window with the status line 1014,
-// whose every text is recorded in order.
+// whose every text is recorded in order, with the end of extraction.
 class StandInPage {
 public:
     StandInPage() {
         WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpfnWndProc = pageProc;
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = "Lyrenta Test Progress Page";
         RegisterClassA(&windowClass);
         window = CreateWindowA(windowClass.lpszClassName, "page", WS_POPUP, 0,
                                0, 100, 100, nullptr, nullptr,
                                windowClass.hInstance, nullptr);
+        SetPropA(window, "recorder", this);
         HWND status = CreateWindowA(
             "STATIC", "Doing Stuff...", WS_CHILD, 0, 0, 90, 10, window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(StatusLineId)),
@@ -63,6 +68,13 @@ public:
     std::vector<std::string> statusTexts;
 
 private:
+    static LRESULT CALLBACK pageProc(HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam) {
+        auto* self = static_cast<StandInPage*>(GetPropA(window, "recorder"));
+        if (message == WM_INSTALL_PROGRESS && self != nullptr)
+            self->statusTexts.push_back(ProgressShown);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
     static LRESULT CALLBACK statusProc(HWND control, UINT message,
                                        WPARAM wParam, LPARAM lParam) {
         auto* self = static_cast<StandInPage*>(GetPropA(control, "recorder"));
@@ -155,14 +167,17 @@ TEST_F(InstallWorkerTest, InstallsTheSamplePackageStageByStage) {
 
     EXPECT_EQ(0, InstallWorker(environment()).run());
 
-    // The status line, stage by stage. The carried options ask for the
-    // audio runtime: its stage shows although the sample carries no
-    // installer.
-    std::vector<std::string> expected = {
-        "Shutting down Lyrenta...",   "Shutting down Lyrenta QuickStart...",
-        "Preparing to install...",    "Installing Windows Media Audio...",
-        "Registering File Types....", "Creating Icons...",
-        "Configuring registry...."};
+    // The status line, stage by stage, and the files' last progress shown
+    // before the next stage's text. The carried options ask for the audio
+    // runtime: its stage shows although the sample carries no installer.
+    std::vector<std::string> expected = {"Shutting down Lyrenta...",
+                                         "Shutting down Lyrenta QuickStart...",
+                                         "Preparing to install...",
+                                         ProgressShown,
+                                         "Installing Windows Media Audio...",
+                                         "Registering File Types....",
+                                         "Creating Icons...",
+                                         "Configuring registry...."};
     EXPECT_EQ(expected, page.statusTexts);
     EXPECT_EQ(std::vector<LPARAM>{0}, page.reports());
 
@@ -226,7 +241,11 @@ TEST_F(InstallWorkerTest, FailedExtractionShowsItsBoxAndStopsTheRun) {
     EXPECT_EQ(UINT(MB_ICONERROR), box.type & MB_ICONMASK);
     EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
     // No later stage ran.
-    EXPECT_EQ("Preparing to install...", page.statusTexts.back());
+    EXPECT_EQ(
+        (std::vector<std::string>{"Shutting down Lyrenta...",
+                                  "Shutting down Lyrenta QuickStart...",
+                                  "Preparing to install...", ProgressShown}),
+        page.statusTexts);
     EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, "Lyrenta.File"));
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, Preferences));
     EXPECT_FALSE(isDirectory(installDir + "\\skins"));
@@ -378,8 +397,8 @@ TEST_F(InstallWorkerTest, CompanionInstallerRunsQuotedAndIsDeleted) {
     EXPECT_FALSE(fileExists(temp + "\\ITInstallApp.exe"));
     EXPECT_TRUE(isDirectory(temp));
     // The DRM stage's key has no text in the catalogue: the key shows.
-    std::vector<std::string> middle(page.statusTexts.begin() + 3,
-                                    page.statusTexts.begin() + 6);
+    std::vector<std::string> middle(page.statusTexts.begin() + 4,
+                                    page.statusTexts.begin() + 7);
     EXPECT_EQ((std::vector<std::string>{"Installing Windows Media Audio...",
                                         "installer/screen7/installing_it",
                                         "Registering File Types...."}),
