@@ -44,9 +44,9 @@ run: build release
 bench: build release
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DLYRENTA_BENCH=ON -DLYRENTA_TESTS=OFF >/dev/null
 	cmake --build build/bench -j $(JOBS)
-	scripts/run-benchmarks build/bench
-	scripts/bench-install
-	scripts/bench-wizard
+	[ -n "$$LYRENTA_BENCH_QUICK" ] || scripts/run-benchmarks build/bench
+	JOBS=$(JOBS) scripts/bench-install
+	[ -n "$$LYRENTA_BENCH_QUICK" ] || scripts/bench-wizard
 
 fuzz: deps
 	cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLYRENTA_FUZZ=ON -DLYRENTA_TESTS=OFF >/dev/null

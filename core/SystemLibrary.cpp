@@ -4,12 +4,10 @@
 
 #include "core/PathJoin.h"
 
-namespace {
-
 // Windows 7 without its loader update rejects the search flag with
 // ERROR_INVALID_PARAMETER; a full path into the system directory is just as
 // safe there.
-HMODULE loadFromSystemDirectory(const char* name) {
+HMODULE loadSystemLibrary(const char* name) {
     HMODULE module =
         LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module != nullptr) return module;
@@ -20,10 +18,8 @@ HMODULE loadFromSystemDirectory(const char* name) {
     return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-}  // namespace
-
 SystemLibrary::SystemLibrary(const char* name)
-    : module_(loadFromSystemDirectory(name)) {}
+    : module_(loadSystemLibrary(name)) {}
 
 SystemLibrary::~SystemLibrary() = default;
 

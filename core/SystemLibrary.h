@@ -32,6 +32,10 @@ private:
     ModuleHandle module_;
 };
 
+// The DLL from the system directory only, or null; the caller keeps it
+// loaded as long as it needs it.
+HMODULE loadSystemLibrary(const char* name);
+
 // Restricts the process's DLL search to the system directory, for every
 // later load, implicit ones of the system's own DLLs included. Windows
 // versions without SetDefaultDllDirectories keep their search order.

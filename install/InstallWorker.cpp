@@ -230,10 +230,18 @@ struct WorkerStart {
     volatile LONG* running;
 };
 
+void waitForInstallHold() {
+    const std::string name =
+        InstallHoldEventPrefix + std::to_string(GetCurrentProcessId());
+    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()));
+    if (hold) WaitForSingleObject(hold.get(), InstallHoldLimitMs);
+}
+
 }  // namespace
 
 DWORD WINAPI InstallWorkerThread::threadMain(void* parameter) {
     std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+    waitForInstallHold();
     int result = start->worker.perform();
     InterlockedExchange(start->running, 0);
     start->worker.report(result);

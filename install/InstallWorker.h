@@ -63,6 +63,14 @@ private:
     InstallEnvironment environment_;
 };
 
+// A hold for the end-to-end tests' walker, which photographs the progress
+// page before the installation has moved it on: when an event of this name
+// followed by the setup's process id (decimal) exists as the worker thread
+// starts, the worker waits until it is set, at most InstallHoldLimitMs. No
+// such event exists outside those tests; the walker makes it.
+constexpr char InstallHoldEventPrefix[] = "Local\\LyrentaSetupHold.";
+constexpr DWORD InstallHoldLimitMs = 30000;
+
 // The wizard's worker thread: one installation at a time. Made once by
 // start-up and handed to the pages and the frame with the setup context.
 class InstallWorkerThread {

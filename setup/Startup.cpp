@@ -113,6 +113,7 @@ int runMessageLoop() {
     MSG message;
     // GetMessage answers -1 on a broken call; that ends the loop too.
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (routeWizardDialogKey(&message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "ui/Dpi.h"
+#include "ui/FlatButtonAccessible.h"
 #include "ui/WizardMessages.h"
 
 namespace {
@@ -71,13 +73,13 @@ constexpr CursorPlanes makeHandPlanes() {
 
 constexpr CursorPlanes kHandPlanes = makeHandPlanes();
 
-HFONT createButtonFont() {
-    HDC screen = GetDC(nullptr);
-    const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+// The focus rectangle lies this many pixels inside the frame (at 96 DPI).
+constexpr int kFocusInset = 3;
+
+HFONT createButtonFont(UINT pixelsPerInch) {
     // Escapement 1 (a tenth of a degree), not 0; the tilt is invisible at
     // this size.
-    return CreateFontA(-MulDiv(8, pixelsPerInch, 72), 0, 1, 0, 800, FALSE,
+    return CreateFontA(-MulDiv(8, int(pixelsPerInch), 72), 0, 1, 0, 800, FALSE,
                        FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH,
                        "Tahoma");
@@ -143,6 +145,24 @@ LRESULT CALLBACK FlatButton::windowProc(HWND window, UINT message,
     case WM_MOUSEMOVE: return button->onMouseMove(lParam);
     case WM_LBUTTONUP: return button->onLeftButtonUp(lParam);
     case WM_CAPTURECHANGED: return button->onCaptureChanged();
+    case WM_GETDLGCODE:
+        return button->onDialogCode(reinterpret_cast<const MSG*>(lParam));
+    case WM_KEYDOWN: return button->onKeyDown(wParam);
+    case WM_KEYUP: return button->onKeyUp(wParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return button->onFocusChanged();
+    case WM_UPDATEUISTATE:
+        // The system keeps the state; the focus rectangle and the
+        // underlined letter follow it.
+        DefWindowProcA(window, message, wParam, lParam);
+        button->redraw();
+        return 0;
+    case BM_CLICK: button->click(); return 0;
+    case WM_GETOBJECT: return button->onGetObject(wParam, lParam);
+    case WM_DPICHANGED_AFTERPARENT:
+        button->updateFont();
+        button->redraw();
+        return 0;
     case WM_FLAT_FACE:
     case WM_FLAT_BORDER:
     case WM_FLAT_TEXT:
@@ -165,8 +185,12 @@ LRESULT FlatButton::onCreate(const CREATESTRUCTA& create) {
     cursor_ = CreateCursor(
         instance_, kCursorHotSpotX, kCursorHotSpotY, kCursorSize, kCursorSize,
         kHandPlanes.andPlane.data(), kHandPlanes.xorPlane.data());
-    font_.reset(createButtonFont());
+    updateFont();
     return 0;
+}
+
+void FlatButton::updateFont() {
+    font_.reset(createButtonFont(windowDpi(window_)));
 }
 
 // The whole face is drawn here; WM_PAINT is left to the default procedure,
@@ -183,13 +207,25 @@ LRESULT FlatButton::onEraseBackground(HDC dc) {
     SetTextColor(dc, IsWindowEnabled(window_) ? textColour_ : borderColour_);
     SetBkColor(dc, faceColour_);
     RECT text = client;
-    if (tracking_ && pointerInside_) {
+    // Windows hides focus rectangles and the mnemonics' underlines until the
+    // keyboard is used, so a mouse user sees the button as it always was.
+    const LRESULT hidden = SendMessageA(window_, WM_QUERYUISTATE, 0, 0);
+    const UINT prefix = (hidden & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0;
+    if ((tracking_ && pointerInside_) || spaceDown_) {
         // Move the whole rectangle: moving only its left and top edges would
         // shift centred text by half as much.
         OffsetRect(&text, kPressedShift, kPressedShift);
     }
-    DrawTextA(dc, caption_, -1, &text, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    DrawTextA(dc, caption_, -1, &text,
+              DT_SINGLELINE | DT_CENTER | DT_VCENTER | prefix);
     SelectObject(dc, previousFont);
+    if (GetFocus() == window_ && !(hidden & UISF_HIDEFOCUS)) {
+        RECT focus = client;
+        const int inset = scaleForDpi(kFocusInset, windowDpi(window_));
+        InflateRect(&focus, -inset, -inset);
+        SetTextColor(dc, textColour_);
+        DrawFocusRect(dc, &focus);
+    }
     return TRUE;
 }
 
@@ -224,21 +260,67 @@ LRESULT FlatButton::onLeftButtonUp(LPARAM lParam) {
     if (tracking_) {
         tracking_ = false;
         ReleaseCapture();
-        if (containsPoint(lParam)) {
-            HWND self = window_;
-            SendMessageA(GetParent(self), WM_COMMAND,
-                         MAKEWPARAM(controlId_, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(self));
-            // The parent may have destroyed the button (Finished and Cancel
-            // end the frame), and with it this object.
-            if (!IsWindow(self) || GetWindowLongPtrA(self, GWLP_USERDATA) !=
-                                       reinterpret_cast<LONG_PTR>(this)) {
-                return 0;
-            }
-        }
+        if (containsPoint(lParam) && !click()) return 0;
     }
     redraw();
     return 0;
+}
+
+bool FlatButton::click() {
+    if (!IsWindowEnabled(window_)) return true;
+    HWND self = window_;
+    SendMessageA(GetParent(self), WM_COMMAND,
+                 MAKEWPARAM(controlId_, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(self));
+    // The parent may have destroyed the button (Finished and Cancel end the
+    // frame), and with it this object.
+    return IsWindow(self) && GetWindowLongPtrA(self, GWLP_USERDATA) ==
+                                 reinterpret_cast<LONG_PTR>(this);
+}
+
+// A push button that is not the default one; Enter is wanted too, so that
+// Enter presses the focused button rather than the page's default action.
+LRESULT FlatButton::onDialogCode(const MSG* message) const {
+    LRESULT code = DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    if (message != nullptr && message->message == WM_KEYDOWN &&
+        message->wParam == VK_RETURN)
+        code |= DLGC_WANTMESSAGE;
+    return code;
+}
+
+LRESULT FlatButton::onKeyDown(WPARAM key) {
+    if (key == VK_RETURN) {
+        click();
+        return 0;
+    }
+    if (key == VK_SPACE && !spaceDown_) {
+        spaceDown_ = true;
+        redraw();
+    }
+    return 0;
+}
+
+LRESULT FlatButton::onKeyUp(WPARAM key) {
+    if (key != VK_SPACE || !spaceDown_) return 0;
+    spaceDown_ = false;
+    if (!click()) return 0;
+    redraw();
+    return 0;
+}
+
+LRESULT FlatButton::onFocusChanged() {
+    // A Space held down while the focus leaves presses nothing.
+    spaceDown_ = false;
+    redraw();
+    return 0;
+}
+
+LRESULT FlatButton::onGetObject(WPARAM wParam, LPARAM lParam) {
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
+        return DefWindowProcA(window_, WM_GETOBJECT, wParam, lParam);
+    const LRESULT result = flatButtonAccessibleObject(window_, wParam);
+    return result != 0 ? result
+                       : DefWindowProcA(window_, WM_GETOBJECT, wParam, lParam);
 }
 
 LRESULT FlatButton::onCaptureChanged() {

@@ -54,6 +54,16 @@ private:
     LRESULT onLeftButtonUp(LPARAM lParam);
     LRESULT onCaptureChanged();
     LRESULT onColour(UINT message, COLORREF colour);
+    LRESULT onDialogCode(const MSG* message) const;
+    LRESULT onKeyDown(WPARAM key);
+    LRESULT onKeyUp(WPARAM key);
+    LRESULT onFocusChanged();
+    LRESULT onGetObject(WPARAM wParam, LPARAM lParam);
+    void updateFont();
+
+    // Sends the click to the parent; false when the parent destroyed the
+    // button meanwhile (this object is then gone).
+    bool click();
 
     // Is the client point lParam inside the window's screen rectangle?
     bool containsPoint(LPARAM lParam) const;
@@ -65,6 +75,7 @@ private:
     char caption_[kCreateTextLimit + 1] = {};
     bool tracking_ = false;
     bool pointerInside_ = false;
+    bool spaceDown_ = false;
     COLORREF faceColour_ = kDefaultFace;
     COLORREF borderColour_ = kDefaultBorder;
     COLORREF textColour_ = kDefaultText;

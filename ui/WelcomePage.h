@@ -27,8 +27,11 @@ protected:
 
 private:
     void drawPortalLink(const DRAWITEMSTRUCT& draw);
+    // The link's font for the page's DPI.
+    void makePortalFont();
+    void placePortalLink();
 
-    // The link's underlined font, made at the first draw and kept for the
-    // page's life: a repaint makes no new GDI object.
+    // The link's underlined font, made once (again when the DPI changes):
+    // a repaint makes no new GDI object.
     GdiObject portalFont_;
 };

@@ -46,8 +46,7 @@ constexpr int NavigationButtons[] = {
     IDC_FRAME_NEXT,   IDC_FRAME_FINISHED,
 };
 
-// The separator sits this many pixels above the client area's bottom.
-constexpr int SeparatorBottomOffset = 39;
+// The etched line is two pixels high (its shadow and its light).
 constexpr int SeparatorHeight = 2;
 
 // Every page is a view over the one record and reads the setup context;
@@ -71,7 +70,63 @@ WizardPage* newPage(int index, InstallChoices& choices,
     }
 }
 
+// Windows shows focus rectangles once Tab or an arrow key is used, and the
+// mnemonics' underlines once Alt is pressed; said here as well, so that the
+// frame's own buttons follow whichever dialog manager runs the keys.
+void showKeyboardCues(HWND frame, const MSG& message) {
+    WPARAM cues = 0;
+    if (message.message == WM_KEYDOWN &&
+        (message.wParam == VK_TAB ||
+         (message.wParam >= VK_LEFT && message.wParam <= VK_DOWN)))
+        cues = UISF_HIDEFOCUS;
+    if (message.message == WM_SYSKEYDOWN && message.wParam == VK_MENU)
+        cues = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+    if (cues != 0)
+        SendMessageA(frame, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, cues), 0);
+}
+
+// A multi-line edit (the licence, the summary) keeps Enter and Esc for
+// itself inside a dialog; read-only, it has no use for them: they act on
+// the wizard as anywhere else.
+bool isReadOnlyEdit(HWND window) {
+    char name[8] = {};
+    GetClassNameA(window, name, sizeof name);
+    return lstrcmpiA(name, "Edit") == 0 &&
+           (GetWindowLongA(window, GWL_STYLE) & ES_READONLY) != 0;
+}
+
+// What the dialog manager does with Enter: the default button's command,
+// when the frame names one and it is enabled.
+void pressDefaultButton(HWND frame) {
+    const LRESULT answer = SendMessageA(frame, DM_GETDEFID, 0, 0);
+    if (HIWORD(answer) != DC_HASDEFID) return;
+    HWND button = GetDlgItem(frame, LOWORD(answer));
+    if (button == nullptr || !IsWindowEnabled(button)) return;
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(LOWORD(answer), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
 }  // namespace
+
+bool routeWizardDialogKey(MSG* message) {
+    HWND frame = frameWindow;
+    if (frame == nullptr || !IsWindow(frame)) return false;
+    if (message->hwnd != frame && !IsChild(frame, message->hwnd)) return false;
+    showKeyboardCues(frame, *message);
+    if (message->message == WM_KEYDOWN && isReadOnlyEdit(message->hwnd)) {
+        if (message->wParam == VK_ESCAPE) {
+            SendMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        }
+        if (message->wParam == VK_RETURN) {
+            pressDefaultButton(frame);
+            return true;
+        }
+    }
+    // The pages are child dialogs of the frame (DS_CONTROL): the frame's
+    // dialog manager walks into the page on show and skips the hidden ones.
+    return IsDialogMessageA(frame, message) != FALSE;
+}
 
 WizardFrame::WizardFrame(InstallChoices& choices, const SetupContext& context)
     : choices_(choices), context_(context) {}
@@ -114,6 +169,10 @@ bool WizardFrame::onInit() {
     pagesCreated_ = true;
 
     EnableWindow(item(IDC_FRAME_PREVIOUS), FALSE);
+    // Focus rectangles and underlined mnemonics stay hidden until the
+    // keyboard is used, as Windows shows them; the mouse sees no change.
+    SendMessageA(window(), WM_CHANGEUISTATE,
+                 MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     showPage(PageLanguage);
     ShowWindow(window(), SW_SHOW);
 
@@ -141,6 +200,12 @@ bool WizardFrame::createPages() {
             return false;
         }
     }
+    // Tab follows the order of the frame's children: the pages go before
+    // the buttons, so that Tab moves through the page and then to the
+    // buttons. Each page is put on top in reverse, leaving page 0 first.
+    for (int index = WizardPageCount - 1; index >= 0; --index)
+        SetWindowPos(pageWindow(index), HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return true;
 }
 
@@ -158,9 +223,14 @@ void WizardFrame::setProgramIcon() {
 void WizardFrame::placeSeparator() {
     RECT client;
     GetClientRect(window(), &client);
+    // The template places the line in dialog units between the pages and
+    // the buttons, which scale with the font and the DPI; only its length
+    // and thickness are the frame's.
     HWND separator = item(IDC_FRAME_SEPARATOR);
-    MoveWindow(separator, 0, client.bottom - SeparatorBottomOffset,
-               client.right, SeparatorHeight, TRUE);
+    RECT line;
+    GetWindowRect(separator, &line);
+    MapWindowPoints(nullptr, window(), reinterpret_cast<POINT*>(&line), 2);
+    MoveWindow(separator, 0, line.top, client.right, SeparatorHeight, TRUE);
     InvalidateRect(separator, nullptr, TRUE);
 }
 
@@ -175,6 +245,10 @@ void WizardFrame::colourButtons() {
 
 bool WizardFrame::onCommand(int id, int code, HWND control) {
     switch (id) {
+    case IDCANCEL:
+        // Esc, from the dialog manager: Cancel when the user could press it.
+        if (usable(IDC_FRAME_CANCEL)) cancel();
+        return true;
     case IDC_FRAME_NEXT: next(); return true;
     case IDC_FRAME_PREVIOUS: previous(); return true;
     case IDC_FRAME_CANCEL: cancel(); return true;
@@ -195,6 +269,29 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessageA(window(), WM_COMMAND, IDC_FRAME_NEXT, 0);
         return TRUE;
     case WM_WIZARD_ENABLE: enableNavigation(wParam, lParam != 0); return TRUE;
+    case WM_DPICHANGED: {
+        // The size Windows proposes for the new DPI; the dialog manager
+        // scales the children and their template fonts.
+        const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window(), nullptr, proposed->left, proposed->top,
+                     proposed->right - proposed->left,
+                     proposed->bottom - proposed->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        PostMessageA(window(), WM_FRAME_RELAYOUT, 0, 0);
+        return TRUE;
+    }
+    case WM_FRAME_RELAYOUT: placeSeparator(); return TRUE;
+    case DM_GETDEFID: {
+        // Enter presses the page's default action: Next, or Finished on the
+        // last page; none while the button is hidden. The dialog manager
+        // checks that it is enabled.
+        const int id = IsWindowVisible(item(IDC_FRAME_FINISHED))
+                           ? IDC_FRAME_FINISHED
+                           : IDC_FRAME_NEXT;
+        setMessageResult(IsWindowVisible(item(id)) ? MAKELONG(id, DC_HASDEFID)
+                                                   : 0);
+        return TRUE;
+    }
     case WM_CLOSE:
         // While the worker runs, ending the program would leave a file half
         // written: the request waits for the worker (Cancel is disabled
@@ -224,6 +321,33 @@ void WizardFrame::showPage(int index) {
     choices_.currentPage = index;
     SendMessageA(pageWindow(index), WM_PAGE_ACTIVATE, 0, 0);
     ShowWindow(pageWindow(index), SW_SHOW);
+    focusPage(index);
+}
+
+// The keyboard starts on the page's first control that takes the focus, or
+// on the page's default button when it has none: hiding the page before
+// left the focus on the frame, where no key would do anything useful.
+void WizardFrame::focusPage(int index) {
+    if (GetActiveWindow() != window()) return;
+    HWND page = pageWindow(index);
+    HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+    const bool takesFocus =
+        first != nullptr && IsChild(page, first) && IsWindowVisible(first) &&
+        IsWindowEnabled(first) &&
+        (GetWindowLongA(first, GWL_STYLE) & WS_TABSTOP) != 0;
+    if (!takesFocus) {
+        first = nullptr;
+        for (int id : {IDC_FRAME_FINISHED, IDC_FRAME_NEXT, IDC_FRAME_CANCEL})
+            if (first == nullptr && usable(id)) first = item(id);
+    }
+    if (first != nullptr)
+        SendMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first),
+                     TRUE);
+}
+
+bool WizardFrame::usable(int id) const {
+    HWND button = item(id);
+    return IsWindowVisible(button) && IsWindowEnabled(button);
 }
 
 void WizardFrame::next() {
@@ -241,6 +365,8 @@ void WizardFrame::next() {
     showButton(IDC_FRAME_PREVIOUS, false);
     showButton(IDC_FRAME_NEXT, false);
     if (!skipFinalPage) showButton(IDC_FRAME_FINISHED, true);
+    // The buttons just hidden may have had the focus.
+    focusPage(choices_.currentPage);
     if (old == lastPage()) runEndOfInstallActions(window(), choices_);
 }
 

@@ -19,6 +19,13 @@ extern bool skipFinalPage;
 // frame's buttons and caption when the user picks a language.
 extern HWND frameWindow;
 
+// The dialog keys of the wizard for a message taken from the queue: Tab and
+// Shift+Tab, the arrows in a group, Enter, Esc, Space and Alt+letter act on
+// the page on show and the frame's buttons. True when the message was used
+// up (it must then not be dispatched); false when there is no frame or the
+// message is not for it.
+bool routeWizardDialogKey(MSG* message);
+
 // The installer's main window, dialog 101: it holds the nine pages as hidden
 // child dialogs, shows one at a time, owns the navigation buttons (Cancel,
 // Help, Previous, Next, Finished), asks before quitting and offers help.
@@ -65,6 +72,9 @@ private:
     void showButton(int id, bool show);
     HWND pageWindow(int index) const { return choices_.pageWindows[index]; }
     void showPage(int index);
+    void focusPage(int index);
+    // Is the navigation button on show and enabled?
+    bool usable(int id) const;
 
     InstallChoices& choices_;
     HINSTANCE instance_ = nullptr;

@@ -23,6 +23,11 @@ constexpr UINT WM_WIZARD_NEXT = WM_APP + 3;  // 32771
 // Page -> frame: wParam a WizardEnableTarget, lParam 1 enable or 0 disable.
 constexpr UINT WM_WIZARD_ENABLE = WM_APP + 4;  // 32772
 
+// Frame -> itself, wParam 0, lParam 0: after a move to a monitor of another
+// DPI, once the dialog manager has scaled the children, the frame places
+// again what it places by hand.
+constexpr UINT WM_FRAME_RELAYOUT = WM_APP + 5;  // 32773
+
 enum WizardEnableTarget : WPARAM {
     WizardEnableAll = 0,       // Next, Previous and Cancel
     WizardEnableNextOnly = 1,  // any non-zero value addresses Next alone

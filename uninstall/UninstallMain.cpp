@@ -8,6 +8,7 @@
 
 #include "core/MessageBoxes.h"
 #include "core/RegistryKey.h"
+#include "core/SystemLibrary.h"
 #include "install/InstallFolders.h"
 #include "lang/Keys.h"
 #include "settings/RegistryNames.h"
@@ -69,6 +70,10 @@ int removeInstallation(const std::string& original,
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // First, as the setup does: the uninstaller runs from the installation
+    // folder and from a copy under the temporary folder, where a DLL of a
+    // system name may have been put beside it.
+    restrictDllSearchToSystem();
     std::vector<std::string> arguments = splitCommandLine(GetCommandLineA());
     if (!arguments.empty()) arguments.erase(arguments.begin());
     UninstallOptions options;

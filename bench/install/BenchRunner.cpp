@@ -1,8 +1,12 @@
 // Starts one program under the installation benchmark's clock and prints
 // what it measured, one line of "key=value" pairs:
 //
-//   bench_runner.exe exit PROGRAM [ARGS...]    start to exit: ms, exit code,
-//                                              peak memory of the process
+//   bench_runner.exe exit PROGRAM [ARGS...]    start to the exit of the
+//                                              program and of every process
+//                                              it started (an uninstaller
+//                                              that works from a copy of
+//                                              itself): ms, exit code, peak
+//                                              memory of the program
 //   bench_runner.exe window PROGRAM [ARGS...]  start to its first visible
 //                                              window: ms; then ends it
 //
@@ -56,6 +60,37 @@ BOOL CALLBACK findVisibleWindow(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
+// Whether a process of the job other than the system's own still runs:
+// Wine starts its desktop and helper programs on demand from the first
+// process that needs them, and they join its job and outlive it.
+bool jobActive(HANDLE job) {
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[255];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 256;
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids,
+                                   sizeof ids, nullptr))
+        return false;
+    char windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                     DWORD(ids.list.ProcessIdList[i]));
+        if (process == nullptr) continue;
+        char image[MAX_PATH];
+        DWORD size = MAX_PATH;
+        DWORD code = 0;
+        const bool named = QueryFullProcessImageNameA(process, 0, image, &size);
+        const bool running =
+            GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+        CloseHandle(process);
+        if (running && named && _strnicmp(image, windows, length) != 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,12 +109,21 @@ int main(int argc, char** argv) {
     PROCESS_INFORMATION process = {};
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    if (!CreateProcessA(argv[2], &commandLine[0], nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &process)) {
+    // The program and what it starts run in one job, so that the clock
+    // stops when the last of them has ended.
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (!CreateProcessA(argv[2], &commandLine[0], nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &process)) {
         std::fprintf(stderr, "bench_runner: cannot start %s (%lu)\n", argv[2],
                      GetLastError());
         return 2;
     }
+    if (job != nullptr && !AssignProcessToJobObject(job, process.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    ResumeThread(process.hThread);
     if (untilWindow) {
         WindowSearch search = {process.dwProcessId, false};
         while (!search.found &&
@@ -113,6 +157,7 @@ int main(int argc, char** argv) {
                 break;
             }
         }
+        while (!timedOut && job != nullptr && jobActive(job)) Sleep(1);
         if (timedOut) {
             TerminateProcess(process.hProcess, 1);
             WaitForSingleObject(process.hProcess, INFINITE);
@@ -128,5 +173,6 @@ int main(int argc, char** argv) {
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    if (job != nullptr) CloseHandle(job);
     return 0;
 }

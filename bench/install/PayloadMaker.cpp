@@ -1,6 +1,7 @@
 // Writes one of the installation benchmark's payloads below a folder: files
 // of text, binary and incompressible data from a fixed seed, so that every
-// run and every installer installs exactly the same bytes.
+// run and every installer installs exactly the same bytes, in folders up to
+// four deep with names of varied length, as a product ships them.
 //
 //   lyrenta-bench-payload small|medium|large|many FOLDER
 #include <sys/stat.h>
@@ -22,9 +23,9 @@ struct PayloadShape {
 };
 
 constexpr PayloadShape Shapes[] = {
-    {"small", 1, 260, 2500000ull},
-    {"medium", 26, 2600, 25000000ull},
-    {"large", 4, 200, 200000000ull},
+    {"small", 12, 260, 2500000ull},
+    {"medium", 60, 2600, 25000000ull},
+    {"large", 20, 200, 200000000ull},
     // A few thousand files in one folder: what a per-file cost shows on.
     {"many", 1, 3000, 72000000ull},
 };
@@ -32,6 +33,55 @@ constexpr PayloadShape Shapes[] = {
 const char* const Words[] = {"player", "playlist",  "skin",  "track",
                              "volume", "equaliser", "audio", "stream",
                              "visual", "library",   "album", "artist"};
+
+// Folder and file names as a product has them: from two letters to long
+// names with spaces, folders from one to four levels deep.
+const char* const NameParts[] = {"x",      "db",
+                                 "Skins",  "Plugins",
+                                 "help",   "Visualization",
+                                 "lang",   "Media Library",
+                                 "data",   "themes",
+                                 "ui",     "Modern Skin Pack",
+                                 "codecs", "presets",
+                                 "img",    "fonts",
+                                 "common", "Equaliser Presets"};
+
+std::string partName(std::mt19937& random) {
+    return NameParts[random() % (sizeof NameParts / sizeof *NameParts)];
+}
+
+// Folder i: a child of an earlier folder while that one is less than four
+// deep and the path stays short, otherwise a new top-level folder.
+std::vector<std::string> makeFolders(std::mt19937& random, int count) {
+    std::vector<std::string> folders;
+    std::vector<int> depths;
+    for (int i = 0; i < count; ++i) {
+        std::string name = partName(random) + std::to_string(i);
+        int parent = i == 0 ? -1 : int(random() % (i + 1)) - 1;
+        // Entry names hold at most 79 characters: "/files/", the folder
+        // (at most 40) and a file name (at most 31).
+        if (parent >= 0 && depths[parent] < 4 &&
+            folders[parent].size() + 1 + name.size() <= 40) {
+            folders.push_back(folders[parent] + "/" + name);
+            depths.push_back(depths[parent] + 1);
+        } else {
+            folders.push_back(name);
+            depths.push_back(1);
+        }
+    }
+    return folders;
+}
+
+std::string fileName(std::mt19937& random, int index) {
+    static const char* const Extensions[] = {".dll", ".txt", ".htm", ".png",
+                                             ".dat", ".xml", ".ini", ".wsz"};
+    std::string name;
+    for (uint32_t words = random() % 3; words > 0; --words)
+        name += std::string(Words[random() % (sizeof Words / sizeof *Words)]) +
+                (random() % 2 ? "_" : " ");
+    return name + "f" + std::to_string(index) +
+           Extensions[random() % (sizeof Extensions / sizeof *Extensions)];
+}
 
 void fillText(std::mt19937& random, std::vector<char>& out, size_t size) {
     out.clear();
@@ -87,8 +137,14 @@ int main(int argc, char** argv) {
     std::mt19937 random(20261222);
     const uint64_t average = shape->totalBytes / shape->files;
     std::vector<char> data;
-    for (int f = 0; f < shape->folders; ++f)
-        mkdir((root + "/data" + std::to_string(f)).c_str(), 0755);
+    const std::vector<std::string> folders =
+        makeFolders(random, shape->folders);
+    for (const std::string& folder : folders) {
+        for (size_t slash = folder.find('/'); slash != std::string::npos;
+             slash = folder.find('/', slash + 1))
+            mkdir((root + "/" + folder.substr(0, slash)).c_str(), 0755);
+        mkdir((root + "/" + folder).c_str(), 0755);
+    }
     for (int i = 0; i < shape->files; ++i) {
         // Sizes spread between a quarter and 1.75 of the average.
         const size_t size = size_t(average / 4 + random() % (average * 3 / 2));
@@ -97,9 +153,11 @@ int main(int argc, char** argv) {
         case 1: fillBinary(random, data, size); break;
         default: fillNoise(random, data, size); break;
         }
-        const std::string path = root + "/data" +
-                                 std::to_string(i % shape->folders) + "/f" +
-                                 std::to_string(i) + ".bin";
+        // Half of the files share the first folder (a product's folder of
+        // skins or help pages holds most of its files); the rest spread out.
+        const size_t folder = random() % 2 ? 0 : random() % folders.size();
+        const std::string path =
+            root + "/" + folders[folder] + "/" + fileName(random, i);
         if (!writeFile(path, data)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;

@@ -277,6 +277,40 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+// Keyboard alone, real key events from the language page to Finished: the
+// installation is the whole one, in the folder typed on the way, and the
+// player starts because its box was left ticked.
+TEST_F(InstallTest, KeyboardOnlyInstallsTheSample) {
+    WalkPlan plan;
+    plan.keyboard = true;
+    plan.runPlayer = true;
+    ASSERT_TRUE(install(plan));
+    EXPECT_EQ(walker_->screenshots().size(), 9u);
+
+    HWND player = waitForWindow(PlayerClass, 10000);
+    ASSERT_NE(player, nullptr) << "the player was not started";
+    EXPECT_EQ(playerLine(player, PlayerProgramLine),
+              "Program: " + installed("Lyrenta.exe"));
+    EXPECT_TRUE(quitPlayer(player));
+
+    const std::string payload = payloadPath() + "\\files";
+    std::vector<std::string> files;
+    listFiles(payload, "", &files);
+    ASSERT_GE(files.size(), 15u);
+    for (const std::string& file : files) {
+        if (file == "temp\\wmaudioredist.exe") continue;
+        EXPECT_EQ(readWholeFile(installed(file)),
+                  readWholeFile(payload + "\\" + file))
+            << file;
+    }
+    EXPECT_EQ(
+        registryBytes(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString"),
+        "\"" + installed("uninstall.exe") + "\"");
+    // Picked with Alt and the underlined letter: the local network.
+    EXPECT_EQ(registryBytes(HKEY_CURRENT_USER, ProductKey, "ConnectionType"),
+              std::string("\1\0\0\0", 4));
+}
+
 TEST_F(InstallTest, SkipFinalRunsThePostInstallProgramAndEndsByItself) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);

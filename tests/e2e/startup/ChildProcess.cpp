@@ -78,15 +78,20 @@ HWND ChildProcess::waitForDialog(DWORD timeoutMs, HWND except) const {
 }
 
 bool ChildProcess::answerMessageBox(DWORD timeoutMs, std::string* caption,
-                                    std::string* text, int answer,
-                                    HWND except) {
+                                    std::string* text, int answer, HWND except,
+                                    bool enterKey) {
     HWND dialog = waitForDialog(timeoutMs, except);
     if (dialog == nullptr) return false;
     *caption = windowText(dialog);
     text->clear();
     EnumChildWindows(dialog, collectLongestStatic,
                      reinterpret_cast<LPARAM>(text));
-    PostMessageA(dialog, WM_COMMAND, answer, 0);
+    if (!enterKey)
+        PostMessageA(dialog, WM_COMMAND, answer, 0);
+    else if (bringToFront(dialog))
+        pressKey(VK_RETURN);
+    else
+        return false;
     // Gone before the caller goes on, so that a later search cannot find
     // this box again while it closes.
     DWORD start = GetTickCount();
@@ -108,6 +113,33 @@ bool ChildProcess::waitForExit(DWORD timeoutMs, DWORD* exitCode) {
         return false;
     }
     return GetExitCodeProcess(info_.hProcess, exitCode) != FALSE;
+}
+
+bool bringToFront(HWND window, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (GetForegroundWindow() == window) return true;
+        SetForegroundWindow(window);
+        if (!IsWindow(window) || GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(10);
+    }
+}
+
+void pressKey(WORD key, WORD modifier) {
+    INPUT events[4] = {};
+    UINT count = 0;
+    auto add = [&](WORD code, bool up) {
+        events[count].type = INPUT_KEYBOARD;
+        events[count].ki.wVk = code;
+        events[count].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        ++count;
+    };
+    if (modifier != 0) add(modifier, false);
+    add(key, false);
+    add(key, true);
+    if (modifier != 0) add(modifier, true);
+    SendInput(count, events, sizeof(INPUT));
 }
 
 std::string windowsPath(const std::string& unixPath) {

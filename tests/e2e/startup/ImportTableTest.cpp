@@ -18,16 +18,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// DLLs that every supported Windows (7 to 11) lists under KnownDLLs, so the
-// loader always takes them from the system directory, whatever lies beside
-// the setup.
-const std::set<std::string> kAlwaysKnownDlls = {
-    "advapi32.dll", "clbcatq.dll",  "comdlg32.dll", "difxapi.dll",
-    "gdi32.dll",    "imagehlp.dll", "imm32.dll",    "kernel32.dll",
-    "msctf.dll",    "msvcrt.dll",   "normaliz.dll", "nsi.dll",
-    "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",
-    "sechost.dll",  "setupapi.dll", "shell32.dll",  "shlwapi.dll",
-    "user32.dll",   "wldap32.dll",  "ws2_32.dll",
+// The base of every Windows program: loaded with it, before any line of its
+// own could restrict the DLL search. Anything else (shell32, ole32 and what
+// they pull in) must load later, from the system directory; which DLLs a
+// Windows version protects as known DLLs is not relied on.
+const std::set<std::string> kBaseDlls = {
+    "advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll",
 };
 
 std::string lower(std::string text) {
@@ -99,19 +95,22 @@ private:
     const IMAGE_NT_HEADERS32* nt_ = nullptr;
 };
 
-TEST(SetupImports, LoadTimeImportsAreOnlyKnownDlls) {
-    const char* setup = std::getenv("LYRENTA_SETUP_EXE");
-    ASSERT_NE(setup, nullptr);
-    std::ifstream in(windowsPath(setup), std::ios::binary);
-    PeImage image(Bytes(std::istreambuf_iterator<char>(in), {}));
-    ASSERT_TRUE(image.parse());
+TEST(SetupImports, LoadTimeImportsAreOnlyTheBaseDlls) {
+    for (const char* variable :
+         {"LYRENTA_SETUP_EXE", "LYRENTA_UNINSTALL_EXE"}) {
+        const char* program = std::getenv(variable);
+        ASSERT_NE(program, nullptr) << variable;
+        std::ifstream in(windowsPath(program), std::ios::binary);
+        PeImage image(Bytes(std::istreambuf_iterator<char>(in), {}));
+        ASSERT_TRUE(image.parse()) << program;
 
-    std::vector<std::string> dlls;
-    ASSERT_TRUE(image.importedDlls(&dlls));
-    ASSERT_FALSE(dlls.empty());
-    for (const std::string& dll : dlls)
-        EXPECT_TRUE(kAlwaysKnownDlls.count(dll) != 0)
-            << dll << " is imported at load time but is not a known DLL";
+        std::vector<std::string> dlls;
+        ASSERT_TRUE(image.importedDlls(&dlls));
+        ASSERT_FALSE(dlls.empty());
+        for (const std::string& dll : dlls)
+            EXPECT_TRUE(kBaseDlls.count(dll) != 0)
+                << program << " imports " << dll << " at load time";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "tests/e2e/walk/WizardWalker.h"
 
+#include <cctype>
+#include <functional>
+#include <vector>
+
+#include "core/Handles.h"
+#include "install/InstallWorker.h"
 #include "res/ResourceIds.h"
 #include "tests/gui/support/CapturedImage.h"
 #include "tests/gui/support/WindowCapture.h"
@@ -90,6 +96,119 @@ bool ticked(HWND page, int id) {
     return SendDlgItemMessageA(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+std::string className(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// A static that shows only its text, and has none, shows nothing at all.
+bool showsNothing(HWND control) {
+    if (className(control) != "Static") return false;
+    const LONG kind = GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK;
+    return (kind == SS_LEFT || kind == SS_RIGHT || kind == SS_CENTER ||
+            kind == SS_LEFTNOWORDWRAP) &&
+           windowText(control).empty();
+}
+
+struct ShownControls {
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK collectShown(HWND child, LPARAM param) {
+    if (IsWindowVisible(child) && className(child) != "#32770" &&
+        !showsNothing(child))
+        reinterpret_cast<ShownControls*>(param)->windows.push_back(child);
+    return TRUE;
+}
+
+// The controls on show: the page's and the frame's own (its buttons and
+// the separator), each of which must appear in the picture.
+std::vector<HWND> shownControls(HWND frame, HWND page) {
+    ShownControls shown;
+    if (page != nullptr) EnumChildWindows(page, collectShown, LPARAM(&shown));
+    for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        if (child != page && className(child) != "#32770")
+            collectShown(child, LPARAM(&shown));
+    return shown.windows;
+}
+
+// Empty when every control on show lies inside the picture and has
+// painted something other than the bare dialog face there; else what is
+// missing.
+std::string missingControl(HWND frame, HWND page, const CapturedImage& image) {
+    RECT origin;
+    GetWindowRect(frame, &origin);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    for (HWND control : shownControls(frame, page)) {
+        RECT place;
+        GetWindowRect(control, &place);
+        OffsetRect(&place, -origin.left, -origin.top);
+        const std::string name = className(control) + " " +
+                                 std::to_string(GetDlgCtrlID(control)) + " \"" +
+                                 windowText(control) + "\"";
+        if (place.left < 0 || place.top < 0 || place.right > image.width() ||
+            place.bottom > image.height())
+            return name + " lies outside the window";
+        bool painted = false;
+        for (int y = place.top; y < place.bottom && !painted; ++y)
+            for (int x = place.left; x < place.right && !painted; ++x)
+                painted = image.pixel(x, y) != face;
+        if (!painted) return name + " is not painted";
+    }
+    return std::string();
+}
+
+// The letter a control's text marks with "&" ("&&" is an ampersand), as
+// the key to press with Alt; 0 when there is none.
+WORD mnemonicKey(HWND control) {
+    const std::string text = windowText(control);
+    for (size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] != '&') continue;
+        if (text[at + 1] == '&') {
+            ++at;
+            continue;
+        }
+        const int letter =
+            std::toupper(static_cast<unsigned char>(text[at + 1]));
+        if ((letter >= 'A' && letter <= 'Z') ||
+            (letter >= '0' && letter <= '9'))
+            return WORD(letter);
+        return 0;
+    }
+    return 0;
+}
+
+// Types text key by key, as the keyboard layout in effect makes each
+// character (Shift held where it needs it).
+bool typeText(const std::string& text) {
+    for (char c : text) {
+        const SHORT key = VkKeyScanA(c);
+        if (key == -1 || (HIBYTE(key) & ~1) != 0) return false;
+        pressKey(LOBYTE(key), (HIBYTE(key) & 1) != 0 ? VK_SHIFT : 0);
+    }
+    return true;
+}
+
+// The text of an edit box of another process: GetWindowText reads only a
+// window's title there, an edit's own text comes by WM_GETTEXT.
+std::string editText(HWND edit) {
+    char text[MAX_PATH * 2] = {};
+    SendMessageA(edit, WM_GETTEXT, sizeof text, LPARAM(text));
+    return text;
+}
+
+bool waitFor(const std::function<bool()>& done,
+             DWORD timeoutMs = PageTimeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 }  // namespace
 
 WizardWalker::WizardWalker(std::string screenshotDirectory)
@@ -109,14 +228,86 @@ bool WizardWalker::saveScreenshot(HWND frame, int page) {
     const std::string path =
         directory_ + "\\wizard-" + PageNames[page] + ".png";
     // The setup paints on its own thread: a capture taken at a fixed moment
-    // after Next can show a page without some of its controls. The progress
-    // page's bars may move on between any two captures: the last one counts.
+    // after Next can show a page without some of its controls. Captures are
+    // taken until two agree and every control on show is in the picture.
+    const DWORD start = GetTickCount();
     CapturedImage image;
-    const bool settled = captureSettledWindow(frame, &image, PaintTimeoutMs);
-    if (image.empty() || (!settled && page != ProgressPage)) return false;
-    if (!image.savePng(path.c_str())) return false;
+    std::string missing;
+    for (;;) {
+        const bool settled =
+            captureSettledWindow(frame, &image, PaintTimeoutMs);
+        if (image.empty())
+            return fail("no picture of " + std::string(PageNames[page]));
+        missing = missingControl(frame, visiblePage(frame), image);
+        if (settled && missing.empty()) break;
+        if (GetTickCount() - start > PaintTimeoutMs)
+            return fail(
+                std::string("the picture of ") + PageNames[page] +
+                (missing.empty() ? " never settled" : " lacks " + missing));
+    }
+    if (!image.savePng(path.c_str())) return fail("cannot write " + path);
     shots_.push_back(path);
     return true;
+}
+
+bool WizardWalker::pressMnemonic(HWND frame, HWND control) {
+    const WORD key = mnemonicKey(control);
+    if (key == 0)
+        return fail("no underlined letter in \"" + windowText(control) + "\"");
+    if (!bringToFront(frame))
+        return fail("the wizard cannot be brought to the front");
+    pressKey(key, VK_MENU);
+    return true;
+}
+
+bool WizardWalker::pickLanguageByKeyboard(HWND frame, HWND page,
+                                          const std::string& language) {
+    HWND list = GetDlgItem(page, IDC_LANGUAGE_LIST);
+    const LRESULT wanted = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1),
+                                        LPARAM(language.c_str()));
+    if (wanted == LB_ERR)
+        return fail("no " + language + " in the language list");
+    if (!bringToFront(frame))
+        return fail("the wizard cannot be brought to the front");
+    // The list has the focus: its first letter moves the selection through
+    // the entries that start with it.
+    const WORD key =
+        WORD(std::toupper(static_cast<unsigned char>(language[0])));
+    for (int tries = 0; tries < 10; ++tries) {
+        if (SendMessageA(list, LB_GETCURSEL, 0, 0) == wanted) return true;
+        pressKey(key);
+        waitFor(
+            [&] { return SendMessageA(list, LB_GETCURSEL, 0, 0) == wanted; },
+            200);
+    }
+    return SendMessageA(list, LB_GETCURSEL, 0, 0) == wanted ||
+           fail(language + " cannot be picked with its first letter");
+}
+
+bool WizardWalker::typeDestination(HWND frame, HWND page,
+                                   const std::string& folder) {
+    HWND edit = GetDlgItem(page, IDC_DESTINATION_DIR);
+    if (!bringToFront(frame))
+        return fail("the wizard cannot be brought to the front");
+    // The box has the focus: its whole text is replaced by what is typed.
+    pressKey(VK_HOME);
+    pressKey(VK_END, VK_SHIFT);
+    pressKey(VK_DELETE);
+    if (!typeText(folder)) return fail("\"" + folder + "\" cannot be typed");
+    return waitFor([&] { return editText(edit) == folder; }) ||
+           fail("the destination reads \"" + editText(edit) + "\"");
+}
+
+bool WizardWalker::setTicked(HWND frame, HWND page, int id, bool wanted,
+                             const WalkPlan& plan) {
+    if (ticked(page, id) == wanted) return true;
+    if (!plan.keyboard) {
+        SendDlgItemMessageA(page, id, BM_CLICK, 0, 0);
+    } else if (!pressMnemonic(frame, GetDlgItem(page, id))) {
+        return false;
+    }
+    return waitFor([&] { return ticked(page, id) == wanted; }) ||
+           fail("box " + std::to_string(id) + " does not change");
 }
 
 bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
@@ -128,32 +319,64 @@ bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
         return fail("the wizard did not appear");
     HWND next = GetDlgItem(frame, IDC_FRAME_NEXT);
 
+    // Set however the walk ends, so that a held worker never waits long.
+    struct Hold {
+        KernelHandle event;
+        ~Hold() {
+            if (event) SetEvent(event.get());
+        }
+    } hold;
     HWND page = nullptr;
     for (int index = 0; index <= SummaryPage; ++index) {
         page = waitForPage(frame, page);
         if (page == nullptr)
             return fail(std::string("page ") + PageNames[index] +
                         " did not come up");
-        if (index == LanguagePage) chooseLanguage(page, plan.language);
-        if (index == LicensePage && !ticked(page, IDC_LICENSE_AGREE))
-            SendDlgItemMessageA(page, IDC_LICENSE_AGREE, BM_CLICK, 0, 0);
-        if (index == DestinationPage && !plan.installDir.empty())
-            SetDlgItemTextA(page, IDC_DESTINATION_DIR, plan.installDir.c_str());
-        if (index == ConnectionPage && !IsWindowEnabled(next))
-            SendDlgItemMessageA(page,
-                                plan.connectionButton != 0
-                                    ? plan.connectionButton
-                                    : IDC_CONNECTION_LAN,
-                                BM_CLICK, 0, 0);
-        if (!saveScreenshot(frame, index))
-            return fail(std::string("no screenshot of ") + PageNames[index]);
+        if (index == LanguagePage) {
+            if (!plan.keyboard)
+                chooseLanguage(page, plan.language);
+            else if (!pickLanguageByKeyboard(frame, page, plan.language))
+                return false;
+        }
+        if (index == LicensePage &&
+            !setTicked(frame, page, IDC_LICENSE_AGREE, true, plan))
+            return false;
+        if (index == DestinationPage && !plan.installDir.empty()) {
+            if (!plan.keyboard)
+                SetDlgItemTextA(page, IDC_DESTINATION_DIR,
+                                plan.installDir.c_str());
+            else if (!typeDestination(frame, page, plan.installDir))
+                return false;
+        }
+        if (index == ConnectionPage && !IsWindowEnabled(next)) {
+            const int choice = plan.connectionButton != 0
+                                   ? plan.connectionButton
+                                   : IDC_CONNECTION_LAN;
+            if (!plan.keyboard)
+                SendDlgItemMessageA(page, choice, BM_CLICK, 0, 0);
+            else if (!pressMnemonic(frame, GetDlgItem(page, choice)) ||
+                     !waitFor([&] { return IsWindowEnabled(next) != FALSE; }))
+                return fail("the connection cannot be chosen");
+        }
+        if (!saveScreenshot(frame, index)) return false;
         if (index == SummaryPage && !plan.install) break;
         if (!IsWindowEnabled(next))
             return fail(std::string("Next is disabled on ") + PageNames[index]);
-        // Next on the summary starts the installation, whose boxes may
-        // come up before the press returns.
-        if (index == SummaryPage) {
-            if (plan.beforeInstall) plan.beforeInstall();
+        // The installation waits on the progress page until its picture
+        // is taken.
+        if (index == SummaryPage && !directory_.empty()) {
+            const std::string name =
+                InstallHoldEventPrefix + std::to_string(child.processId());
+            hold.event.reset(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
+        }
+        if (index == SummaryPage && plan.beforeInstall) plan.beforeInstall();
+        if (plan.keyboard) {
+            if (!bringToFront(frame))
+                return fail("the wizard cannot be brought to the front");
+            pressKey(VK_RETURN);
+        } else if (index == SummaryPage) {
+            // Next on the summary starts the installation, whose boxes may
+            // come up before the press returns.
             postButtonPress(next);
         } else {
             pressButton(next);
@@ -171,11 +394,10 @@ bool WizardWalker::walk(const std::string& setupPath, const WalkPlan& plan) {
         HWND progress = waitForPage(frame, page);
         if (progress == nullptr)
             return fail("the progress page did not come up");
-        // At once, while the files are being written.
-        // A wizard that ends by itself may be gone before it is taken.
-        if (!saveScreenshot(frame, ProgressPage) &&
-            !(plan.endsOnProgress && !IsWindow(frame)))
-            return fail("no screenshot of the progress page");
+        // Held: nothing is written until the picture is taken.
+        const bool pictured = saveScreenshot(frame, ProgressPage);
+        if (hold.event) SetEvent(hold.event.get());
+        if (!pictured) return false;
         if (!waitAfterSummary(child, frame, progress, plan)) return false;
     }
 
@@ -224,15 +446,19 @@ bool WizardWalker::finish(ChildProcess& child, HWND frame,
     // The audio runtime's notice, when it comes, is answered first.
     Box box;
     if (child.answerMessageBox(NoticeTimeoutMs, &box.caption, &box.text, IDOK,
-                               frame))
+                               frame, plan.keyboard))
         boxes_.push_back(box);
-    Sleep(50);
-    if (!saveScreenshot(frame, FinishPage))
-        return fail("no screenshot of the finish page");
-    if (ticked(page, IDC_FINISH_RUN_PLAYER) != plan.runPlayer)
-        SendDlgItemMessageA(page, IDC_FINISH_RUN_PLAYER, BM_CLICK, 0, 0);
+    if (!saveScreenshot(frame, FinishPage)) return false;
+    if (!setTicked(frame, page, IDC_FINISH_RUN_PLAYER, plan.runPlayer, plan))
+        return false;
     HWND finished = GetDlgItem(frame, IDC_FRAME_FINISHED);
     if (!IsWindowVisible(finished)) return fail("Finished is not on show");
-    postButtonPress(finished);
+    if (!plan.keyboard) {
+        postButtonPress(finished);
+    } else {
+        if (!bringToFront(frame))
+            return fail("the wizard cannot be brought to the front");
+        pressKey(VK_RETURN);
+    }
     return true;
 }

@@ -22,6 +22,11 @@ struct WalkPlan {
     bool runPlayer = false;
     // The wizard ends on the progress page by itself ("/skipfinal").
     bool endsOnProgress = false;
+    // The keyboard alone, through real key events: the first letter of the
+    // language in its list, Alt with the underlined letter for the boxes
+    // and buttons, typing into the destination, Enter for Next, Finished
+    // and the boxes.
+    bool keyboard = false;
     // Called again and again while the progress page is on show and the
     // wizard has not moved on: a test answers the installation's boxes
     // here. False ends the walk as failed.
@@ -38,7 +43,9 @@ struct WalkPlan {
 // language, ticks the licence, types the destination, picks a connection,
 // presses Next on every page, waits for the installation, answers the
 // finish page's notice and presses Finished; a PNG of the frame on every
-// page. Every message box it answered is kept.
+// page, taken once every control the page shows is on screen and painted
+// (the installation is held on the progress page meanwhile). Every message
+// box it answered is kept.
 class WizardWalker {
 public:
     struct Box {
@@ -60,6 +67,12 @@ public:
 private:
     bool fail(const std::string& what);
     bool saveScreenshot(HWND frame, int page);
+    bool pressMnemonic(HWND frame, HWND control);
+    bool pickLanguageByKeyboard(HWND frame, HWND page,
+                                const std::string& language);
+    bool typeDestination(HWND frame, HWND page, const std::string& folder);
+    bool setTicked(HWND frame, HWND page, int id, bool ticked,
+                   const WalkPlan& plan);
     bool waitAfterSummary(ChildProcess& child, HWND frame, HWND progress,
                           const WalkPlan& plan);
     bool finish(ChildProcess& child, HWND frame, const WalkPlan& plan);

@@ -181,7 +181,7 @@ TEST_F(DestinationPageTest, ShortcutRowsFollowTheRecord) {
     EXPECT_EQ(textOf(pageItem(PageDestination, IDC_DESTINATION_DIR_GROUP)),
               "Install Lyrenta in this folder:");
     EXPECT_EQ(textOf(pageItem(PageDestination, IDC_DESTINATION_BROWSE)),
-              "Browse...");
+              "&Browse...");
 
     tickRow(list, 0, false);
     tickRow(list, 1, true);

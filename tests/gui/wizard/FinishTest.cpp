@@ -61,8 +61,8 @@ TEST_F(FinishPageTest, BoxesShowTheRecordAndWriteItBackAtOnce) {
     choices_.runPlayer = true;
     choices_.showInfo = false;
     activate(page(PageFinish));
-    EXPECT_EQ(textOf(run), "Run Lyrenta now");
-    EXPECT_EQ(textOf(info), "Show me the latest Lyrenta information");
+    EXPECT_EQ(textOf(run), "&Run Lyrenta now");
+    EXPECT_EQ(textOf(info), "&Show me the latest Lyrenta information");
     EXPECT_NE(textOf(pageItem(PageFinish, IDC_FINISH_TEXT))
                   .find("Congratulations, Lyrenta has been successfully "
                         "installed onto your computer."),

@@ -28,14 +28,15 @@ TEST_F(FrameTest, StartsHiddenPagesOnPageZeroWithTranslatedButtons) {
         EXPECT_EQ(GetParent(page(index)), frame());
     }
     EXPECT_EQ(textOf(frame()), "Lyrenta Installer");
-    EXPECT_EQ(textOf(button(IDC_FRAME_NEXT)), "Next >");
-    EXPECT_EQ(textOf(button(IDC_FRAME_PREVIOUS)), "< Previous");
-    EXPECT_EQ(textOf(button(IDC_FRAME_CANCEL)), "Cancel");
+    EXPECT_EQ(textOf(button(IDC_FRAME_NEXT)), "&Next >");
+    EXPECT_EQ(textOf(button(IDC_FRAME_PREVIOUS)), "< &Previous");
+    EXPECT_EQ(textOf(button(IDC_FRAME_CANCEL)), "&Cancel");
     EXPECT_FALSE(enabled(button(IDC_FRAME_PREVIOUS)));
     EXPECT_TRUE(enabled(button(IDC_FRAME_NEXT)));
     EXPECT_FALSE(visible(button(IDC_FRAME_FINISHED)));
 
-    // The separator spans the client area 39 pixels above its bottom.
+    // At 96 DPI the separator spans the client area 39 pixels above its
+    // bottom.
     RECT client, line;
     GetClientRect(frame(), &client);
     GetWindowRect(button(IDC_FRAME_SEPARATOR), &line);

@@ -106,13 +106,13 @@ TEST_F(LanguagePageTest, PickRetitlesTheFrameAndReachesLaterPages) {
     EXPECT_STREQ(languageChoice, "Deutsch");
     EXPECT_STREQ(setupContext().catalog->currentLanguageName(), "Deutsch");
     EXPECT_EQ(textOf(frame()), "Lyrenta-Installation");
-    EXPECT_EQ(textOf(button(IDC_FRAME_NEXT)), "Weiter >");
+    EXPECT_EQ(textOf(button(IDC_FRAME_NEXT)), "&Weiter >");
     EXPECT_EQ(textOf(button(IDC_FRAME_PREVIOUS)),
-              "< Zur\xfc"
+              "< &Zur\xfc"
               "ck");
-    EXPECT_EQ(textOf(button(IDC_FRAME_CANCEL)), "Abbrechen");
-    EXPECT_EQ(textOf(button(IDC_FRAME_HELP)), "Hilfe");
-    EXPECT_EQ(textOf(button(IDC_FRAME_FINISHED)), "Fertig");
+    EXPECT_EQ(textOf(button(IDC_FRAME_CANCEL)), "&Abbrechen");
+    EXPECT_EQ(textOf(button(IDC_FRAME_HELP)), "&Hilfe");
+    EXPECT_EQ(textOf(button(IDC_FRAME_FINISHED)), "&Fertig");
     EXPECT_EQ(textOf(pageItem(PageLanguage, IDC_LANGUAGE_GROUP)),
               uiText(KeyScreen0Part1));
 
@@ -124,7 +124,7 @@ TEST_F(LanguagePageTest, PickRetitlesTheFrameAndReachesLaterPages) {
 
     ASSERT_TRUE(click(IDC_FRAME_PREVIOUS));
     ASSERT_TRUE(pickLanguage("English"));
-    EXPECT_EQ(textOf(button(IDC_FRAME_NEXT)), "Next >");
+    EXPECT_EQ(textOf(button(IDC_FRAME_NEXT)), "&Next >");
     ASSERT_TRUE(click(IDC_FRAME_NEXT));
     EXPECT_NE(textOf(pageItem(PageWelcome, IDC_WELCOME_PART1)), germanWelcome);
     EXPECT_EQ(textOf(pageItem(PageWelcome, IDC_WELCOME_PART1)),
@@ -333,7 +333,7 @@ TEST_F(LanguagePageTest, PickReachesTheMiddlePagesTextsAndRows) {
 
     ASSERT_TRUE(walkTo(PageConnection));
     EXPECT_EQ(textOf(pageItem(PageConnection, IDC_CONNECTION_NONE)),
-              "Er hat keine Internetverbindung");
+              "Er hat &keine Internetverbindung");
 
     ASSERT_TRUE(walkTo(PageSummary));
     const std::string summary = textOf(pageItem(PageSummary, IDC_SUMMARY_TEXT));

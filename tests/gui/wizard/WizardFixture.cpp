@@ -205,6 +205,7 @@ bool WizardTest::pump(DWORD timeoutMs, const std::function<bool()>& done) {
                 quitCode_ = int(message.wParam);
                 continue;
             }
+            if (routeWizardDialogKey(&message)) continue;
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }

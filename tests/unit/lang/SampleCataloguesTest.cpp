@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -143,7 +144,7 @@ TEST_F(SampleCataloguesTest, SummaryTextsCarryTheirLayout) {
 TEST_F(SampleCataloguesTest, KeepTheirLanguagesSpecialCases) {
     ASSERT_EQ(0, catalog_.selectLanguage("Deutsch"));
     EXPECT_STREQ(
-        "< Zur\xFC"
+        "< &Zur\xFC"
         "ck",
         catalog_.lookup(KeyMainPrev, true));
     EXPECT_STRNE("", catalog_.lookup(KeyUrlHelp, false));
@@ -163,7 +164,7 @@ TEST_F(SampleCataloguesTest, KeepTheirLanguagesSpecialCases) {
               catalog_.helpPath(EntryHelpPageTemplate));
 
     ASSERT_EQ(0, catalog_.selectLanguage("English"));
-    EXPECT_STREQ("Next >", catalog_.lookup(KeyMainNext, true));
+    EXPECT_STREQ("&Next >", catalog_.lookup(KeyMainNext, true));
     EXPECT_STREQ("Installing File: %s",
                  catalog_.lookup(KeyScreen7InstallingFile, true));
     EXPECT_EQ(KeyUrlHelp, catalog_.lookup(KeyUrlHelp, true));
@@ -176,6 +177,47 @@ TEST_F(SampleCataloguesTest, NamedLicencesAndHelpPagesAreCarried) {
           "files/images/doclogo.jpg"}) {
         std::string content = readSample(file);
         EXPECT_FALSE(content.empty()) << file;
+    }
+}
+
+// Alt with a letter reaches one button or box of the page on show: two
+// texts shown together that underline the same letter would leave the
+// second out of reach. The frame's buttons are on show with every page.
+TEST_F(SampleCataloguesTest, UnderlinedLettersAreUniqueOnEachPage) {
+    const std::vector<const char*> frame = {KeyMainNext, KeyMainPrev,
+                                            KeyMainHelp, KeyMainClose};
+    const std::vector<std::vector<const char*>> pages = {
+        {KeyScreen2Part2},
+        {KeyScreen3Browse},
+        {KeyScreen5ConnectModem, KeyScreen5ConnectLan,
+         KeyScreen5ConnectNotAtAll, KeyScreen5UseProxy,
+         KeyScreen5ProxySecurity},
+        // Only Help and Finished are left beside the finish page's boxes.
+        {KeyScreen8RunLyrenta, KeyScreen8ShowInfo, KeyMainFinished},
+    };
+    for (const char* language :
+         {"English", "Deutsch", "Dansk", "Magyar", "Srpski"}) {
+        SCOPED_TRACE(language);
+        ASSERT_EQ(0, catalog_.selectLanguage(language));
+        for (size_t index = 0; index < pages.size(); ++index) {
+            std::vector<const char*> shown = pages[index];
+            if (index + 1 < pages.size())
+                shown.insert(shown.end(), frame.begin(), frame.end());
+            else
+                shown.push_back(KeyMainHelp);
+            std::string letters;
+            for (const char* key : shown) {
+                const std::string text = catalog_.lookup(key, true);
+                const size_t mark = text.find('&');
+                ASSERT_NE(std::string::npos, mark) << key << ": " << text;
+                ASSERT_LT(mark + 1, text.size()) << key;
+                const char letter = char(
+                    std::toupper(static_cast<unsigned char>(text[mark + 1])));
+                EXPECT_EQ(std::string::npos, letters.find(letter))
+                    << key << ": " << text << " repeats " << letter;
+                letters += letter;
+            }
+        }
     }
 }
 

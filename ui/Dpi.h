@@ -1,0 +1,22 @@
+#pragma once
+
+#include <windows.h>
+
+// The wizard is per-monitor DPI aware (res/LyrentaSetup.manifest): what it
+// draws itself (fonts made by hand, the logo) is sized for the DPI of the
+// monitor its window is on.
+
+constexpr UINT DefaultDpi = 96;
+
+// Sent to each child after its parent moved to a monitor of another DPI
+// (Windows 10 1703 and later); the headers name it only for newer targets.
+#ifndef WM_DPICHANGED_AFTERPARENT
+#define WM_DPICHANGED_AFTERPARENT 0x02E3
+#endif
+
+// The DPI a window is drawn at: its monitor's on Windows versions that tell
+// it per window, else the system's.
+UINT windowDpi(HWND window);
+
+// A length given for 96 DPI, at `dpi`.
+int scaleForDpi(int length, UINT dpi);
