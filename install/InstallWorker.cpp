@@ -184,11 +184,15 @@ void InstallWorker::showExtractionFailure(int result,
     } else if (result == ExtractWriteFailed) {
         textKey = KeyScreen7DiskMaybeFull;
         captionKey = KeyScreen7FileWriteError;
+    } else if (result == ExtractEntryDamaged) {
+        captionKey = KeyScreen7FileWriteError;
     } else {
         return;
     }
-    std::string text =
-        fillTemplate(installText(environment_.catalog, textKey), failedPath);
+    std::string text = fillTemplate(
+        textKey != nullptr ? installText(environment_.catalog, textKey)
+                           : DamagedEntryText,
+        failedPath);
     environment_.services.boxes->show(
         environment_.progressPage, text.c_str(),
         installText(environment_.catalog, captionKey), MB_OK | MB_ICONERROR);
@@ -224,12 +228,6 @@ void InstallWorker::report(int extractionResult) const {
 
 namespace {
 
-// What the thread is handed: the stages and the slot to give back.
-struct WorkerStart {
-    InstallWorker worker;
-    volatile LONG* running;
-};
-
 void waitForInstallHold() {
     const std::string name =
         InstallHoldEventPrefix + std::to_string(GetCurrentProcessId());
@@ -240,11 +238,10 @@ void waitForInstallHold() {
 }  // namespace
 
 DWORD WINAPI InstallWorkerThread::threadMain(void* parameter) {
-    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+    std::unique_ptr<InstallWorker> worker(
+        static_cast<InstallWorker*>(parameter));
     waitForInstallHold();
-    int result = start->worker.perform();
-    InterlockedExchange(start->running, 0);
-    start->worker.report(result);
+    worker->run();
     return 0;
 }
 
@@ -254,13 +251,12 @@ InstallWorkerThread::~InstallWorkerThread() {
 
 bool InstallWorkerThread::start(const InstallEnvironment& environment) {
     if (InterlockedCompareExchange(&running_, 1, 0) != 0) return false;
-    auto* start =
-        new (std::nothrow) WorkerStart{InstallWorker(environment), &running_};
-    HANDLE thread = start != nullptr ? CreateThread(nullptr, 0, threadMain,
-                                                    start, 0, nullptr)
-                                     : nullptr;
+    auto* worker = new (std::nothrow) InstallWorker(environment);
+    HANDLE thread = worker != nullptr ? CreateThread(nullptr, 0, threadMain,
+                                                     worker, 0, nullptr)
+                                      : nullptr;
     if (thread == nullptr) {
-        delete start;
+        delete worker;
         InterlockedExchange(&running_, 0);
         return false;
     }
@@ -273,6 +269,10 @@ bool InstallWorkerThread::start(const InstallEnvironment& environment) {
 bool InstallWorkerThread::running() const {
     return InterlockedCompareExchange(const_cast<volatile LONG*>(&running_), 0,
                                       0) != 0;
+}
+
+void InstallWorkerThread::reported() {
+    InterlockedExchange(&running_, 0);
 }
 
 void InstallWorkerThread::wait() {

@@ -50,11 +50,10 @@ public:
     // All stages, then posts WM_INSTALL_DONE; returns the extraction result.
     int run();
 
-    // Every stage, without the report.
+private:
+    // Every stage; what run() reports.
     int perform();
     void report(int extractionResult) const;
-
-private:
     void setStatus(const char* key) const;
     int extract(InstallRecordFile* record, TargetFiles* files) const;
     void showExtractionFailure(int result, const char* failedPath) const;
@@ -84,16 +83,19 @@ public:
     // Starts the stages on a new thread unless a worker is running; false
     // when one runs or the thread cannot start.
     bool start(const InstallEnvironment& environment);
+    // A worker counts as running until its WM_INSTALL_DONE has been handled
+    // and the handler called reported(): a Retry pressed between the
+    // worker's end and its report starts nothing, and a Retry that answers
+    // the report finds it free.
     bool running() const;
-    // Waits until a running worker has ended, answering the messages it
-    // sends meanwhile; for the close request while installing.
+    void reported();
+    // Waits until a running worker's thread has ended, answering the
+    // messages it sends meanwhile.
     void wait();
 
 private:
     static DWORD WINAPI threadMain(void* parameter);
 
-    // Claimed before a thread starts and given back before the worker
-    // reports, so that a Retry that answers the report finds it free.
     volatile LONG running_ = 0;
     // Between the thread that starts the worker and the one that waits.
     mutable SRWLOCK lock_ = SRWLOCK_INIT;

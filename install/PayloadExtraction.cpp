@@ -263,7 +263,14 @@ private:
 
         uint32_t size = 0;
         EntryData data(prefetch_->take(position, &size));
-        if (!data) return ExtractDone;
+        if (!data) {
+            // A damaged stream or a size beyond the data, in a package whose
+            // checksum holds: the file would be missing from an
+            // installation that says it is complete.
+            traceFailure(services_, "damaged entry for", target, 0);
+            *failedTarget = target;
+            return ExtractEntryDamaged;
+        }
 
         KernelHandle file;
         bool existed = false;

@@ -19,6 +19,7 @@ enum ExtractResult : int {
     ExtractDone = 0,
     ExtractCreateFailed = -1,  // a target cannot be created (or replaced)
     ExtractWriteFailed = -2,   // a target is not written completely
+    ExtractEntryDamaged = -3,  // an entry cannot be loaded or inflated
 };
 
 // Writes every "/files/" entry of the package below `targetDirectory`, the

@@ -327,6 +327,25 @@ uint8_t* PackageArchive::loadData(const PackageEntry& entry) {
     return unpacked;
 }
 
+int PackageArchive::extractExactEntryToFile(const char* target,
+                                            const char* name) {
+    const int index = findEntry(name);
+    return index >= 0 ? extractEntryAtToFile(target, uint32_t(index)) : -1;
+}
+
+int PackageArchive::extractEntryAtToFile(const char* target, uint32_t index) {
+    if (!loaded_ || target == nullptr || index >= directory_.entries.size())
+        return -1;
+    uint32_t size = 0;
+    EntryData data(loadEntryAt(index, &size));
+    if (!data) return -1;
+    ByteStream file;
+    if (!file.openFile(target, StreamFlagsExtract)) return -1;
+    uint32_t written = 0;
+    bool ok = file.write(data.get(), size, &written);
+    return ok && written == size ? 0 : -1;
+}
+
 int PackageArchive::extractEntryToFile(const char* target, const char* prefix) {
     if (!loaded_ || target == nullptr || prefix == nullptr) return -1;
     const std::vector<PackageEntry>& entries = directory_.entries;

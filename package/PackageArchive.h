@@ -85,6 +85,11 @@ public:
     bool loadEntryText(const char* name, std::string* text);
     // 0 on success, -1 on failure.
     int extractEntryToFile(const char* target, const char* prefix);
+    // The entry named exactly `name` (the last of that name), or the entry
+    // at `index`, into `target`: 0 on success, -1 when it is missing,
+    // cannot be loaded or the file cannot be written whole.
+    int extractExactEntryToFile(const char* target, const char* name);
+    int extractEntryAtToFile(const char* target, uint32_t index);
 
 private:
     explicit PackageArchive(ByteStream& stream);

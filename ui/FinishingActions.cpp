@@ -92,7 +92,8 @@ void extractCompanionFiles(PackageArchive& package, const std::string& folder) {
     const PackageDirectory* directory = package.directory();
     if (directory == nullptr) return;
     const size_t prefixLength = sizeof EntryPostInstallPrefix - 1;
-    for (const PackageEntry& entry : directory->entries) {
+    for (size_t index = 0; index < directory->entries.size(); ++index) {
+        const PackageEntry& entry = directory->entries[index];
         if (entry.isNumbered()) continue;
         if (entry.name.compare(0, prefixLength, EntryPostInstallPrefix) != 0)
             continue;
@@ -107,8 +108,9 @@ void extractCompanionFiles(PackageArchive& package, const std::string& folder) {
                 relative += c;
             }
         }
-        package.extractEntryToFile(joinPath(folder, relative).c_str(),
-                                   entry.name.c_str());
+        // This very entry: a name another one starts with is not that one.
+        package.extractEntryAtToFile(joinPath(folder, relative).c_str(),
+                                     uint32_t(index));
     }
 }
 
@@ -182,7 +184,8 @@ void runEndOfInstallActions(HWND frame, InstallChoices& choices) {
     extractCompanionFiles(*package, folder);
     const std::string program = joinPath(folder, PostInstallProgramFile);
     if (!(optionIsYes(OptionsAttrCheckDwsPostInstall) && componentIsBroken()) &&
-        package->extractEntryToFile(program.c_str(), EntryPostInstall) == 0) {
+        package->extractExactEntryToFile(program.c_str(), EntryPostInstall) ==
+            0) {
         const LanguageCatalog* catalog = setupContext().catalog;
         const std::string line = postInstallCommandLine(
             program, optionIsYes(OptionsAttrSilent),

@@ -146,7 +146,15 @@ void ProgressPage::onActivate() {
     enableWizard(WizardEnableAll, false);
     // Files' progress is shown on this page's clock, also during a Retry.
     SetTimer(window(), ShowTimer, ShowIntervalMs, nullptr);
-    startWorker();
+    startOrFail();
+}
+
+void ProgressPage::startOrFail() {
+    // A worker whose thread cannot start is a failed run: Retry, never a
+    // page that waits for a report that will not come.
+    if (!startWorker() &&
+        (context().worker == nullptr || !context().worker->running()))
+        ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
 }
 
 bool ProgressPage::onTimer(UINT_PTR timerId) {
@@ -159,7 +167,7 @@ bool ProgressPage::onCommand(int id, int code, HWND control) {
     if (id != IDC_PROGRESS_RETRY) return false;
     // The button stays as it is; a press while a run is going starts
     // nothing, so there is never a second worker.
-    startWorker();
+    startOrFail();
     return true;
 }
 
@@ -175,6 +183,10 @@ INT_PTR ProgressPage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (message != WM_INSTALL_DONE) return FALSE;
+    // From here a Retry may start the next run; a close that came while it
+    // ran goes first.
+    if (context().worker != nullptr) context().worker->reported();
+    SendMessageA(GetParent(window()), WM_WIZARD_RUN_ENDED, 0, 0);
     if (lParam != 0)
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
     else

@@ -38,6 +38,7 @@ protected:
 private:
     // False when a run is already going or its thread cannot start.
     bool startWorker();
+    void startOrFail();
     // The newest state onFileProgress left, if the page has not shown it.
     void showFileProgress();
 };

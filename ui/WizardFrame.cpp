@@ -294,13 +294,23 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
         // While the worker runs, ending the program would leave a file half
-        // written: the request waits for the worker (Cancel is disabled
-        // meanwhile), answering what the worker sends to the page, and is
-        // then handled as it would have been.
-        if (context_.worker != nullptr) context_.worker->wait();
+        // written: the request is kept (the frame goes on painting and
+        // answering the worker) and acted on when the run has ended.
+        if (context_.worker != nullptr && context_.worker->running()) {
+            closeWhenRunEnds_ = true;
+            return TRUE;
+        }
         PostMessageA(window(), WM_COMMAND,
                      choices_.finished ? IDC_FRAME_FINISHED : IDC_FRAME_CANCEL,
                      0);
+        return TRUE;
+    case WM_WIZARD_RUN_ENDED:
+        if (closeWhenRunEnds_) {
+            closeWhenRunEnds_ = false;
+            PostMessageA(
+                window(), WM_COMMAND,
+                choices_.finished ? IDC_FRAME_FINISHED : IDC_FRAME_CANCEL, 0);
+        }
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE || helpDirectory_.empty())

@@ -81,5 +81,7 @@ private:
     const SetupContext& context_;
     std::unique_ptr<WizardPage> pages_[WizardPageCount];
     bool pagesCreated_ = false;
+    // A close asked for while the installation ran.
+    bool closeWhenRunEnds_ = false;
     std::string helpDirectory_;
 };

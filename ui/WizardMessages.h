@@ -28,6 +28,10 @@ constexpr UINT WM_WIZARD_ENABLE = WM_APP + 4;  // 32772
 // again what it places by hand.
 constexpr UINT WM_FRAME_RELAYOUT = WM_APP + 5;  // 32773
 
+// Progress page -> frame, sent as it handles the worker's report (before it
+// acts on it): the run has ended, a close request kept meanwhile is acted on.
+constexpr UINT WM_WIZARD_RUN_ENDED = WM_APP + 6;  // 32774
+
 enum WizardEnableTarget : WPARAM {
     WizardEnableAll = 0,       // Next, Previous and Cancel
     WizardEnableNextOnly = 1,  // any non-zero value addresses Next alone

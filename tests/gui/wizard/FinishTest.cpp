@@ -402,6 +402,23 @@ TEST_F(EndOfInstallTest, ABrokenComponentKeepsTheProgramFromRunning) {
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\InterTrust");
 }
 
+// The program is its own entry, wherever the companions stand: listed
+// first, "/postinstall/..." entries (whose names start with the program's)
+// never stand in for it.
+TEST_F(EndOfInstallTest, CompanionsListedFirstDoNotStandInForTheProgram) {
+    useSetup("", {{"/postinstall/helper.dll", "helper"},
+                  {"/postinstall/data/table.bin", "table"},
+                  {"/postinstall", recorder_}});
+    runActions();
+    ASSERT_TRUE(programRan());
+    const std::vector<std::string> record = lines(readWholeFile(record_));
+    std::vector<std::string> beside(record.begin() + 2, record.end());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside,
+              (std::vector<std::string>{"helper.dll", "postinstall.exe"}));
+    frame_.reset();
+}
+
 TEST_F(EndOfInstallTest, WithoutAProgramNothingRunsAndNothingIsLeft) {
     useSetup("", {{"/postinstall/helper.dll", "helper"}});
     runActions();

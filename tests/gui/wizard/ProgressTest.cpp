@@ -261,23 +261,25 @@ DWORD WINAPI releaseLater(void* event) {
     return 0;
 }
 
-TEST_F(FailingRunTest, ClosingDuringARunWaitsForTheWorker) {
+TEST_F(FailingRunTest, ClosingDuringARunIsActedOnWhenTheRunEnds) {
     startHeldRun();
-    // The worker's box is answered later from another thread, while the
-    // close request waits on this one.
+    // The worker's box is answered later from another thread. The close
+    // request returns at once: the frame keeps painting and answering.
     HANDLE releaser =
         CreateThread(nullptr, 0, releaseLater, release_, 0, nullptr);
     ASSERT_NE(releaser, nullptr);
+    shell_->nextAnswer = IDNO;
     SendMessageA(frame(), WM_CLOSE, 0, 0);
-    EXPECT_FALSE(worker_.running()) << "the close returned mid-run";
+    EXPECT_TRUE(worker_.running()) << "the close waited for the run";
+    EXPECT_EQ(shell_->boxCount(), 1u) << "no question while it runs";
     WaitForSingleObject(releaser, INFINITE);
     CloseHandle(releaser);
+    ASSERT_TRUE(waitForInstallation());
     ASSERT_NE(frame(), nullptr);
 
     // Then it is the ordinary close: the quit question, and No keeps the
     // failed installation on show with Retry.
-    shell_->nextAnswer = IDNO;
-    pump(100);
+    pump(300);
     ASSERT_EQ(shell_->boxCount(), 2u);
     EXPECT_EQ(shell_->boxes[1].caption, "Quit Installation");
     ASSERT_NE(frame(), nullptr);

@@ -109,6 +109,8 @@ void WizardTest::TearDown() {
     pump(0);
     worker_.wait();
     frame_.reset();
+    // A report no page was left to handle gives the one-worker flag back.
+    worker_.reported();
     takeQuitMessage();
     shell_.reset();
     user_.reset();

@@ -59,6 +59,14 @@ void MemoryPackage::add(const std::string& name, const std::string& bytes) {
     writer_.addNamed(name, std::move(data));
 }
 
+void MemoryPackage::addDamaged(const std::string& name) {
+    PackedData data;
+    data.bytes = {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF};  // no valid deflate
+    data.compressed = true;
+    data.unpackedSize = 6;
+    writer_.addNamed(name, std::move(data));
+}
+
 void MemoryPackage::addNumbered(uint32_t number, const std::string& bytes) {
     writer_.addNumbered(
         number,

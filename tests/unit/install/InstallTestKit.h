@@ -76,6 +76,9 @@ class MemoryPackage {
 public:
     void add(const std::string& name, const std::string& bytes);
     void addNumbered(uint32_t number, const std::string& bytes);
+    // A compressed entry whose stream does not inflate (the package's own
+    // checksum still holds).
+    void addDamaged(const std::string& name);
     // The sample payload's file below sample/ (its name without the "/").
     void addSample(const std::string& name);
     // Every file of sample/res, sample/files and sample/date, as the pack

@@ -332,6 +332,24 @@ TEST_F(InstallWorkerTest, LogNamesTheWritesAndTheReplacedValuesButNoPassword) {
         << record;
 }
 
+// An entry that cannot be inflated, in a package whose checksum holds: a
+// failed installation naming the file (box, report 1), not a success with
+// the file missing.
+TEST_F(InstallWorkerTest, ADamagedEntryFailsTheInstallationNamingTheFile) {
+    package.add("/files/readme.htm", "readme");
+    package.addDamaged("/files/Lyrenta.exe");
+    ASSERT_TRUE(package.open());
+
+    EXPECT_EQ(ExtractEntryDamaged, InstallWorker(environment()).run());
+    ASSERT_EQ(1u, boxes().boxes.size());
+    EXPECT_NE(std::string::npos,
+              boxes().boxes[0].text.find(installDir + "\\Lyrenta.exe"))
+        << boxes().boxes[0].text;
+    EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
+    EXPECT_FALSE(fileExists(installDir + "\\Lyrenta.exe"));
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, "Lyrenta.File"));
+}
+
 // With no shortcut chosen, no shell folder is looked up at all.
 TEST_F(InstallWorkerTest, NoShortcutChosenLooksUpNoShellFolder) {
     package.add("/files/readme.htm", "readme");
@@ -473,8 +491,13 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
 
     SetEvent(release.get());
     worker.wait();
-    EXPECT_FALSE(worker.running());
+    // Ended, but its report is not handled yet: a Retry in between still
+    // starts nothing.
+    EXPECT_TRUE(worker.running());
+    EXPECT_FALSE(worker.start(environment()));
     EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
+    worker.reported();  // as the progress page does with the report
+    EXPECT_FALSE(worker.running());
     EXPECT_EQ(1u, boxes().boxes.size());
 
     // Once it has ended, a Retry starts the next one.
@@ -483,8 +506,9 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
     other.reset();
     ASSERT_TRUE(worker.start(environment()));
     worker.wait();
-    EXPECT_FALSE(worker.running());
     EXPECT_EQ((std::vector<LPARAM>{1, 0}), page.reports());
+    worker.reported();
+    EXPECT_FALSE(worker.running());
     EXPECT_EQ("readme", readFileBytes(held));
 }
 
