@@ -82,8 +82,12 @@ bool isPlayerProgId(const char* name) {
            equalsIgnoringCase(name, ProgIdSkin);
 }
 
-const char* progIdFor(const std::string& keyName) {
-    const char* name = keyName.c_str();
+// The ProgIDs registerProgIds writes.
+bool isRegisteredHere(const char* progId) {
+    return progId == ProgIdFile || progId == ProgIdPlayList;
+}
+
+const char* progIdFor(const char* name) {
     for (const char* playList : PlayListProgIdExtensions)
         if (equalsIgnoringCase(name, playList)) return ProgIdPlayList;
     if (equalsIgnoringCase(name, SkinExtension)) return ProgIdSkin;
@@ -163,7 +167,13 @@ void associateExtension(const char* extension, ChangeRecorder* recorder) {
     RecordedKey key(recorder);
     if (key.create(HKEY_CLASSES_ROOT, keyName.c_str()) != ERROR_SUCCESS) return;
     if (foreign) setText(key, RegValueOldHandler, handler);
-    setText(key, nullptr, progIdFor(keyName));
+    const char* progId = progIdFor(keyName.c_str());
+    setText(key, nullptr, progId);
+    // The skins' ProgID is the player's to register, not this setup's.
+    if (!isRegisteredHere(progId)) return;
+    RecordedKey openWith(recorder);
+    if (openWith.create(key, RegKeyOpenWithProgIds) == ERROR_SUCCESS)
+        openWith.setValue(progId, REG_NONE, nullptr, 0);
 }
 
 void registerCdAutoplay(const char* playerPath, ChangeRecorder* recorder) {
@@ -203,4 +213,38 @@ void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
              ++name)
             associateExtension(*name, recorder);
     }
+    registerCapabilities(playerPath, fileTypeMask, recorder);
+}
+
+void registerCapabilities(const char* playerPath, uint32_t fileTypeMask,
+                          ChangeRecorder* recorder) {
+    const std::string icon = std::string(playerPath) + DisplayIconIndex;
+    if (!fits(icon, NameCapacity)) return;
+    RecordedKey capabilities(recorder);
+    if (capabilities.create(HKEY_LOCAL_MACHINE, RegKeyCapabilities) !=
+        ERROR_SUCCESS)
+        return;
+    // Read by the settings app and other programs: REG_SZ with the NUL.
+    const RegistryText withNul = RegistryText::WithTerminator;
+    capabilities.setString(RegValueApplicationName, ApplicationName, withNul);
+    capabilities.setString(RegValueApplicationDescription,
+                           ApplicationDescription, withNul);
+    capabilities.setString(RegValueApplicationIcon, icon.c_str(), withNul);
+    RecordedKey associations(recorder);
+    if (associations.create(capabilities, RegKeyCapabilityFileAssociations) ==
+        ERROR_SUCCESS)
+        for (const ExtensionGroup& group : Groups) {
+            if (group.bit != 0 && (fileTypeMask & group.bit) == 0) continue;
+            for (const char* const* name = group.extensions; *name != nullptr;
+                 ++name) {
+                const char* progId = progIdFor(*name);
+                if (isRegisteredHere(progId))
+                    associations.setString(*name, progId, withNul);
+            }
+        }
+    RecordedKey registered(recorder);
+    if (registered.create(HKEY_LOCAL_MACHINE, RegKeyRegisteredApplications) ==
+        ERROR_SUCCESS)
+        registered.setString(RegisteredApplicationName, RegKeyCapabilities,
+                             withNul);
 }

@@ -69,4 +69,8 @@ struct InstallChoices {
 
     bool runPlayer;
     bool showInfo;
+    // Whether Finished opens the Default Apps settings, where Windows 10
+    // and 11 let the user make the player the default for the types the
+    // installation associated; only while the finish page offers it.
+    bool openDefaultApps;
 };

@@ -2,6 +2,8 @@
 
 #include "install/InstallLog.h"
 
+#include "LyrentaVersion.h"
+
 #include <memory>
 #include <new>
 #include <string>
@@ -70,6 +72,7 @@ int InstallWorker::perform() {
     InstallLog* log = services.log;
 
     logInstallStep(log, "installing into " + std::string(installDir));
+    logVersionAndLanguage();
     logStage(log, 1, "closing the player");
     setStatus(KeyScreen7ShutdownLyrenta);
     int players = closeWindowsOfClass(PlayerWindowClass);
@@ -101,7 +104,7 @@ int InstallWorker::perform() {
     }
 
     logStage(log, 5, "writing the licence text");
-    writeLicense(&files);
+    const uint32_t licenseBytes = writeLicense(&files);
     logStage(log, 6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
     logStage(log, 7, "creating the skins and vis folders");
@@ -144,8 +147,12 @@ int InstallWorker::perform() {
 
     logStage(log, 12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
+    const uint64_t installedBytes =
+        (environment_.package != nullptr ? payloadSize(*environment_.package)
+                                         : 0) +
+        licenseBytes;
     registerInstallation(installDir, environment_.languageChoice,
-                         environment_.options, &record);
+                         environment_.options, installedBytes, &record);
 
     if (environment_.saveConnection) {
         logStage(log, 13, "storing the connection settings");
@@ -198,26 +205,53 @@ void InstallWorker::showExtractionFailure(int result,
         installText(environment_.catalog, captionKey), MB_OK | MB_ICONERROR);
 }
 
-void InstallWorker::writeLicense(TargetFiles* files) const {
+uint32_t InstallWorker::writeLicense(TargetFiles* files) const {
     if (environment_.catalog == nullptr || environment_.package == nullptr)
-        return;
+        return 0;
     const char* entry = environment_.catalog->licenseEntryName();
-    if (entry == nullptr) return;
+    if (entry == nullptr) return 0;
     uint32_t size = 0;
     EntryData data(environment_.package->loadEntry(entry, &size));
-    if (!data) return;
+    if (!data) return 0;
     const std::string path =
         joinPath(environment_.choices->installDir, LicenseFile);
     KernelHandle file;
     bool existed = false;
     if (files->create(path, false, &file, &existed) != TargetFiles::Created)
-        return;
+        return 0;
     DWORD written = 0;
     if (WriteFile(file.get(), data.get(), size, &written, nullptr) &&
         written == size)
         files->finish(&file, path, existed);
     else
         files->abandon(&file, path);
+    return written == size ? size : 0;
+}
+
+void InstallWorker::logVersionAndLanguage() const {
+    InstallLog* log = environment_.services.log;
+    if (log == nullptr) return;
+    // Over an earlier installation the log says which version it replaces.
+    std::string line = "version " LYRENTA_VERSION_TEXT;
+    const std::string earlier = installedVersion();
+    if (!earlier.empty()) {
+        line += " over the installed ";
+        line += earlier;
+    }
+    logInstallStep(log, line);
+    // The catalogue's language is the one the texts are in; the choice is
+    // what the player is told (they differ when the package lacks it).
+    if (environment_.catalog == nullptr) return;
+    const char* texts = environment_.catalog->currentLanguageName();
+    const char* choice = environment_.languageChoice;
+    line = "language: ";
+    line += texts;
+    if (choice != nullptr && *choice != '\0' && lstrcmpiA(choice, texts) != 0) {
+        line += " (chosen: ";
+        line += choice;
+        line += ')';
+    }
+    logInstallStep(log, line);
 }
 
 void InstallWorker::report(int extractionResult) const {

@@ -57,7 +57,11 @@ private:
     void setStatus(const char* key) const;
     int extract(InstallRecordFile* record, TargetFiles* files) const;
     void showExtractionFailure(int result, const char* failedPath) const;
-    void writeLicense(TargetFiles* files) const;
+    // The product version (and the one it replaces) and the language in
+    // effect, to the install log.
+    void logVersionAndLanguage() const;
+    // The bytes of the licence text written, 0 when none was.
+    uint32_t writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
 };

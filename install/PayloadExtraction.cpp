@@ -344,3 +344,14 @@ int extractPayload(const InstallServices& services, PackageArchive& package,
         copyFailedPath(failedTarget, failedPath, failedPathSize);
     return result;
 }
+
+uint64_t payloadSize(const PackageArchive& package) {
+    const PackageDirectory* listing = package.directory();
+    if (listing == nullptr) return 0;
+    uint64_t total = 0;
+    for (const PackageEntry& entry : listing->entries)
+        if (isPayload(entry) && !isSharedSystemLibrary(entry) &&
+            entryname::pathFault(entry.name) == nullptr)
+            total += entry.unpackedSize;
+    return total;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct InstallServices;
 class InstallRecordFile;
@@ -41,3 +42,8 @@ int extractPayload(const InstallServices& services, PackageArchive& package,
                    ExtractProgress progress, char* failedPath,
                    size_t failedPathSize, InstallRecordFile* record = nullptr,
                    TargetFiles* files = nullptr);
+
+// The bytes extractPayload writes below the target directory: every
+// "/files/" entry at its unpacked size, the shared system library (the
+// system's file) and names it passes over not counted.
+uint64_t payloadSize(const PackageArchive& package);

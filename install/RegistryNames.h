@@ -30,6 +30,35 @@ constexpr char SkinExtension[] = ".lgf";
 // An extension key's previous handler, kept for the uninstaller.
 constexpr char RegValueOldHandler[] = "Lyrenta_Old";
 
+// The player offered in "Open with" beside the default handler: a value
+// named after the ProgID, of type REG_NONE and no data, below the
+// extension's key.
+constexpr char RegKeyOpenWithProgIds[] = "OpenWithProgids";
+
+// HKEY_LOCAL_MACHINE: the player as a program of Default Apps, which
+// Windows 10 and 11 read instead of the extensions' default values when
+// they choose a user's default program. "RegisteredApplications" names the
+// "Capabilities" key; its "FileAssociations" pair each extension with the
+// ProgID the player opens it as.
+constexpr char RegKeyRegisteredApplications[] =
+    "SOFTWARE\\RegisteredApplications";
+constexpr char RegisteredApplicationName[] = "Lyrenta";
+constexpr char RegKeyMachineVendor[] = "SOFTWARE\\Kestrelworks";
+constexpr char RegKeyMachineProduct[] = "SOFTWARE\\Kestrelworks\\Lyrenta";
+constexpr char RegKeyCapabilities[] =
+    "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities";
+constexpr char RegKeyCapabilityFileAssociations[] = "FileAssociations";
+constexpr char RegValueApplicationName[] = "ApplicationName";
+constexpr char RegValueApplicationDescription[] = "ApplicationDescription";
+constexpr char RegValueApplicationIcon[] = "ApplicationIcon";
+constexpr char ApplicationName[] = "Lyrenta";
+constexpr char ApplicationDescription[] =
+    "Plays music files, playlists and audio CDs.";
+// Default Apps' page of the settings, opened at the player's entry where
+// Windows knows the parameter (Windows 11); Windows 10 opens the page.
+constexpr char DefaultAppsSettingsPage[] =
+    "ms-settings:defaultapps?registeredAppMachine=Lyrenta";
+
 // The audio CD play command and the one it replaced.
 constexpr char RegKeyAudioCd[] = "AudioCD";
 constexpr char RegKeyAudioCdCommand[] = "shell\\play\\command";
@@ -51,6 +80,21 @@ constexpr char RegKeyUninstall[] =
 constexpr char RegValueDisplayName[] = "DisplayName";
 constexpr char RegValueUninstallString[] = "UninstallString";
 constexpr char UninstallDisplayName[] = "Lyrenta";
+// What Apps & features shows and uses beside the name and the command.
+constexpr char RegValueDisplayIcon[] = "DisplayIcon";
+constexpr char RegValueDisplayVersion[] = "DisplayVersion";
+constexpr char RegValuePublisher[] = "Publisher";
+constexpr char RegValueInstallLocation[] = "InstallLocation";
+constexpr char RegValueEstimatedSize[] = "EstimatedSize";  // DWORD, KiB
+constexpr char RegValueInstallDate[] = "InstallDate";      // yyyymmdd
+constexpr char RegValueUrlInfoAbout[] = "URLInfoAbout";
+constexpr char RegValueQuietUninstallString[] = "QuietUninstallString";
+constexpr char RegValueNoModify[] = "NoModify";  // DWORD 1: no Change
+constexpr char RegValueNoRepair[] = "NoRepair";  // DWORD 1: no Repair
+constexpr char UninstallPublisher[] = "Kestrelworks";
+// The player's own icon, the first in its executable.
+constexpr char DisplayIconIndex[] = ",0";
+constexpr char QuietUninstallSwitch[] = " /S";
 constexpr char RegKeySharedDlls[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
 

@@ -31,6 +31,19 @@ void showLinkError(MessageBoxes& boxes, const LanguageCatalog* catalog,
                installText(catalog, KeyErrorMiscTitle), MB_OK);
 }
 
+// The folder a target lies in ("C:\\" for a file in a root); false when
+// the target names none or it does not fit.
+bool folderOfTarget(const char* target, char (&folder)[MAX_PATH]) {
+    const char* slash = std::strrchr(target, '\\');
+    if (slash == nullptr) return false;
+    size_t length = size_t(slash - target);
+    if (length > 0 && target[length - 1] == ':') ++length;
+    if (length >= sizeof folder) return false;
+    std::memcpy(folder, target, length);
+    folder[length] = '\0';
+    return true;
+}
+
 struct LinkRow {
     const char* file;
     const char* target;
@@ -145,6 +158,10 @@ HRESULT saveShortcut(IShellLinkA* link, const char* target,
         showLinkError(boxes, catalog, KeyErrorSetPath);
     if (FAILED(link->SetDescription(description)))
         showLinkError(boxes, catalog, KeyErrorSetDesc);
+    // The program starts in its own folder, where it finds its files,
+    // rather than wherever the shell happens to be.
+    char folder[MAX_PATH];
+    if (folderOfTarget(target, folder)) link->SetWorkingDirectory(folder);
     return saveToFile(link, linkPath, recorder);
 }
 

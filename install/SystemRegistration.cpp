@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
+#include "LyrentaVersion.h"
 #include "core/PathJoin.h"
 #include "core/ChangeRecorder.h"
+#include "core/RegistryKey.h"
 #include "install/PayloadNames.h"
 #include "install/RegistryNames.h"
 #include "settings/InstallOptions.h"
@@ -46,15 +49,49 @@ void writePreferences(const char* installDir, const char* languageChoice,
         options->writePlayerPreferences(preferences, installDir);
 }
 
-void writeUninstallEntry(const char* installDir, ChangeRecorder* recorder) {
+// Today as Windows lists installations: yyyymmdd, local time.
+void installDate(char (&text)[16]) {
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    std::snprintf(text, sizeof text, "%04u%02u%02u", unsigned(now.wYear),
+                  unsigned(now.wMonth), unsigned(now.wDay));
+}
+
+// Whole KiB, rounded up, as Apps & features shows sizes.
+DWORD kibibytes(uint64_t bytes) {
+    const uint64_t kib = (bytes + 1023) / 1024;
+    return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(kib);
+}
+
+// Every text here is read by Explorer and other programs, which expect
+// REG_SZ data with its terminating NUL.
+void writeUninstallEntry(const char* installDir, uint64_t installedBytes,
+                         ChangeRecorder* recorder) {
     RecordedKey uninstall(recorder);
     if (uninstall.create(HKEY_LOCAL_MACHINE, RegKeyUninstall) != ERROR_SUCCESS)
         return;
-    uninstall.setString(RegValueDisplayName, UninstallDisplayName,
-                        RegistryText::WithoutTerminator);
-    uninstall.setString(RegValueUninstallString,
-                        quotedProgram(installDir, UninstallExecutable).c_str(),
-                        RegistryText::WithoutTerminator);
+    const std::string command = quotedProgram(installDir, UninstallExecutable);
+    const std::string quietCommand = command + QuietUninstallSwitch;
+    const std::string icon =
+        joinPath(installDir, PlayerExecutable) + DisplayIconIndex;
+    char date[16];
+    installDate(date);
+    const char* const texts[][2] = {
+        {RegValueDisplayName, UninstallDisplayName},
+        {RegValueUninstallString, command.c_str()},
+        {RegValueQuietUninstallString, quietCommand.c_str()},
+        {RegValueDisplayIcon, icon.c_str()},
+        {RegValueDisplayVersion, LYRENTA_VERSION_TEXT},
+        {RegValuePublisher, UninstallPublisher},
+        {RegValueInstallLocation, installDir},
+        {RegValueInstallDate, date},
+        {RegValueUrlInfoAbout, InstallOptions::redirectBase()},
+    };
+    for (const auto& text : texts)
+        uninstall.setString(text[0], text[1], RegistryText::WithTerminator);
+    uninstall.setDword(RegValueEstimatedSize, kibibytes(installedBytes));
+    uninstall.setDword(RegValueNoModify, 1);
+    uninstall.setDword(RegValueNoRepair, 1);
 }
 
 }  // namespace
@@ -64,16 +101,31 @@ void registerQuickStart(const char* installDir, ChangeRecorder* recorder) {
     if (run.create(HKEY_CURRENT_USER, RegKeyRun) != ERROR_SUCCESS) return;
     std::string command =
         quotedProgram(installDir, QuickStartExecutable) + QuickStartSwitch;
+    // Read by Windows at log-on: REG_SZ with its NUL.
     run.setString(RegValueQuickStart, command.c_str(),
-                  RegistryText::WithoutTerminator);
+                  RegistryText::WithTerminator);
 }
 
 void registerInstallation(const char* installDir, const char* languageChoice,
                           const InstallOptions* options,
-                          ChangeRecorder* recorder) {
+                          uint64_t installedBytes, ChangeRecorder* recorder) {
     createKey(RegKeyVendor, recorder);
     createKey(RegKeyProduct, recorder);
     writePreferences(installDir, languageChoice, options, recorder);
     registerQuickStart(installDir, recorder);
-    writeUninstallEntry(installDir, recorder);
+    writeUninstallEntry(installDir, installedBytes, recorder);
+}
+
+std::string installedVersion() {
+    RegistryKey uninstall;
+    if (uninstall.open(HKEY_LOCAL_MACHINE, RegKeyUninstall, KEY_QUERY_VALUE) !=
+        ERROR_SUCCESS)
+        return std::string();
+    std::string bytes;
+    DWORD type = REG_NONE;
+    if (uninstall.queryBytes(RegValueDisplayVersion, &bytes, &type) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return std::string();
+    return std::string(bytes.c_str());  // up to a stored NUL
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 class ChangeRecorder;
 class InstallOptions;
 
@@ -13,7 +16,15 @@ void registerQuickStart(const char* installDir,
 // The worker's registry stage: the player's preference key with the
 // installation directory, the language and the first-run preferences, the
 // install options' preferences over them, the log-on entry and the
-// uninstall entry. Every failure is passed over.
+// uninstall entry with what Apps & features shows (the product version,
+// the publisher, the size of `installedBytes`, today's date). Every failure
+// is passed over.
 void registerInstallation(const char* installDir, const char* languageChoice,
                           const InstallOptions* options,
+                          uint64_t installedBytes = 0,
                           ChangeRecorder* recorder = nullptr);
+
+// The version the uninstall entry names ("DisplayVersion"), or "" when
+// there is no entry or it names none (an installation before versions were
+// recorded).
+std::string installedVersion();

@@ -177,6 +177,7 @@ constexpr char KeyScreen7NonFatalError[] = "installer/screen7/non_fatal_error";
 constexpr char KeyScreen8Part1[] = "installer/screen8/part1";
 constexpr char KeyScreen8RunLyrenta[] = "installer/screen8/run_lyrenta";
 constexpr char KeyScreen8ShowInfo[] = "installer/screen8/show_info";
+constexpr char KeyScreen8DefaultApps[] = "installer/screen8/default_apps";
 constexpr char KeyScreen8WmaInstalled[] = "installer/screen8/wma_installed";
 
 // Shell type names, the information page's file, the overwrite question.
@@ -338,6 +339,7 @@ inline constexpr CatalogueKey catalogueKeys[] = {
     {KeyScreen8Part1, KeyShown::Always, nullptr},
     {KeyScreen8RunLyrenta, KeyShown::Always, nullptr},
     {KeyScreen8ShowInfo, KeyShown::Always, nullptr},
+    {KeyScreen8DefaultApps, KeyShown::Always, nullptr},
     {KeyScreen8WmaInstalled, KeyShown::WithOption, OptionsAttrWma},
     {KeyFileTypeName, KeyShown::Always, nullptr},
     {KeyPlaylistTypeName, KeyShown::Always, nullptr},

@@ -103,6 +103,8 @@ void setChoiceDefaults(InstallChoices& choices, const InstallOptions& options,
     choices.finished = false;
     choices.shortcutMask = DefaultShortcutMask;
     choices.showInfo = false;
+    // Offered by the finish page only where it applies.
+    choices.openDefaultApps = true;
     choices.connection.ConnectionType = 0;
     choices.connection.UseWebProxy = 0;
     choices.runPlayer = !skipFinalPage;
@@ -209,8 +211,6 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     PlayerProfileReader preferences(profile);
     selectStartupLanguage(*catalog, options->defaultLanguage().c_str(),
                           preferences);
-    logInstallStep(services.log,
-                   std::string("language: ") + catalog->currentLanguageName());
 
     // Owned here: the record outlives the frame, the pages and the worker.
     InstallChoices choices;

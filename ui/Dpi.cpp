@@ -19,3 +19,19 @@ UINT windowDpi(HWND window) {
 int scaleForDpi(int length, UINT dpi) {
     return MulDiv(length, int(dpi), int(DefaultDpi));
 }
+
+namespace {
+
+// The templates' font, 8 point MS Sans Serif, is 13 pixels high at 96 DPI:
+// eight vertical dialog units.
+constexpr int TemplateLineUnits = 8;
+constexpr int TemplateLinePixels = 13;
+
+}  // namespace
+
+int scaleForDialog(int length, HWND dialog) {
+    RECT line = {0, 0, 0, TemplateLineUnits};
+    if (dialog != nullptr && MapDialogRect(dialog, &line) && line.bottom > 0)
+        return MulDiv(length, line.bottom, TemplateLinePixels);
+    return scaleForDpi(length, windowDpi(dialog));
+}

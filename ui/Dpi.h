@@ -20,3 +20,10 @@ UINT windowDpi(HWND window);
 
 // A length given for 96 DPI, at `dpi`.
 int scaleForDpi(int length, UINT dpi);
+
+// A length given in pixels for the wizard at 96 DPI, scaled as the dialog
+// `dialog` (or the dialog holding it) is laid out now: its dialog units
+// grow with the DPI as its font does, which is not always in proportion
+// (a bitmap font comes in few sizes). What the wizard draws by hand beside
+// its controls keeps to them that way. By the DPI when there is no dialog.
+int scaleForDialog(int length, HWND dialog);

@@ -7,6 +7,7 @@
 #include "res/ResourceIds.h"
 #include "settings/InstallOptionsNames.h"
 #include "settings/InstallOptions.h"
+#include "ui/FinishingActions.h"
 #include "ui/Shell.h"
 #include "ui/WizardNames.h"
 
@@ -31,6 +32,19 @@ void FinishPage::onActivate() {
         CheckDlgButton(window(), IDC_FINISH_RUN_PLAYER, BST_CHECKED);
     if (choices().showInfo)
         CheckDlgButton(window(), IDC_FINISH_SHOW_INFO, BST_CHECKED);
+    offerDefaultApps();
+}
+
+void FinishPage::offerDefaultApps() {
+    // Where the settings decide, the associations alone do not make the
+    // ticked types play with the player: the user is offered the page.
+    const bool offered = choices().fileTypeMask != 0 && defaultAppsInSettings();
+    if (!offered) choices().openDefaultApps = false;
+    setItemText(IDC_FINISH_DEFAULT_APPS, text(KeyScreen8DefaultApps));
+    CheckDlgButton(window(), IDC_FINISH_DEFAULT_APPS,
+                   choices().openDefaultApps ? BST_CHECKED : BST_UNCHECKED);
+    ShowWindow(GetDlgItem(window(), IDC_FINISH_DEFAULT_APPS),
+               offered ? SW_SHOW : SW_HIDE);
 }
 
 bool FinishPage::onCommand(int id, int code, HWND control) {
@@ -40,6 +54,9 @@ bool FinishPage::onCommand(int id, int code, HWND control) {
         return true;
     case IDC_FINISH_RUN_PLAYER:
         choices().runPlayer = ticked(IDC_FINISH_RUN_PLAYER);
+        return true;
+    case IDC_FINISH_DEFAULT_APPS:
+        choices().openDefaultApps = ticked(IDC_FINISH_DEFAULT_APPS);
         return true;
     default: return false;
     }

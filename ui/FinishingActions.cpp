@@ -18,6 +18,7 @@
 #include "settings/InstallOptionsNames.h"
 #include "core/DeleteTree.h"
 #include "install/InstallChoices.h"
+#include "install/RegistryNames.h"
 #include "ui/SetupContext.h"
 #include "ui/Shell.h"
 #include "ui/WizardNames.h"
@@ -150,6 +151,14 @@ void restartBox(HWND frame, const char* text) {
 
 }  // namespace
 
+bool defaultAppsInSettings() {
+    // The manifest names Windows 10 among the supported systems, so the
+    // system tells its own version rather than Windows 8's.
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExA(&version) && version.dwMajorVersion >= 10;
+}
+
 SystemRestart* setSystemRestart(SystemRestart* replacement) {
     SystemRestart* previous = currentRestart;
     currentRestart = replacement != nullptr ? replacement : &systemRestart;
@@ -207,6 +216,7 @@ void runFinishedActions(HWND frame, InstallChoices& choices) {
         openInShell(frame, joinPath(choices.installDir, PlayerProgramFile));
     if (choices.showInfo)
         openInShell(frame, joinPath(choices.installDir, uiText(KeyReadmeName)));
+    if (choices.openDefaultApps) openInShell(frame, DefaultAppsSettingsPage);
     if (!optionIsYes(OptionsAttrReboot)) return;
     restartBox(frame, RestartQuestion);
     if (!currentRestart->restart()) restartBox(frame, RestartFailed);

@@ -15,10 +15,14 @@ struct InstallChoices;
 // temporary directory, run it to completion, and remove the folder again.
 void runEndOfInstallActions(HWND frame, InstallChoices& choices);
 
-// Finished: start the player, open the information page and restart the
-// computer as the choices and the install options ask. The frame destroys
-// itself afterwards.
+// Finished: start the player, open the information page and the Default
+// Apps settings, and restart the computer as the choices and the install
+// options ask. The frame destroys itself afterwards.
 void runFinishedActions(HWND frame, InstallChoices& choices);
+
+// Whether the system chooses a user's default programs in its Default Apps
+// settings (Windows 10 and later) rather than by the extensions' keys.
+bool defaultAppsInSettings();
 
 // The computer's restart, the one action a test must never let happen. The
 // real one enables the shutdown privilege of the process and asks the

@@ -76,13 +76,15 @@ constexpr CursorPlanes kHandPlanes = makeHandPlanes();
 // The focus rectangle lies this many pixels inside the frame (at 96 DPI).
 constexpr int kFocusInset = 3;
 
-HFONT createButtonFont(UINT pixelsPerInch) {
+// 8 point at 96 DPI.
+constexpr int kFontPixels = 11;
+
+HFONT createButtonFont(int pixels) {
     // Escapement 1 (a tenth of a degree), not 0; the tilt is invisible at
     // this size.
-    return CreateFontA(-MulDiv(8, int(pixelsPerInch), 72), 0, 1, 0, 800, FALSE,
-                       FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH,
-                       "Tahoma");
+    return CreateFontA(-pixels, 0, 1, 0, 800, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       VARIABLE_PITCH, "Tahoma");
 }
 
 // Copies at most `limit` characters and terminates; a missing text (null or
@@ -158,6 +160,7 @@ LRESULT CALLBACK FlatButton::windowProc(HWND window, UINT message,
         button->redraw();
         return 0;
     case BM_CLICK: button->click(); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(button->font_.get());
     case WM_GETOBJECT: return button->onGetObject(wParam, lParam);
     case WM_DPICHANGED_AFTERPARENT:
         button->updateFont();
@@ -189,8 +192,29 @@ LRESULT FlatButton::onCreate(const CREATESTRUCTA& create) {
     return 0;
 }
 
+// The font grows with the DPI as the dialog around the button does; where
+// the caption would not fit the button at that size (the bold face does not
+// widen in proportion), a pixel smaller, until it fits.
 void FlatButton::updateFont() {
-    font_.reset(createButtonFont(windowDpi(window_)));
+    RECT room;
+    GetClientRect(window_, &room);
+    InflateRect(&room, -1, -1);  // the frame
+    const int largest = scaleForDialog(kFontPixels, GetParent(window_));
+    const int smallest = largest * 3 / 4;
+    HDC dc = GetDC(window_);
+    for (int pixels = largest;; --pixels) {
+        font_.reset(createButtonFont(pixels));
+        if (dc == nullptr || pixels <= smallest || room.right <= room.left)
+            break;
+        HGDIOBJ previous = SelectObject(dc, font_.get());
+        RECT needed = {0, 0, 0, 0};
+        DrawTextA(dc, caption_, -1, &needed, DT_SINGLELINE | DT_CALCRECT);
+        SelectObject(dc, previous);
+        if (needed.right <= room.right - room.left &&
+            needed.bottom <= room.bottom - room.top)
+            break;
+    }
+    if (dc != nullptr) ReleaseDC(window_, dc);
 }
 
 // The whole face is drawn here; WM_PAINT is left to the default procedure,
@@ -221,7 +245,7 @@ LRESULT FlatButton::onEraseBackground(HDC dc) {
     SelectObject(dc, previousFont);
     if (GetFocus() == window_ && !(hidden & UISF_HIDEFOCUS)) {
         RECT focus = client;
-        const int inset = scaleForDpi(kFocusInset, windowDpi(window_));
+        const int inset = scaleForDialog(kFocusInset, GetParent(window_));
         InflateRect(&focus, -inset, -inset);
         SetTextColor(dc, textColour_);
         DrawFocusRect(dc, &focus);
@@ -231,6 +255,7 @@ LRESULT FlatButton::onEraseBackground(HDC dc) {
 
 LRESULT FlatButton::onSetText(const char* text) {
     copyText(caption_, text, kSetTextLimit);
+    updateFont();
     // The window text follows the caption, so that GetWindowText reads what
     // is drawn.
     DefWindowProcA(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption_));

@@ -9,6 +9,7 @@
 #include "lang/LanguageSelection.h"
 #include "package/PackageArchive.h"
 #include "res/ResourceIds.h"
+#include "ui/Dpi.h"
 #include "ui/SetupContext.h"
 #include "ui/WizardFrame.h"
 #include "ui/WizardNames.h"
@@ -24,7 +25,70 @@ bool LanguagePage::onInit() {
     fillList();
     preselect();
     showBuildDate();
+    scaleLogo();
     return true;
+}
+
+INT_PTR LanguagePage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DPICHANGED_AFTERPARENT) scaleLogo();
+    return FALSE;
+}
+
+void LanguagePage::scaleLogo() {
+    HWND logo = nullptr;
+    for (HWND child = GetWindow(window(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+            logo = child;
+    if (logo == nullptr) return;
+    if (!logo_)
+        logo_.reset(reinterpret_cast<HGDIOBJ>(
+            SendMessageA(logo, STM_GETIMAGE, IMAGE_BITMAP, 0)));
+    BITMAP size = {};
+    if (!logo_ || GetObjectA(logo_.get(), sizeof size, &size) == 0) return;
+    // As much larger as the frame around it has grown with the dialog's
+    // units; the picture made for 96 DPI as it is while the frame holds it
+    // much as there (the last few pixels of growth are not worth a blur).
+    RECT frame;
+    GetClientRect(logo, &frame);
+    int width = scaleForDialog(size.bmWidth, window());
+    int height = scaleForDialog(size.bmHeight, window());
+    // Never larger than the frame (the dialog units round differently
+    // across and down).
+    if (width > frame.right) {
+        height = MulDiv(height, frame.right, width);
+        width = frame.right;
+    }
+    if (height > frame.bottom) {
+        width = MulDiv(width, frame.bottom, height);
+        height = frame.bottom;
+    }
+    HBITMAP shown = static_cast<HBITMAP>(logo_.get());
+    GdiObject scaled;
+    if (width * 10 > size.bmWidth * 11) {
+        HDC screen = GetDC(logo);
+        HDC from = CreateCompatibleDC(screen);
+        HDC to = CreateCompatibleDC(screen);
+        scaled.reset(CreateCompatibleBitmap(screen, width, height));
+        if (from != nullptr && to != nullptr && scaled) {
+            HGDIOBJ oldFrom = SelectObject(from, logo_.get());
+            HGDIOBJ oldTo = SelectObject(to, scaled.get());
+            SetStretchBltMode(to, HALFTONE);
+            SetBrushOrgEx(to, 0, 0, nullptr);
+            StretchBlt(to, 0, 0, width, height, from, 0, 0, size.bmWidth,
+                       size.bmHeight, SRCCOPY);
+            SelectObject(from, oldFrom);
+            SelectObject(to, oldTo);
+            shown = static_cast<HBITMAP>(scaled.get());
+        }
+        if (from != nullptr) DeleteDC(from);
+        if (to != nullptr) DeleteDC(to);
+        ReleaseDC(logo, screen);
+    }
+    SendMessageA(logo, STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(shown));
+    // The control no longer shows the copy made for the earlier DPI.
+    scaledLogo_.reset(scaled.release());
 }
 
 void LanguagePage::fillList() {

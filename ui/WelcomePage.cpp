@@ -45,7 +45,7 @@ void WelcomePage::onActivate() {
 }
 
 void WelcomePage::makePortalFont() {
-    const int height = scaleForDpi(PortalFontHeight, windowDpi(window()));
+    const int height = scaleForDialog(PortalFontHeight, window());
     portalFont_.reset(CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, TRUE,
                                   FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
                                   CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
@@ -72,7 +72,7 @@ void WelcomePage::placePortalLink() {
     RECT line;
     GetWindowRect(item(IDC_WELCOME_PART5), &line);
     MapWindowPoints(nullptr, window(), reinterpret_cast<POINT*>(&line), 2);
-    const int padding = scaleForDpi(PortalPadding, windowDpi(window()));
+    const int padding = scaleForDialog(PortalPadding, window());
     const int width = extent.right + 2 * padding;
     const int height = extent.bottom;
     const int top = line.top + (line.bottom - line.top - height) / 2;

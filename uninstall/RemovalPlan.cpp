@@ -49,6 +49,22 @@ bool isExtensionKey(const std::string& key) {
     return false;
 }
 
+// An associated extension's "OpenWithProgids".
+bool isOpenWithKey(const std::string& key) {
+    for (const char* extension : AssociatedExtensions) {
+        if (keyEquals(key, (std::string(".") + extension + "\\" +
+                            RegKeyOpenWithProgIds)
+                               .c_str()))
+            return true;
+    }
+    return false;
+}
+
+bool isPlayerProgIdName(const std::string& name) {
+    return foldPath(name) == foldPath(ProgIdFile) ||
+           foldPath(name) == foldPath(ProgIdPlayList);
+}
+
 bool isProgIdKey(const std::string& key) {
     return keyAtOrBelow(key, ProgIdFile) || keyAtOrBelow(key, ProgIdPlayList);
 }
@@ -64,10 +80,16 @@ const char* valueScopeFault(const RecordItem& item) {
             return nullptr;
         break;
     case RecordRoot::LocalMachine:
-        if (keyAtOrBelow(key, RegKeyUninstall)) return nullptr;
+        if (keyAtOrBelow(key, RegKeyUninstall) ||
+            keyAtOrBelow(key, RegKeyMachineProduct))
+            return nullptr;
+        if (keyEquals(key, RegKeyRegisteredApplications) &&
+            foldPath(item.name) == foldPath(RegisteredApplicationName))
+            return nullptr;
         break;
     case RecordRoot::ClassesRoot:
         if (isProgIdKey(key)) return nullptr;
+        if (isOpenWithKey(key) && isPlayerProgIdName(item.name)) return nullptr;
         if (isExtensionKey(key) &&
             (item.name.empty() ||
              foldPath(item.name) == foldPath(RegValueOldHandler)))
@@ -91,11 +113,14 @@ const char* keyScopeFault(const RecordItem& item) {
         break;
     case RecordRoot::LocalMachine:
         if (keyEquals(key, RegKeyUninstallList) ||
-            keyAtOrBelow(key, RegKeyUninstall))
+            keyAtOrBelow(key, RegKeyUninstall) ||
+            keyEquals(key, RegKeyRegisteredApplications) ||
+            keyEquals(key, RegKeyMachineVendor) ||
+            keyAtOrBelow(key, RegKeyMachineProduct))
             return nullptr;
         break;
     case RecordRoot::ClassesRoot:
-        if (isProgIdKey(key) || isExtensionKey(key) ||
+        if (isProgIdKey(key) || isExtensionKey(key) || isOpenWithKey(key) ||
             keyEquals(key, RegKeyAudioCdShell) ||
             keyEquals(key, RegKeyAudioCdPlay) ||
             keyEquals(key, RegKeyAudioCdPlayCommand) ||

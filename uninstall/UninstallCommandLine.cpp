@@ -63,12 +63,15 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
 
 bool parseUninstallArguments(const std::vector<std::string>& arguments,
                              UninstallOptions* options, std::string* fault) {
+    bool valid = true;
     for (const std::string& argument : arguments) {
         std::string value;
         bool ok = true;
         if (entryname::foldCase(argument) ==
             entryname::foldCase(SwitchSilent)) {
             options->silent = true;
+        } else if (argument == SwitchHelp) {
+            options->help = true;
         } else if (switchValue(argument, SwitchLog, &value)) {
             options->logPath = value;
             ok = !value.empty();
@@ -82,12 +85,14 @@ bool parseUninstallArguments(const std::vector<std::string>& arguments,
         } else {
             ok = false;
         }
-        if (!ok) {
+        // The rest is still read, so that a "/S" after a bad switch keeps
+        // the run silent.
+        if (!ok && valid) {
             if (fault != nullptr) *fault = argument;
-            return false;
+            valid = false;
         }
     }
-    return true;
+    return valid;
 }
 
 std::string copyCommandLine(const std::string& copyPath,

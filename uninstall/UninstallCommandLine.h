@@ -5,10 +5,13 @@
 #include <vector>
 
 // The uninstaller's command line: "/S" (remove without asking),
-// "/LOG=FILE" (write what was done to FILE), and the switches by which the
-// original program hands the run to its copy under the temporary folder.
+// "/LOG=FILE" (write what was done to FILE), "/?" (list the switches), and the
+// switches by which the original program hands the run to its copy under the
+// temporary folder.
 struct UninstallOptions {
     bool silent = false;
+    // "/?": show the switches and do nothing else.
+    bool help = false;
     std::string logPath;
     // Set in the copy: the original program's full path, the write end of
     // the pipe that takes the result back, and the original's process.
@@ -23,7 +26,8 @@ std::vector<std::string> splitCommandLine(const std::string& line);
 
 // The options from the arguments after the program's name; switch names
 // ignore case. False for an unknown switch or a malformed value; `fault`
-// (may be null) then names the argument.
+// (may be null) then names the first such argument, and the other
+// arguments are still read into `options`.
 bool parseUninstallArguments(const std::vector<std::string>& arguments,
                              UninstallOptions* options, std::string* fault);
 

@@ -19,6 +19,27 @@
 
 namespace {
 
+// Fixed English, like the setup's own list of switches: it is shown before
+// any installed catalogue is looked for.
+constexpr char SwitchesCaption[] = "Lyrenta Uninstaller";
+constexpr char SwitchesText[] =
+    "Removes the Lyrenta media player installed in this program's "
+    "folder.\n\n"
+    "/S\tremove without asking\n"
+    "/LOG=FILE\twrite a log of what is removed\n"
+    "/?\tthis list\n\n"
+    "Exit codes: 0 removed, 1 the removal was declined, 2 refused or "
+    "something could not be removed.";
+constexpr char UnknownSwitchText[] = "Unknown switch: ";
+
+void showSwitches(const std::string& unknown) {
+    std::string text = SwitchesText;
+    if (!unknown.empty()) text = UnknownSwitchText + unknown + "\n\n" + text;
+    SystemMessageBoxes boxes;
+    boxes.show(nullptr, text.c_str(), SwitchesCaption,
+               MB_OK | (unknown.empty() ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -77,8 +98,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::vector<std::string> arguments = splitCommandLine(GetCommandLineA());
     if (!arguments.empty()) arguments.erase(arguments.begin());
     UninstallOptions options;
-    if (!parseUninstallArguments(arguments, &options, nullptr))
+    std::string fault;
+    if (!parseUninstallArguments(arguments, &options, &fault)) {
+        // Nobody is at the screen to read a box under /S.
+        if (!options.silent) showSwitches(fault);
         return ExitFailed;
+    }
+    if (options.help) {
+        showSwitches(std::string());
+        return ExitRemoved;
+    }
 
     std::string self = ownProgramPath();
     if (self.empty()) return ExitFailed;

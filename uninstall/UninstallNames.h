@@ -9,10 +9,11 @@
 #include "install/RegistryNames.h"
 
 // Command line. "/S" removes without asking, "/LOG=FILE" writes what was
-// done to FILE. The others pass the run from the original program to its
-// copy under the temporary folder.
+// done to FILE, "/?" lists the switches. The others pass the run from the
+// original program to its copy under the temporary folder.
 constexpr char SwitchSilent[] = "/S";
 constexpr char SwitchLog[] = "/LOG=";
+constexpr char SwitchHelp[] = "/?";
 constexpr char SwitchOrigin[] = "/ORIGIN=";
 constexpr char SwitchResultPipe[] = "/RESULTPIPE=";
 constexpr char SwitchParent[] = "/PARENT=";

@@ -81,6 +81,112 @@ protected:
     }
 
     std::unique_ptr<WizardWalker> walker_;
+
+    // What Apps & features lists: every text with its NUL, the size of
+    // what the setup wrote (every payload file and the licence text),
+    // today's date, and the version the setup itself carries.
+    void expectAppsAndFeaturesEntry(const std::vector<std::string>& payload) {
+        uint64_t bytes = readWholeFile(installed("license.txt")).size();
+        for (const std::string& file : payload)
+            bytes += readWholeFile(payloadPath() + "\\files\\" + file).size();
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        char today[16];
+        snprintf(today, sizeof today, "%04d%02d%02d", now.wYear, now.wMonth,
+                 now.wDay);
+        const std::string version = versionString(setupPath(), "FileVersion");
+        ASSERT_FALSE(version.empty());
+        const struct {
+            const char* name;
+            std::string bytes;
+        } values[] = {
+            {"DisplayIcon", withNul(installed("Lyrenta.exe") + ",0")},
+            {"DisplayVersion", withNul(version)},
+            {"Publisher", withNul("Kestrelworks")},
+            {"InstallLocation", withNul(InstallDir)},
+            {"InstallDate", withNul(today)},
+            {"QuietUninstallString",
+             withNul("\"" + installed("uninstall.exe") + "\" /S")},
+            {"EstimatedSize", dword(DWORD((bytes + 1023) / 1024))},
+            {"NoModify", dword(1)},
+            {"NoRepair", dword(1)},
+        };
+        for (const auto& value : values)
+            EXPECT_EQ(
+                registryBytes(HKEY_LOCAL_MACHINE, UninstallKey, value.name),
+                value.bytes)
+                << value.name;
+        const std::string about =
+            registryBytes(HKEY_LOCAL_MACHINE, UninstallKey, "URLInfoAbout");
+        EXPECT_EQ(about.rfind("https://", 0), 0u) << about;
+    }
+
+    // Windows 10 and 11: the player among the programs of Default Apps,
+    // and in "Open with" of each type it was given.
+    void expectDefaultAppsRegistration() {
+        constexpr char Capabilities[] =
+            "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities";
+        EXPECT_EQ(registryBytes(HKEY_LOCAL_MACHINE,
+                                "SOFTWARE\\RegisteredApplications", "Lyrenta"),
+                  withNul(Capabilities));
+        const std::string associations =
+            std::string(Capabilities) + "\\FileAssociations";
+        for (const char* extension : {".mp3", ".wav", ".m3u"}) {
+            SCOPED_TRACE(extension);
+            DWORD type = REG_SZ;
+            const std::string progId =
+                registryBytes(HKEY_CLASSES_ROOT, extension, "");
+            EXPECT_EQ(registryBytes(HKEY_LOCAL_MACHINE, associations.c_str(),
+                                    extension),
+                      withNul(progId));
+            EXPECT_EQ(
+                registryBytes(
+                    HKEY_CLASSES_ROOT,
+                    (std::string(extension) + "\\OpenWithProgids").c_str(),
+                    progId.c_str(), &type),
+                "");
+            EXPECT_EQ(type, DWORD(REG_NONE));
+        }
+    }
+
+    // The installed uninstaller as Windows sees it: the setup's version
+    // and icon, a manifest that asks for the setup's rights (no guess from
+    // its name), names the systems it supports and its DPI awareness.
+    void expectUninstallerResources() {
+        const std::string uninstaller = installed("uninstall.exe");
+        EXPECT_EQ(versionString(uninstaller, "FileVersion"),
+                  versionString(setupPath(), "FileVersion"));
+        EXPECT_EQ(versionString(uninstaller, "ProductVersion"),
+                  versionString(setupPath(), "ProductVersion"));
+        EXPECT_EQ(versionString(uninstaller, "OriginalFilename"),
+                  "uninstall.exe");
+        const std::vector<std::string> icon =
+            iconImages(uninstaller, IDI_PROGRAM);
+        EXPECT_FALSE(icon.empty());
+        EXPECT_TRUE(icon == iconImages(setupPath(), IDI_PROGRAM));
+        const std::string manifest = manifestText(uninstaller);
+        const std::string setupManifest = manifestText(setupPath());
+        EXPECT_EQ(executionLevel(manifest), executionLevel(setupManifest));
+        EXPECT_FALSE(executionLevel(manifest).empty()) << manifest;
+        // Windows 10 and 11's id, and the earliest the setup supports.
+        for (const char* system : {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                                   "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
+            EXPECT_NE(manifest.find(system), std::string::npos) << system;
+        EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+        EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+    }
+
+    static std::string dword(DWORD value) {
+        return std::string(reinterpret_cast<const char*>(&value), 4);
+    }
+
+    static std::string executionLevel(const std::string& manifest) {
+        const std::string marker = "requestedExecutionLevel level=\"";
+        const size_t start = manifest.find(marker);
+        if (start == std::string::npos) return std::string();
+        const size_t from = start + marker.size();
+        return manifest.substr(from, manifest.find('"', from) - from);
+    }
 };
 
 TEST_F(InstallTest, EnglishInstallationLeavesThePayloadRegistryAndLinks) {
@@ -138,10 +244,10 @@ TEST_F(InstallTest, EnglishInstallationLeavesThePayloadRegistryAndLinks) {
         {HKEY_CURRENT_USER, PrefsKey, "WAONumBuffers", withNul("9")},
         {HKEY_CURRENT_USER, PrefsKey, "LoadPlaylist", withNul("1")},
         {HKEY_CURRENT_USER, RunKey, "LyrentaQuickStart",
-         "\"" + installed("lystart.exe") + "\" -nostick"},
-        {HKEY_LOCAL_MACHINE, UninstallKey, "DisplayName", "Lyrenta"},
+         withNul("\"" + installed("lystart.exe") + "\" -nostick")},
+        {HKEY_LOCAL_MACHINE, UninstallKey, "DisplayName", withNul("Lyrenta")},
         {HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString",
-         "\"" + installed("uninstall.exe") + "\""},
+         withNul("\"" + installed("uninstall.exe") + "\"")},
         // The connection the walker chose: the local network, no proxy,
         // so nothing of the proxy's is written after its switch.
         {HKEY_CURRENT_USER, PrefsKey, "UseWebProxy", "0"},
@@ -195,7 +301,13 @@ TEST_F(InstallTest, EnglishInstallationLeavesThePayloadRegistryAndLinks) {
         const Link link = readLink(expected.link);
         EXPECT_EQ(link.target, installed(expected.target));
         EXPECT_EQ(link.description, expected.description);
+        // Started in the program's folder, where it finds its files.
+        EXPECT_EQ(link.workingFolder, InstallDir);
     }
+
+    expectAppsAndFeaturesEntry(files);
+    expectDefaultAppsRegistration();
+    expectUninstallerResources();
 
     // A file of an associated type opens in the installed player.
     const std::string song = std::string("C:\\lyrenta-e2e\\song one.mp3");
@@ -212,6 +324,44 @@ TEST_F(InstallTest, EnglishInstallationLeavesThePayloadRegistryAndLinks) {
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(playerLine(player, PlayerFileLine), "File: " + song);
     EXPECT_TRUE(quitPlayer(player));
+}
+
+// Where Windows chooses default programs in its settings (Wine reports
+// Windows 10 to the sample setup here), the finish page offers that page
+// and Finished opens it; the unattended installation never does. A
+// recorder registered for the settings' "ms-settings:" addresses stands in
+// for the settings app.
+TEST_F(InstallTest, DefaultAppsSettingsOfferedOnWindows10ButNotUnattended) {
+    ASSERT_TRUE(writeRegistryString(
+        HKEY_CURRENT_USER,
+        "Software\\Wine\\AppDefaults\\LyrentaSetup-sample.exe", "Version",
+        "win10"));
+    const char* recorder = std::getenv("LYRENTA_RECORDER");
+    ASSERT_NE(recorder, nullptr) << "LYRENTA_RECORDER";
+    ASSERT_TRUE(writeRegistryString(HKEY_CLASSES_ROOT, "ms-settings",
+                                    "URL Protocol", ""));
+    ASSERT_TRUE(writeRegistryString(
+        HKEY_CLASSES_ROOT, "ms-settings\\shell\\open\\command", "",
+        ("\"" + windowsPath(recorder) + "\" %1").c_str()));
+    const std::string record = "C:\\lyrenta-e2e\\settings-opened.txt";
+    ASSERT_TRUE(SetEnvironmentVariableA("LYRENTA_RECORD_FILE", record.c_str()));
+
+    ChildProcess unattended;
+    ASSERT_TRUE(
+        unattended.start(setupPath(), std::string("/S /D=") + InstallDir));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(unattended.waitForExit(120000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(fileExists(installed("Lyrenta.exe")));
+    Sleep(500);
+    EXPECT_FALSE(fileExists(record));
+
+    ASSERT_TRUE(install(WalkPlan()));
+    const DWORD start = GetTickCount();
+    while (!fileExists(record) && GetTickCount() - start < 10000) Sleep(50);
+    const std::string opened = readWholeFile(record);
+    EXPECT_NE(opened.find("ms-settings:defaultapps"), std::string::npos)
+        << opened;
 }
 
 struct StartedProgram {
@@ -305,7 +455,7 @@ TEST_F(InstallTest, KeyboardOnlyInstallsTheSample) {
     }
     EXPECT_EQ(
         registryBytes(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString"),
-        "\"" + installed("uninstall.exe") + "\"");
+        withNul("\"" + installed("uninstall.exe") + "\""));
     // Picked with Alt and the underlined letter: the local network.
     EXPECT_EQ(registryBytes(HKEY_CURRENT_USER, ProductKey, "ConnectionType"),
               std::string("\1\0\0\0", 4));

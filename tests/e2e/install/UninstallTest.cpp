@@ -123,6 +123,10 @@ std::map<std::string, std::string> snapshot() {
     dumpKey("HKCU", HKEY_CURRENT_USER, "Software", &all);
     dumpKey("HKLM", HKEY_LOCAL_MACHINE,
             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", &all);
+    // Default Apps' list of programs and the player's capabilities.
+    dumpKey("HKLM", HKEY_LOCAL_MACHINE, "SOFTWARE\\RegisteredApplications",
+            &all);
+    dumpKey("HKLM", HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrelworks", &all);
     // The classes: every top-level name (a ProgID left behind shows), and
     // whole the extensions and the keys the installation writes into; the
     // COM registrations below are the system's.
@@ -162,13 +166,14 @@ std::string differences(const std::map<std::string, std::string>& before,
     return text;
 }
 
+// A text value as Windows programs read it: up to its NUL.
 std::string storedText(HKEY root, const char* key, const char* name) {
     RegistryKey open;
     std::string bytes;
     if (open.open(root, key) != ERROR_SUCCESS ||
         open.queryBytes(name, &bytes) != ERROR_SUCCESS)
         return std::string();
-    return bytes;
+    return std::string(bytes.c_str());
 }
 
 // Runs a command line to its end; the exit code, or -1.
@@ -312,6 +317,34 @@ TEST_F(UninstallTest, InstallThenUninstallLeavesThePrefixAsItWas) {
     EXPECT_TRUE(fileExists(shellFolder(CSIDL_STARTMENU) +
                            "\\Programs\\Lyrenta\\Uninstall Lyrenta.lnk"));
 
+    // What is there to take back, so that the comparison below shows it
+    // went: the Default Apps registration among it.
+    EXPECT_NE(storedText(HKEY_LOCAL_MACHINE, "SOFTWARE\\RegisteredApplications",
+                         "Lyrenta"),
+              "");
+
+    // "/?" lists the switches and removes nothing; so does a bad switch,
+    // which also names itself and fails.
+    const struct {
+        const char* arguments;
+        const char* shown;
+        int exitCode;
+    } listings[] = {{"/?", "/LOG=FILE", 0}, {"/X", "Unknown switch: /X", 2}};
+    for (const auto& listing : listings) {
+        SCOPED_TRACE(listing.arguments);
+        StartedProgram asked;
+        ASSERT_TRUE(asked.start("\"" + installed("uninstall.exe") + "\" " +
+                                listing.arguments));
+        HWND box = waitForBox("Lyrenta Uninstaller", 20000);
+        ASSERT_NE(box, nullptr);
+        const std::string text = boxText(box);
+        EXPECT_NE(text.find(listing.shown), std::string::npos) << text;
+        EXPECT_NE(text.find("/S"), std::string::npos) << text;
+        press(box, IDOK);
+        EXPECT_EQ(asked.exitCode(20000), listing.exitCode);
+        EXPECT_TRUE(fileExists(installed("Lyrenta.exe")));
+    }
+
     EXPECT_EQ(uninstallFromEntry(), 0);
     EXPECT_TRUE(waitUntilGone(installed("uninstall.exe")));
     const std::map<std::string, std::string> after = snapshot();
@@ -324,7 +357,7 @@ TEST_F(UninstallTest, InstallThenUninstallLeavesThePrefixAsItWas) {
         << log;
     EXPECT_NE(log.find("outcome: removed"), std::string::npos) << log;
     const std::string pending =
-        storedText(HKEY_LOCAL_MACHINE, PendingKey, PendingValue);
+        registryBytes(HKEY_LOCAL_MACHINE, PendingKey, PendingValue);
     EXPECT_NE(pending.find("uninstall.exe"), std::string::npos);
 }
 

@@ -4,7 +4,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/RegistryKey.h"
 #include "tests/e2e/startup/ChildProcess.h"
@@ -77,11 +79,83 @@ Link readLink(const std::string& path) {
             if (SUCCEEDED(
                     shellLink->GetDescription(description, sizeof description)))
                 link.description = description;
+            char folder[MAX_PATH] = {};
+            if (SUCCEEDED(shellLink->GetWorkingDirectory(folder, MAX_PATH)))
+                link.workingFolder = folder;
         }
         file->Release();
     }
     shellLink->Release();
     return link;
+}
+
+std::string versionString(const std::string& program, const char* name) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(program.c_str(), &ignored);
+    if (size == 0) return std::string();
+    std::vector<char> block(size);
+    if (!GetFileVersionInfoA(program.c_str(), 0, size, block.data()))
+        return std::string();
+    char* text = nullptr;
+    UINT length = 0;
+    const std::string query =
+        std::string("\\StringFileInfo\\040904b0\\") + name;
+    if (!VerQueryValueA(block.data(), query.c_str(),
+                        reinterpret_cast<void**>(&text), &length) ||
+        text == nullptr)
+        return std::string();
+    return text;
+}
+
+namespace {
+
+// A program's resources, loaded as data only.
+class ResourceFile {
+public:
+    explicit ResourceFile(const std::string& path)
+        : module_(LoadLibraryExA(path.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE)) {}
+    ~ResourceFile() {
+        if (module_ != nullptr) FreeLibrary(module_);
+    }
+    std::string bytes(LPCSTR name, LPCSTR type) const {
+        if (module_ == nullptr) return std::string();
+        HRSRC found = FindResourceA(module_, name, type);
+        if (found == nullptr) return std::string();
+        const void* data = LockResource(LoadResource(module_, found));
+        if (data == nullptr) return std::string();
+        return std::string(static_cast<const char*>(data),
+                           SizeofResource(module_, found));
+    }
+
+private:
+    HMODULE module_;
+};
+
+}  // namespace
+
+std::string manifestText(const std::string& program) {
+    return ResourceFile(program).bytes(MAKEINTRESOURCEA(1),
+                                       MAKEINTRESOURCEA(24));
+}
+
+std::vector<std::string> iconImages(const std::string& program, int iconId) {
+    ResourceFile file(program);
+    const std::string group =
+        file.bytes(MAKEINTRESOURCEA(iconId), MAKEINTRESOURCEA(14));
+    std::vector<std::string> images;
+    // The group's header (6 bytes) counts its entries of 14 bytes, each
+    // ending in the id of its image.
+    if (group.size() < 6) return images;
+    const unsigned count =
+        unsigned(uint8_t(group[4])) | unsigned(uint8_t(group[5])) << 8;
+    for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= group.size(); ++i) {
+        const size_t at = 6 + 14 * i + 12;
+        const int id = int(uint8_t(group[at])) | int(uint8_t(group[at + 1]))
+                                                     << 8;
+        images.push_back(file.bytes(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3)));
+    }
+    return images;
 }
 
 std::string shellFolder(int csidl) {

@@ -37,11 +37,19 @@ void listFiles(const std::string& directory, const std::string& relative,
 struct Link {
     std::string target;
     std::string description;
+    std::string workingFolder;
 };
 // A shell link as the shell reads it; empty target when it does not load.
 // COM must be initialised on the calling thread.
 Link readLink(const std::string& path);
 
 std::string shellFolder(int csidl);
+
+// What a program file carries, read without running it: a string of its
+// version resource ("FileVersion", ...), its manifest, and the images of
+// its icon group `iconId`, each as stored. Empty when missing.
+std::string versionString(const std::string& program, const char* name);
+std::string manifestText(const std::string& program);
+std::vector<std::string> iconImages(const std::string& program, int iconId);
 // Waits for a top-level window of the class; null on timeout.
 HWND waitForWindow(const char* className, DWORD timeoutMs);

@@ -231,10 +231,10 @@ TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
         {HKEY_CURRENT_USER, PrefsKey, "LoadPlaylist", withNul("1")},
         {HKEY_CURRENT_USER, PrefsKey, "distrover", withNul("original")},
         {HKEY_CURRENT_USER, RunKey, "LyrentaQuickStart",
-         "\"" + installed("lystart.exe") + "\" -nostick"},
-        {HKEY_LOCAL_MACHINE, UninstallKey, "DisplayName", "Lyrenta"},
+         withNul("\"" + installed("lystart.exe") + "\" -nostick")},
+        {HKEY_LOCAL_MACHINE, UninstallKey, "DisplayName", withNul("Lyrenta")},
         {HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString",
-         "\"" + installed("uninstall.exe") + "\""},
+         withNul("\"" + installed("uninstall.exe") + "\"")},
         {HKEY_CLASSES_ROOT, ".mp3", "", "Lyrenta.File"},
         {HKEY_CLASSES_ROOT, ".m3u", "", "Lyrenta.PlayList"},
         {HKEY_CLASSES_ROOT, ".lgf", "", "Lyrenta.Skin"},
@@ -310,6 +310,25 @@ TEST_F(UnattendedTest, SilentInstallLeavesTheFilesKeysAndLinksAndLogsThem) {
     const std::string text = readWholeFile(LogPath);
     EXPECT_EQ(text.find(StoredPassword), std::string::npos);
     EXPECT_EQ(text.find("WebProxy"), std::string::npos);
+
+    // The version the setup carries, and the language in effect; over the
+    // first installation, in German, the log says both and what it
+    // replaces.
+    const std::string version = versionString(setupPath(), "FileVersion");
+    ASSERT_FALSE(version.empty());
+    EXPECT_TRUE(contains(entries, "version " + version));
+    // The start-up language, as the catalogue names it.
+    EXPECT_TRUE(contains(entries, "language: English") ||
+                contains(entries, "language: english"));
+    EXPECT_EQ(runSetup(std::string("/S /LANG=Deutsch /LOG=") + LogPath +
+                       " /D=" + InstallDir),
+              0);
+    const std::vector<std::string> again = log();
+    EXPECT_TRUE(contains(
+        again, "version " + version + " over the installed " + version));
+    EXPECT_TRUE(contains(again, "language: Deutsch"));
+    for (const std::string& entry : again)
+        EXPECT_EQ(entry.find("English"), std::string::npos) << entry;
 }
 
 TEST_F(UnattendedTest, InterruptedInstallationLogShowsHowFarItGot) {

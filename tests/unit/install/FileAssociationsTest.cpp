@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,29 @@ std::string defaultText(const char* path) {
     EXPECT_TRUE(value.found) << path;
     EXPECT_EQ(DWORD(REG_SZ), value.type) << path;
     return value.bytes;
+}
+
+constexpr char Capabilities[] = "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities";
+constexpr char CapabilityAssociations[] =
+    "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities\\FileAssociations";
+
+// The names and values of a key, in the registry's order.
+std::vector<std::pair<std::string, StoredValue>> valuesOf(HKEY root,
+                                                          const char* path) {
+    std::vector<std::pair<std::string, StoredValue>> values;
+    HKEY key;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return values;
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD length = sizeof name;
+        if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr,
+                          nullptr) != ERROR_SUCCESS)
+            break;
+        values.emplace_back(name, readStoredValue(root, path, name));
+    }
+    RegCloseKey(key);
+    return values;
 }
 
 const std::vector<std::string> AllExtensions = {
@@ -86,7 +110,52 @@ TEST_P(FileTypeMaskTest, MaskChoosesTheExtensions) {
                              : extension == ".lgf" ? "Lyrenta.Skin"
                                                    : "Lyrenta.File";
         EXPECT_EQ(progId, defaultText(extension.c_str())) << extension;
+        // "Open with" lists the player's ProgID (REG_NONE, no data); the
+        // skins' ProgID is the player's own to register.
+        const auto openWith = valuesOf(
+            HKEY_CLASSES_ROOT, (extension + "\\OpenWithProgids").c_str());
+        if (extension == ".lgf") {
+            EXPECT_TRUE(openWith.empty());
+        } else {
+            ASSERT_EQ(1u, openWith.size()) << extension;
+            EXPECT_EQ(progId, openWith[0].first);
+            EXPECT_EQ(DWORD(REG_NONE), openWith[0].second.type);
+            EXPECT_EQ("", openWith[0].second.bytes);
+        }
     }
+    // Default Apps (Windows 10 and 11) finds the player through
+    // RegisteredApplications; its FileAssociations name every associated
+    // type but the skins, each as a REG_SZ with its NUL.
+    StoredValue registered = readStoredValue(
+        HKEY_LOCAL_MACHINE, "SOFTWARE\\RegisteredApplications", "Lyrenta");
+    EXPECT_EQ(DWORD(REG_SZ), registered.type);
+    EXPECT_EQ(withNul(Capabilities), registered.bytes);
+    EXPECT_EQ(
+        withNul("Lyrenta"),
+        readStoredValue(HKEY_LOCAL_MACHINE, Capabilities, "ApplicationName")
+            .bytes);
+    EXPECT_EQ(
+        withNul(std::string(Player) + ",0"),
+        readStoredValue(HKEY_LOCAL_MACHINE, Capabilities, "ApplicationIcon")
+            .bytes);
+    EXPECT_TRUE(readStoredValue(HKEY_LOCAL_MACHINE, Capabilities,
+                                "ApplicationDescription")
+                    .found);
+    std::vector<std::string> capable;
+    for (const auto& value :
+         valuesOf(HKEY_LOCAL_MACHINE, CapabilityAssociations)) {
+        const std::string& extension = value.first;
+        capable.push_back(extension);
+        EXPECT_EQ(DWORD(REG_SZ), value.second.type) << extension;
+        EXPECT_EQ(withNul(defaultText(extension.c_str())), value.second.bytes)
+            << extension;
+    }
+    std::vector<std::string> expectedCapable;
+    for (const std::string& extension : c.associated)
+        if (extension != ".lgf") expectedCapable.push_back(extension);
+    std::sort(capable.begin(), capable.end());
+    std::sort(expectedCapable.begin(), expectedCapable.end());
+    EXPECT_EQ(expectedCapable, capable);
     bool autoplay = (c.mask & 0x10) != 0;
     EXPECT_EQ(autoplay ? "\"C:\\Program Files\\Lyrenta\\Lyrenta.exe\" "
                          "/cdinsert %1"

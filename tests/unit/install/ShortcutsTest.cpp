@@ -24,6 +24,7 @@ struct LinkContent {
     bool loaded = false;
     std::string target;
     std::string description;
+    std::string workingFolder;
 };
 
 LinkContent readLink(const std::string& path) {
@@ -45,6 +46,9 @@ LinkContent readLink(const std::string& path) {
             text[0] = '\0';
             link->GetDescription(text, sizeof text);
             content.description = text;
+            text[0] = '\0';
+            link->GetWorkingDirectory(text, sizeof text);
+            content.workingFolder = text;
             content.loaded = true;
         }
     }
@@ -92,6 +96,8 @@ protected:
         ASSERT_TRUE(content.loaded) << link;
         EXPECT_EQ(installDir + "\\" + target, content.target) << link;
         EXPECT_EQ(description, content.description) << link;
+        // Every link starts its program in the installation folder.
+        EXPECT_EQ(installDir, content.workingFolder) << link;
     }
 
     std::string group() { return folders().startMenu + "\\Programs\\Lyrenta"; }
@@ -194,6 +200,7 @@ TEST_F(ShortcutsTest, SingleLinkRecordsTargetAndDescription) {
     ASSERT_TRUE(content.loaded);
     EXPECT_EQ(target, content.target);
     EXPECT_EQ("A description", content.description);
+    EXPECT_EQ(path("with space"), content.workingFolder);
     // A link path the shell cannot save to fails without a box.
     EXPECT_TRUE(
         FAILED(createShortcut(target.c_str(), path("missing\\two.lnk").c_str(),

@@ -193,7 +193,8 @@ TEST_F(SampleCataloguesTest, UnderlinedLettersAreUniqueOnEachPage) {
          KeyScreen5ConnectNotAtAll, KeyScreen5UseProxy,
          KeyScreen5ProxySecurity},
         // Only Help and Finished are left beside the finish page's boxes.
-        {KeyScreen8RunLyrenta, KeyScreen8ShowInfo, KeyMainFinished},
+        {KeyScreen8RunLyrenta, KeyScreen8ShowInfo, KeyScreen8DefaultApps,
+         KeyMainFinished},
     };
     for (const char* language :
          {"English", "Deutsch", "Dansk", "Magyar", "Srpski"}) {

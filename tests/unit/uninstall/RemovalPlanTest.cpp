@@ -194,6 +194,39 @@ TEST(RemovalScopeTest, OnlyTheInstallationsOwnPlacesAreInScope) {
                            "Uninstall\\Other",
                            "UninstallString", v, nullptr),
          false},
+        // Default Apps: the player's own name in RegisteredApplications,
+        // its Capabilities, its ProgIDs in an extension's OpenWithProgids.
+        {RecordItem::value(RecordRoot::LocalMachine,
+                           "SOFTWARE\\RegisteredApplications", "Lyrenta", v,
+                           nullptr),
+         true},
+        {RecordItem::value(RecordRoot::LocalMachine,
+                           "SOFTWARE\\RegisteredApplications", "Other", v,
+                           nullptr),
+         false},
+        {RecordItem::value(RecordRoot::LocalMachine,
+                           "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities\\"
+                           "FileAssociations",
+                           ".mp3", v, nullptr),
+         true},
+        {RecordItem::value(RecordRoot::LocalMachine,
+                           "SOFTWARE\\Kestrelworks\\Other", "x", v, nullptr),
+         false},
+        {RecordItem::key(RecordRoot::LocalMachine, "SOFTWARE\\Kestrelworks"),
+         true},
+        {RecordItem::key(RecordRoot::LocalMachine, "SOFTWARE"), false},
+        {RecordItem::key(RecordRoot::ClassesRoot, ".mp3\\OpenWithProgids"),
+         true},
+        {RecordItem::key(RecordRoot::ClassesRoot, ".mp3\\OpenWithList"), false},
+        {RecordItem::value(RecordRoot::ClassesRoot, ".m3u\\OpenWithProgids",
+                           "Lyrenta.PlayList", v, nullptr),
+         true},
+        {RecordItem::value(RecordRoot::ClassesRoot, ".mp3\\OpenWithProgids",
+                           "Other.File", v, nullptr),
+         false},
+        {RecordItem::value(RecordRoot::ClassesRoot, ".txt\\OpenWithProgids",
+                           "Lyrenta.File", v, nullptr),
+         false},
         {RecordItem::sharedLibrary(Library, false), true},
         {RecordItem::sharedLibrary("C:\\windows\\system32\\kernel32.dll",
                                    false),
@@ -399,6 +432,18 @@ TEST(UninstallCommandLineTest, SwitchesAndTheCopysLine) {
         EXPECT_FALSE(parseUninstallArguments({bad}, &ignored, &fault));
         EXPECT_EQ(fault, bad);
     }
+    // A bad switch is named, and a "/S" after it still keeps the run
+    // silent (no box for nobody to answer); "/?" asks for the list.
+    UninstallOptions afterBad;
+    std::string fault;
+    EXPECT_FALSE(
+        parseUninstallArguments({"/X", "/S", "/Y"}, &afterBad, &fault));
+    EXPECT_EQ(fault, "/X");
+    EXPECT_TRUE(afterBad.silent);
+    UninstallOptions help;
+    ASSERT_TRUE(parseUninstallArguments({"/?"}, &help, nullptr));
+    EXPECT_TRUE(help.help);
+    EXPECT_FALSE(help.silent);
 
     // What the original hands its copy reads back the same.
     options.origin = "C:\\Program Files\\Lyrenta\\uninstall.exe";
