@@ -181,8 +181,9 @@ int InstallWorker::extract(InstallRecordFile* record,
     return result;
 }
 
-void InstallWorker::showExtractionFailure(int result,
-                                          const char* failedPath) const {
+bool extractionFailureBox(int result, const char* failedPath,
+                          const LanguageCatalog* catalog,
+                          ExtractionFailureBox* box) {
     const char* textKey = nullptr;
     const char* captionKey = nullptr;
     if (result == ExtractCreateFailed) {
@@ -194,15 +195,23 @@ void InstallWorker::showExtractionFailure(int result,
     } else if (result == ExtractEntryDamaged) {
         captionKey = KeyScreen7FileWriteError;
     } else {
-        return;
+        return false;
     }
-    std::string text = fillTemplate(
-        textKey != nullptr ? installText(environment_.catalog, textKey)
-                           : DamagedEntryText,
+    box->text = fillTemplate(
+        textKey != nullptr ? installText(catalog, textKey) : DamagedEntryText,
         failedPath);
-    environment_.services.boxes->show(
-        environment_.progressPage, text.c_str(),
-        installText(environment_.catalog, captionKey), MB_OK | MB_ICONERROR);
+    box->caption = installText(catalog, captionKey);
+    return true;
+}
+
+void InstallWorker::showExtractionFailure(int result,
+                                          const char* failedPath) const {
+    ExtractionFailureBox box;
+    if (!extractionFailureBox(result, failedPath, environment_.catalog, &box))
+        return;
+    environment_.services.boxes->show(environment_.progressPage,
+                                      box.text.c_str(), box.caption.c_str(),
+                                      MB_OK | MB_ICONERROR);
 }
 
 uint32_t InstallWorker::writeLicense(TargetFiles* files) const {

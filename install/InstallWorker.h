@@ -74,6 +74,17 @@ private:
 constexpr char InstallHoldEventPrefix[] = "Local\\LyrentaSetupHold.";
 constexpr DWORD InstallHoldLimitMs = 30000;
 
+// The box that tells of an extraction that failed with `result`: its text,
+// with the failing path filled in, and its caption, in the catalogue's
+// language. False for a result that shows no box.
+struct ExtractionFailureBox {
+    std::string text;
+    std::string caption;
+};
+bool extractionFailureBox(int result, const char* failedPath,
+                          const LanguageCatalog* catalog,
+                          ExtractionFailureBox* box);
+
 // The wizard's worker thread: one installation at a time. Made once by
 // start-up and handed to the pages and the frame with the setup context.
 class InstallWorkerThread {

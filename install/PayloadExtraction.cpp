@@ -62,10 +62,9 @@ void replaceSlashes(std::string* path) {
 // Levels created below `directory` are recorded; the target directory
 // itself and the system directory are not the installation's to remove.
 // The folder the previous file went to (`*lastFolder`) is not checked
-// again: the files of one folder cost one check, not one each (each a call
-// to the file system, slow under Wine). Answers the first level below the
-// directory that is a link or junction (nothing is created through it), or
-// empty.
+// again: the files of one folder cost one check, not one each. Answers the
+// first level below the directory that is a link or junction (nothing is
+// created through it), or empty.
 std::string createParentFolder(const std::string& target,
                                const std::string& directory, TargetFiles* files,
                                ChangeRecorder* recorder,
@@ -87,8 +86,10 @@ std::string createParentFolder(const std::string& target,
     *lastFolder = folder;
     // Only the folders matter: a folder that cannot be made shows as the
     // open of the file failing.
+    // With its separator the folder itself is checked first: one that is
+    // there (a reinstallation) answers "exists" and stays remembered.
     size_t first = 0;
-    const int made = createDirectoryPath(folder.c_str(), &first);
+    const int made = createDirectoryPath((folder + '\\').c_str(), &first);
     if (made < 0) lastFolder->clear();
     if (made == 1 && below)
         recordFoldersCreated(recorder, folder,
