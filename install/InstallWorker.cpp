@@ -43,10 +43,6 @@ void logStage(InstallLog* log, int number, const char* what) {
     logInstallStep(log, "stage " + std::to_string(number) + ": " + what);
 }
 
-bool optionIsYes(const InstallOptions* options, const char* name) {
-    return options != nullptr && options->isYes(name);
-}
-
 }  // namespace
 
 InstallWorker::InstallWorker(const InstallEnvironment& environment)
@@ -62,7 +58,7 @@ void InstallWorker::setStatus(const char* key) const {
     // A synchronous message: the page shows the text before the stage runs.
     if (environment_.progressPage != nullptr)
         SetDlgItemTextA(environment_.progressPage, IDC_PROGRESS_STATUS,
-                        installText(environment_.catalog, key));
+                        catalogText(environment_.catalog, key));
 }
 
 int InstallWorker::perform() {
@@ -198,9 +194,9 @@ bool extractionFailureBox(int result, const char* failedPath,
         return false;
     }
     box->text = fillTemplate(
-        textKey != nullptr ? installText(catalog, textKey) : DamagedEntryText,
+        textKey != nullptr ? catalogText(catalog, textKey) : DamagedEntryText,
         failedPath);
-    box->caption = installText(catalog, captionKey);
+    box->caption = catalogText(catalog, captionKey);
     return true;
 }
 

@@ -107,9 +107,9 @@ void raiseSharedCount(const std::string& target, InstallRecordFile* record) {
 bool askToOverwrite(const InstallServices& services,
                     const LanguageCatalog* catalog, const std::string& target) {
     std::string question = fillTemplate(
-        installText(catalog, KeyOverwriteReadOnlyQuery), target.c_str());
+        catalogText(catalog, KeyOverwriteReadOnlyQuery), target.c_str());
     return services.boxes->show(nullptr, question.c_str(),
-                                installText(catalog, KeyInstallerCaption),
+                                catalogText(catalog, KeyInstallerCaption),
                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -27,8 +27,8 @@ namespace {
 
 void showLinkError(MessageBoxes& boxes, const LanguageCatalog* catalog,
                    const char* key) {
-    boxes.show(nullptr, installText(catalog, key),
-               installText(catalog, KeyErrorMiscTitle), MB_OK);
+    boxes.show(nullptr, catalogText(catalog, key),
+               catalogText(catalog, KeyErrorMiscTitle), MB_OK);
 }
 
 // The folder a target lies in ("C:\\" for a file in a root); false when
@@ -65,8 +65,8 @@ public:
         : choices_(choices), services_(*choices.services) {
         // The refused-address box of the internet links, without owner.
         notice_.boxes = services_.boxes;
-        notice_.text = installText(choices.catalog, KeyErrorSetPath);
-        notice_.caption = installText(choices.catalog, KeyErrorMiscTitle);
+        notice_.text = catalogText(choices.catalog, KeyErrorSetPath);
+        notice_.caption = catalogText(choices.catalog, KeyErrorMiscTitle);
     }
 
     void run() {
@@ -88,7 +88,7 @@ private:
         saveShortcut(shellLink.get(),
                      joinPath(choices_.installDir, row.target).c_str(),
                      joinPath(folder, row.file).c_str(),
-                     installText(choices_.catalog, row.descriptionKey),
+                     catalogText(choices_.catalog, row.descriptionKey),
                      choices_.catalog, *services_.boxes, choices_.recorder);
     }
 
@@ -118,8 +118,8 @@ private:
             HWND owner = choices_.owner;
             if (owner != nullptr) SetForegroundWindow(owner);
             services_.boxes->show(
-                owner, installText(choices_.catalog, KeyScreen7StartMenuError),
-                installText(choices_.catalog, KeyScreen7NonFatalError),
+                owner, catalogText(choices_.catalog, KeyScreen7StartMenuError),
+                catalogText(choices_.catalog, KeyScreen7NonFatalError),
                 MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
             return;
         }

@@ -151,3 +151,9 @@ const XmlElement* LanguageCatalog::translationInUse() const {
     return chosenTranslation_ != nullptr ? chosenTranslation_
                                          : fallbackTranslation_;
 }
+
+const char* catalogText(const LanguageCatalog* catalog, const char* key) {
+    if (catalog == nullptr) return key;
+    const char* text = catalog->lookup(key, true);
+    return text != nullptr ? text : "";
+}

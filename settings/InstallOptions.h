@@ -108,3 +108,6 @@ private:
     std::unique_ptr<XmlDocument> document_;
     const XmlElement* root_ = nullptr;
 };
+
+// Whether `options` switch `attribute` on; off without options.
+bool optionIsYes(const InstallOptions* options, const char* attribute);

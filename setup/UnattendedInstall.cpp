@@ -106,7 +106,7 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
     }
     // The finish page's notice, for the log: the audio runtime's library
     // loads only once the computer has restarted.
-    if (context.options != nullptr && context.options->isYes(OptionsAttrWma)) {
+    if (optionIsYes(context.options, OptionsAttrWma)) {
         SystemLibrary runtime(WmaRuntimeLibrary);
         if (!runtime.loaded())
             context.install.boxes->show(
@@ -114,8 +114,7 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
                 catalogText(context.catalog, KeyInstallerCaption),
                 MB_OK | MB_ICONINFORMATION);
     }
-    if (context.options != nullptr &&
-        context.options->isYes(OptionsAttrReboot)) {
+    if (optionIsYes(context.options, OptionsAttrReboot)) {
         logInstallStep(log,
                        "result: installed; a restart is needed (exit code "
                        "3010)");

@@ -34,8 +34,7 @@ const FileTypeRow FileTypeRows[] = {
 };
 
 bool offered(const FileTypeRow& row, const InstallOptions* options) {
-    return row.option == nullptr ||
-           (options != nullptr && options->isYes(row.option));
+    return row.option == nullptr || optionIsYes(options, row.option);
 }
 
 // The table row shown at list position `position`: rows that are not

@@ -81,5 +81,5 @@ bool FinishPage::ticked(int id) const {
 }
 
 bool FinishPage::optionOn(const char* option) const {
-    return context().options != nullptr && context().options->isYes(option);
+    return optionIsYes(context().options, option);
 }

@@ -15,6 +15,7 @@
 #include "package/EntryName.h"
 #include "package/PackageArchive.h"
 #include "res/ResourceIds.h"
+#include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
 #include "core/DeleteTree.h"
 #include "install/InstallChoices.h"
@@ -192,12 +193,13 @@ void runEndOfInstallActions(HWND frame, InstallChoices& choices) {
 
     extractCompanionFiles(*package, folder);
     const std::string program = joinPath(folder, PostInstallProgramFile);
-    if (!(optionIsYes(OptionsAttrCheckDwsPostInstall) && componentIsBroken()) &&
+    if (!(optionIsYes(setupContext().options, OptionsAttrCheckDwsPostInstall) &&
+          componentIsBroken()) &&
         package->extractExactEntryToFile(program.c_str(), EntryPostInstall) ==
             0) {
         const LanguageCatalog* catalog = setupContext().catalog;
         const std::string line = postInstallCommandLine(
-            program, optionIsYes(OptionsAttrSilent),
+            program, optionIsYes(setupContext().options, OptionsAttrSilent),
             postInstallTarget(choices.installDir),
             catalog != nullptr ? catalog->currentLanguageName() : "");
         HWND page = choices.pageWindows[choices.currentPage];
@@ -217,7 +219,7 @@ void runFinishedActions(HWND frame, InstallChoices& choices) {
     if (choices.showInfo)
         openInShell(frame, joinPath(choices.installDir, uiText(KeyReadmeName)));
     if (choices.openDefaultApps) openInShell(frame, DefaultAppsSettingsPage);
-    if (!optionIsYes(OptionsAttrReboot)) return;
+    if (!optionIsYes(setupContext().options, OptionsAttrReboot)) return;
     restartBox(frame, RestartQuestion);
     if (!currentRestart->restart()) restartBox(frame, RestartFailed);
 }
