@@ -28,12 +28,14 @@ win32: deps $(WIN)/CMakeCache.txt
 build: host win32
 
 # The setup as it ships: size-optimised, stripped, reproducible
-# (cmake/ReleaseStub.cmake). Tests use the debug build of build/win32.
+# (cmake/ReleaseStub.cmake), and the sample payload with every program it
+# carries built the same way (build/release/sample-payload). Tests use the
+# debug build of build/win32.
 $(RELEASE)/CMakeCache.txt: | deps
 	cmake -S . -B $(RELEASE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DLYRENTA_RELEASE_STUB=ON -DLYRENTA_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 
 release: deps $(RELEASE)/CMakeCache.txt
-	cmake --build $(RELEASE) -j $(JOBS) --target LyrentaSetup
+	cmake --build $(RELEASE) -j $(JOBS) --target LyrentaSetup sample_payload
 
 test: build
 	scripts/with-test-env scripts/run-tests $(HOST) $(WIN)

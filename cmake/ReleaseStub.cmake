@@ -51,7 +51,16 @@ endif()
 # themselves here; in other builds this does nothing.
 function(lyrenta_keep_in_bss)
     if(LYRENTA_RELEASE_STUB)
-        set_source_files_properties(${ARGN} PROPERTIES
-                                    COMPILE_OPTIONS -fno-data-sections)
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS
+                     -fno-data-sections)
+    endif()
+endfunction()
+
+# The few files whose loops the setup waits on (the CRC over the whole
+# package at start-up) are optimised for speed; -Os runs the CRC's portable
+# table loop at a third of its -O2 speed. In other builds this does nothing.
+function(lyrenta_optimise_for_speed)
+    if(LYRENTA_RELEASE_STUB)
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2)
     endif()
 endfunction()

@@ -32,6 +32,8 @@ bool InstallRecordFile::open(const std::string& path) {
         close();
         return false;
     }
+    path_ = path;
+    sizeAtOpen_ = uint64_t(size.QuadPart);
     std::string start;
     if (size.QuadPart == 0) {
         start = std::string(InstallRecordHeader) + "\n";
@@ -69,6 +71,7 @@ bool InstallRecordFile::append(const RecordItem& item) {
     // the record itself could not be opened.
     if (log_ != nullptr && log_->isOpen())
         log_->write(describeRecordItem(item));
+    run_.push_back(item);
     if (!isOpen()) return false;
     std::string line = formatRecordLine(item);
     DWORD written = 0;
@@ -124,6 +127,24 @@ void InstallRecordFile::fileWritten(const std::string& path, bool existedBefore,
 void InstallRecordFile::linkWritten(const std::string& path, bool existedBefore,
                                     uint64_t size, uint64_t time) {
     append(RecordItem::link(path, existedBefore, size, time));
+}
+
+void InstallRecordFile::forgetThisRun() {
+    run_.clear();
+    if (path_.empty()) return;
+    close();
+    if (sizeAtOpen_ == 0) {
+        DeleteFileA(path_.c_str());
+        return;
+    }
+    HANDLE file =
+        CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(sizeAtOpen_);
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    CloseHandle(file);
 }
 
 std::string installRecordPath(const std::string& installDir) {

@@ -20,6 +20,8 @@ class InstallRecordFile : public ChangeRecorder {
 public:
     // Each item is also told, in words, to `log` when not null ("/LOG=").
     explicit InstallRecordFile(InstallLog* log = nullptr) : log_(log) {}
+    // Where the items are told in words; null: no log.
+    InstallLog* log() const { return log_; }
     ~InstallRecordFile() override;
     InstallRecordFile(const InstallRecordFile&) = delete;
     InstallRecordFile& operator=(const InstallRecordFile&) = delete;
@@ -35,8 +37,16 @@ public:
     bool isOpen() const { return file_ != INVALID_HANDLE_VALUE; }
     void close();
 
-    // Appends the item's line; false when it was not written whole.
+    // Appends the item's line; false when it was not written whole. The
+    // item is also kept for this run (also when no record could be opened),
+    // so that a rollback can undo exactly this run's changes.
     bool append(const RecordItem& item);
+
+    // This run's items, oldest first.
+    const std::vector<RecordItem>& itemsThisRun() const { return run_; }
+    // After a rollback: the record as it was before this run (a record this
+    // run created is deleted).
+    void forgetThisRun();
 
     void installationBegins(const std::string& installDir);
     void sharedLibraryRaised(const std::string& path, bool existedBefore);
@@ -58,6 +68,9 @@ public:
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
     InstallLog* log_;
+    std::string path_;
+    uint64_t sizeAtOpen_ = 0;
+    std::vector<RecordItem> run_;
 };
 
 // The record file of an installation folder.

@@ -4,7 +4,9 @@
 
 #include "LyrentaVersion.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "install/InstallRecording.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
+#include "install/Rollback.h"
 #include "install/Shortcuts.h"
 #include "install/TargetFiles.h"
 #include "install/SystemRegistration.h"
@@ -39,11 +42,73 @@ constexpr size_t FailedPathCapacity = 32768;
 // How long the player's files are given to be released after it quit.
 constexpr DWORD SettleAfterCloseMs = 3000;
 
+// One worker at a time, process-wide: the flag is claimed before a thread
+// starts and given back where its report is handled (installWorkerReported),
+// so that a Retry pressed between the worker's end and its report starts
+// nothing, and a Retry that answers the report finds it free.
+std::atomic<bool> workerRunning{false};
+// Asked for by the wizard's Cancel; the worker stops before its next item.
+std::atomic<bool> stopRequested{false};
+std::mutex workerThreadLock;
+KernelHandle workerThread;
+
 void logStage(InstallLog* log, int number, const char* what) {
     logInstallStep(log, "stage " + std::to_string(number) + ": " + what);
 }
 
 }  // namespace
+
+// One run's account, for its rollback: the record with this run's items and
+// the files it moved aside.
+struct RunJournal {
+    explicit RunJournal(InstallLog* runLog) : log(runLog), record(runLog) {}
+    InstallLog* log;
+    std::string installDir;
+    bool folderExisted = false;
+    InstallRecordFile record;
+    std::unique_ptr<TargetFiles> files;
+
+    void rollBack() {
+        rollBackRun(&record, files.get(), nullptr);
+        if (files) files->discardAside();
+        // The folder the record made for this run, now empty.
+        if (!folderExisted) RemoveDirectoryA(installDir.c_str());
+    }
+};
+
+namespace {
+
+// The wizard's last failed run, until a Retry or a Cancel decides.
+std::mutex failedRunLock;
+std::unique_ptr<RunJournal> failedRun;
+
+void keepFailedRun(std::unique_ptr<RunJournal> run) {
+    std::lock_guard<std::mutex> guard(failedRunLock);
+    failedRun = std::move(run);
+}
+
+}  // namespace
+
+void discardFailedInstall() {
+    keepFailedRun(nullptr);
+}
+
+bool rollBackFailedInstall() {
+    std::unique_ptr<RunJournal> run;
+    {
+        std::lock_guard<std::mutex> guard(failedRunLock);
+        run = std::move(failedRun);
+    }
+    if (!run) return false;
+    logInstallStep(run->log,
+                   "cancelled after a failure: undoing that run's changes");
+    run->rollBack();
+    return true;
+}
+
+void requestInstallStop() {
+    stopRequested = true;
+}
 
 InstallWorker::InstallWorker(const InstallEnvironment& environment)
     : environment_(environment) {}
@@ -64,8 +129,7 @@ void InstallWorker::setStatus(const char* key) const {
 int InstallWorker::perform() {
     InstallChoices& choices = *environment_.choices;
     const char* installDir = choices.installDir;
-    const InstallServices& services = environment_.services;
-    InstallLog* log = services.log;
+    InstallLog* log = environment_.services.log;
 
     logInstallStep(log, "installing into " + std::string(installDir));
     logVersionAndLanguage();
@@ -81,7 +145,12 @@ int InstallWorker::perform() {
 
     // Everything from here on is noted in the record as it happens, for the
     // uninstaller; a reinstallation (or a retry) appends to it.
-    InstallRecordFile record(log);
+    std::unique_ptr<RunJournal> run(new (std::nothrow) RunJournal(log));
+    if (!run) return ExtractCreateFailed;
+    run->installDir = installDir;
+    run->folderExisted =
+        GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
+    InstallRecordFile& record = run->record;
     if (openInstallRecord(&record, installDir) &&
         environment_.keysMadeAtStartup != nullptr)
         recordKeysMadeEarlier(&record, *environment_.keysMadeAtStartup);
@@ -90,17 +159,45 @@ int InstallWorker::perform() {
     // replaces is kept aside until the run ends.
     std::string directory = installDir;
     if (directory.empty() || directory.back() != '\\') directory += '\\';
-    TargetFiles files(directory, &record);
+    run->files.reset(new (std::nothrow) TargetFiles(directory, &record));
+    if (!run->files) return ExtractCreateFailed;
 
+    const int result = install(&record, run->files.get());
+    if (result == ExtractDone) return result;
+    // A stop asked for while a failure box was up also undoes the run.
+    if (result == ExtractCancelled || stopAsked() ||
+        environment_.rollBackOnFailure) {
+        logInstallStep(log, result == ExtractCancelled
+                                ? "cancelled: undoing this run's changes"
+                                : "failed: undoing this run's changes");
+        run->rollBack();
+    } else if (threaded_) {
+        // The wizard's failed run stays as it stopped, for a Retry or a
+        // Cancel that undoes it.
+        keepFailedRun(std::move(run));
+    }
+    return result;
+}
+
+bool InstallWorker::stopAsked() const {
+    return environment_.stop != nullptr && environment_.stop->load();
+}
+
+int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
+    InstallChoices& choices = *environment_.choices;
+    const char* installDir = choices.installDir;
+    InstallLog* log = environment_.services.log;
     logStage(log, 4, "extracting the files");
-    int result = extract(&record, &files);
+    int result = extract(record, files);
     if (result != ExtractDone) {
         logInstallStep(log, "extraction failed: the installation stops");
         return result;
     }
+    // Each later stage is one item: a stop asked for is obeyed before it.
+    if (stopAsked()) return ExtractCancelled;
 
     logStage(log, 5, "writing the licence text");
-    const uint32_t licenseBytes = writeLicense(&files);
+    const uint32_t licenseBytes = writeLicense(files);
     logStage(log, 6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
     logStage(log, 7, "creating the skins and vis folders");
@@ -108,27 +205,31 @@ int InstallWorker::perform() {
         const std::string folder = joinPath(installDir, name);
         size_t first = 0;
         if (createDirectoryPath(folder.c_str(), &first) == 1)
-            recordFoldersCreated(&record, folder, first);
+            recordFoldersCreated(record, folder, first);
     }
+    if (stopAsked()) return ExtractCancelled;
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
         logStage(log, 8, "the Windows Media Audio runtime");
         setStatus(KeyScreen7InstallingWma);
         runCompanionInstaller(installDir, WmaRuntimeInstaller,
-                              WmaRuntimeArguments, log);
+                              WmaRuntimeArguments, environment_.services.log);
     }
     if (optionIsYes(environment_.options, OptionsAttrSaf)) {
         logStage(log, 9, "the DRM component");
         setStatus(KeyScreen7InstallingIt);
-        runCompanionInstaller(installDir, DrmComponentInstaller, nullptr, log);
+        runCompanionInstaller(installDir, DrmComponentInstaller, nullptr,
+                              environment_.services.log);
     }
 
+    if (stopAsked()) return ExtractCancelled;
     const std::string player = joinPath(installDir, PlayerExecutable);
     logStage(log, 10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
-                      environment_.catalog, &record);
+                      environment_.catalog, record);
 
+    if (stopAsked()) return ExtractCancelled;
     logStage(log, 11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
     ShortcutChoices shortcuts;
@@ -137,10 +238,11 @@ int InstallWorker::perform() {
     shortcuts.owner = environment_.progressPage;
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
-    shortcuts.services = &services;
-    shortcuts.recorder = &record;
+    shortcuts.recorder = record;
+    shortcuts.services = &environment_.services;
     createShortcuts(shortcuts);
 
+    if (stopAsked()) return ExtractCancelled;
     logStage(log, 12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
     const uint64_t installedBytes =
@@ -148,11 +250,11 @@ int InstallWorker::perform() {
                                          : 0) +
         licenseBytes;
     registerInstallation(installDir, environment_.languageChoice,
-                         environment_.options, installedBytes, &record);
+                         environment_.options, installedBytes, record);
 
     if (environment_.saveConnection) {
         logStage(log, 13, "storing the connection settings");
-        saveConnectionSettings(choices.connection, &record);
+        saveConnectionSettings(choices.connection, record);
     }
     logStage(log, 14, "installation complete");
     return ExtractDone;
@@ -168,7 +270,7 @@ int InstallWorker::extract(InstallRecordFile* record,
     int result = extractPayload(
         environment_.services, *environment_.package, environment_.catalog,
         environment_.choices->installDir, environment_.progress,
-        failedPath.get(), FailedPathCapacity, record, files);
+        failedPath.get(), FailedPathCapacity, record, files, environment_.stop);
     // The page shows the files' progress at its own pace; what it has not
     // shown yet comes before the failure box or the next stage's text.
     if (environment_.progressPage != nullptr)
@@ -262,62 +364,71 @@ void InstallWorker::logVersionAndLanguage() const {
 void InstallWorker::report(int extractionResult) const {
     if (environment_.progressPage != nullptr)
         PostMessageA(environment_.progressPage, WM_INSTALL_DONE, 0,
-                     extractionResult != ExtractDone ? 1 : 0);
+                     extractionResult == ExtractCancelled ? 2
+                     : extractionResult != ExtractDone    ? 1
+                                                          : 0);
 }
 
 namespace {
 
 void waitForInstallHold() {
-    const std::string name =
-        InstallHoldEventPrefix + std::to_string(GetCurrentProcessId());
-    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()));
+    char name[sizeof InstallHoldEventPrefix + 10];
+    wsprintfA(name, "%s%lu", InstallHoldEventPrefix,
+              static_cast<unsigned long>(GetCurrentProcessId()));
+    KernelHandle hold(OpenEventA(SYNCHRONIZE, FALSE, name));
     if (hold) WaitForSingleObject(hold.get(), InstallHoldLimitMs);
 }
 
 }  // namespace
 
-DWORD WINAPI InstallWorkerThread::threadMain(void* parameter) {
+DWORD WINAPI installWorkerThread(void* parameter) {
     std::unique_ptr<InstallWorker> worker(
         static_cast<InstallWorker*>(parameter));
     waitForInstallHold();
-    worker->run();
+    worker->threaded_ = true;
+    // A Retry undoes the failed attempt before it starts again, so that a
+    // later Cancel can bring back what was there before either.
+    rollBackFailedInstall();
+    int result = worker->perform();
+    worker->report(result);
     return 0;
 }
 
-InstallWorkerThread::~InstallWorkerThread() {
-    wait();
-}
-
-bool InstallWorkerThread::start(const InstallEnvironment& environment) {
-    if (InterlockedCompareExchange(&running_, 1, 0) != 0) return false;
-    auto* worker = new (std::nothrow) InstallWorker(environment);
-    HANDLE thread = worker != nullptr ? CreateThread(nullptr, 0, threadMain,
-                                                     worker, 0, nullptr)
-                                      : nullptr;
+bool startInstallWorker(const InstallEnvironment& environment) {
+    bool expected = false;
+    if (!workerRunning.compare_exchange_strong(expected, true)) return false;
+    stopRequested = false;
+    InstallEnvironment withStop = environment;
+    if (withStop.stop == nullptr) withStop.stop = &stopRequested;
+    InstallWorker* worker = new (std::nothrow) InstallWorker(withStop);
+    HANDLE thread =
+        worker != nullptr
+            ? CreateThread(nullptr, 0, installWorkerThread, worker, 0, nullptr)
+            : nullptr;
     if (thread == nullptr) {
         delete worker;
-        InterlockedExchange(&running_, 0);
+        workerRunning = false;
         return false;
     }
-    AcquireSRWLockExclusive(&lock_);
-    thread_.reset(thread);
-    ReleaseSRWLockExclusive(&lock_);
+    std::lock_guard<std::mutex> guard(workerThreadLock);
+    workerThread.reset(thread);
     return true;
 }
 
-bool InstallWorkerThread::running() const {
-    return InterlockedCompareExchange(const_cast<volatile LONG*>(&running_), 0,
-                                      0) != 0;
+bool installWorkerRunning() {
+    return workerRunning;
 }
 
-void InstallWorkerThread::reported() {
-    InterlockedExchange(&running_, 0);
+void installWorkerReported() {
+    workerRunning = false;
 }
 
-void InstallWorkerThread::wait() {
-    AcquireSRWLockShared(&lock_);
-    HANDLE thread = thread_.get();
-    ReleaseSRWLockShared(&lock_);
+void waitForInstallWorker() {
+    HANDLE thread = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(workerThreadLock);
+        thread = workerThread.get();
+    }
     if (thread == nullptr) return;
     // Posted messages wait, but messages the worker sends to the page (its
     // status line, its progress bars) are answered, or the worker would

@@ -2,13 +2,14 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/Handles.h"
-#include "install/InstallChoices.h"
 #include "install/InstallServices.h"
 #include "install/PayloadExtraction.h"
+#include "install/InstallChoices.h"
 
 class InstallOptions;
 class InstallRecordFile;
@@ -36,14 +37,21 @@ struct InstallEnvironment {
     const std::vector<std::string>* keysMadeAtStartup = nullptr;
     // Folders, boxes, log and trace of every stage.
     InstallServices services;
+    // Set (from another thread) to stop the run before its next item; the
+    // run then undoes its changes and reports ExtractCancelled. May be null.
+    const std::atomic<bool>* stop = nullptr;
+    // A failed run undoes its changes before it reports (the unattended
+    // mode); the wizard keeps a failed run for its Retry.
+    bool rollBackOnFailure = false;
 };
 
 // The installation: closes a running player and its quick-start program,
 // extracts the payload, writes the licence text, runs the companion
 // installers, registers the file types, creates the shortcuts, writes the
 // registry entries and the connection settings, and reports to the
-// progress page with WM_INSTALL_DONE (lParam 1 when extraction failed, 0
-// after the last stage). Keeps nothing between runs: a retry starts again.
+// progress page with WM_INSTALL_DONE (lParam 1 when extraction failed, 2
+// when it was stopped and undone, 0 after the last stage). Keeps nothing
+// between runs: a retry starts again.
 class InstallWorker {
 public:
     explicit InstallWorker(const InstallEnvironment& environment);
@@ -51,9 +59,15 @@ public:
     int run();
 
 private:
-    // Every stage; what run() reports.
+    friend DWORD WINAPI installWorkerThread(void* parameter);
+    // Every stage; what run() reports. A run stopped, or failed with
+    // rollBackOnFailure, is undone before it reports.
     int perform();
+    // Stages 4 to 14.
+    int install(InstallRecordFile* record, TargetFiles* files);
+    bool stopAsked() const;
     void report(int extractionResult) const;
+
     void setStatus(const char* key) const;
     int extract(InstallRecordFile* record, TargetFiles* files) const;
     void showExtractionFailure(int result, const char* failedPath) const;
@@ -64,6 +78,8 @@ private:
     uint32_t writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
+    // Started by startInstallWorker: a failed run is kept for the wizard.
+    bool threaded_ = false;
 };
 
 // A hold for the end-to-end tests' walker, which photographs the progress
@@ -85,34 +101,21 @@ bool extractionFailureBox(int result, const char* failedPath,
                           const LanguageCatalog* catalog,
                           ExtractionFailureBox* box);
 
-// The wizard's worker thread: one installation at a time. Made once by
-// start-up and handed to the pages and the frame with the setup context.
-class InstallWorkerThread {
-public:
-    InstallWorkerThread() = default;
-    InstallWorkerThread(const InstallWorkerThread&) = delete;
-    InstallWorkerThread& operator=(const InstallWorkerThread&) = delete;
-    // Waits for a worker still running: its environment must outlive it.
-    ~InstallWorkerThread();
-
-    // Starts the stages on a new thread unless a worker is running; false
-    // when one runs or the thread cannot start.
-    bool start(const InstallEnvironment& environment);
-    // A worker counts as running until its WM_INSTALL_DONE has been handled
-    // and the handler called reported(): a Retry pressed between the
-    // worker's end and its report starts nothing, and a Retry that answers
-    // the report finds it free.
-    bool running() const;
-    void reported();
-    // Waits until a running worker's thread has ended, answering the
-    // messages it sends meanwhile.
-    void wait();
-
-private:
-    static DWORD WINAPI threadMain(void* parameter);
-
-    volatile LONG running_ = 0;
-    // Between the thread that starts the worker and the one that waits.
-    mutable SRWLOCK lock_ = SRWLOCK_INIT;
-    KernelHandle thread_;
-};
+// Starts run() on a new thread unless a worker is running; false when one
+// runs or the thread cannot start. One worker at a time, process-wide: a
+// worker counts as running until its WM_INSTALL_DONE has been handled and
+// the handler called installWorkerReported().
+bool startInstallWorker(const InstallEnvironment& environment);
+bool installWorkerRunning();
+void installWorkerReported();
+// Asks the running worker to stop before its next item; it then undoes its
+// run and reports lParam 2.
+void requestInstallStop();
+// Undoes the wizard's last failed run (kept as it stopped, for a Retry or
+// this); false when there is none. Call only while no worker runs.
+bool rollBackFailedInstall();
+// Forgets the failed run kept for rollBackFailedInstall: its changes stay.
+void discardFailedInstall();
+// Waits (pumping nothing) until a running worker has ended; for the close
+// request while installing.
+void waitForInstallWorker();

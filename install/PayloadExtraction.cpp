@@ -167,8 +167,10 @@ class Extraction {
 public:
     Extraction(const InstallServices& services, PackageArchive& package,
                const LanguageCatalog* catalog, ExtractProgress progress,
-               InstallRecordFile* record, TargetFiles& files)
+               InstallRecordFile* record, TargetFiles& files,
+               const std::atomic<bool>* stop)
         : services_(services),
+          stop_(stop),
           package_(package),
           catalog_(catalog),
           progress_(progress),
@@ -198,6 +200,10 @@ public:
         prefetch_ = &prefetch;
         int result = ExtractDone;
         for (size_t position = 0; position < order.size(); ++position) {
+            if (stop_ != nullptr && stop_->load()) {
+                result = ExtractCancelled;
+                break;
+            }
             result = extractEntry(position, listing->entries[order[position]],
                                   directory, failedTarget);
             if (result != ExtractDone) break;
@@ -304,6 +310,7 @@ private:
     }
 
     const InstallServices& services_;
+    const std::atomic<bool>* stop_;
     PackageArchive& package_;
     const LanguageCatalog* catalog_;
     ExtractProgress progress_;
@@ -328,7 +335,7 @@ int extractPayload(const InstallServices& services, PackageArchive& package,
                    const LanguageCatalog* catalog, const char* targetDirectory,
                    ExtractProgress progress, char* failedPath,
                    size_t failedPathSize, InstallRecordFile* record,
-                   TargetFiles* files) {
+                   TargetFiles* files, const std::atomic<bool>* stop) {
     std::string directory = targetDirectory != nullptr ? targetDirectory : "";
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     std::unique_ptr<TargetFiles> own;
@@ -339,7 +346,7 @@ int extractPayload(const InstallServices& services, PackageArchive& package,
     }
     std::string failedTarget;
     int result =
-        Extraction(services, package, catalog, progress, record, *files)
+        Extraction(services, package, catalog, progress, record, *files, stop)
             .run(directory, &failedTarget);
     if (result != ExtractDone)
         copyFailedPath(failedTarget, failedPath, failedPathSize);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,6 +22,7 @@ enum ExtractResult : int {
     ExtractCreateFailed = -1,  // a target cannot be created (or replaced)
     ExtractWriteFailed = -2,   // a target is not written completely
     ExtractEntryDamaged = -3,  // an entry cannot be loaded or inflated
+    ExtractCancelled = -4,     // stopped on request before an entry
 };
 
 // Writes every "/files/" entry of the package below `targetDirectory`, the
@@ -41,7 +43,8 @@ int extractPayload(const InstallServices& services, PackageArchive& package,
                    const LanguageCatalog* catalog, const char* targetDirectory,
                    ExtractProgress progress, char* failedPath,
                    size_t failedPathSize, InstallRecordFile* record = nullptr,
-                   TargetFiles* files = nullptr);
+                   TargetFiles* files = nullptr,
+                   const std::atomic<bool>* stop = nullptr);
 
 // The bytes extractPayload writes below the target directory: every
 // "/files/" entry at its unpacked size, the shared system library (the

@@ -43,10 +43,14 @@ constexpr char RegKeyOpenWithProgIds[] = "OpenWithProgids";
 constexpr char RegKeyRegisteredApplications[] =
     "SOFTWARE\\RegisteredApplications";
 constexpr char RegisteredApplicationName[] = "Lyrenta";
-constexpr char RegKeyMachineVendor[] = "SOFTWARE\\Kestrelworks";
-constexpr char RegKeyMachineProduct[] = "SOFTWARE\\Kestrelworks\\Lyrenta";
+// The capabilities live where Windows keeps media players' ("Clients"):
+// that key, like "RegisteredApplications", is one for 32-bit and 64-bit
+// programs, so the 64-bit settings find what this 32-bit setup wrote.
+constexpr char RegKeyClients[] = "SOFTWARE\\Clients";
+constexpr char RegKeyMediaClients[] = "SOFTWARE\\Clients\\Media";
+constexpr char RegKeyMediaClient[] = "SOFTWARE\\Clients\\Media\\Lyrenta";
 constexpr char RegKeyCapabilities[] =
-    "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities";
+    "SOFTWARE\\Clients\\Media\\Lyrenta\\Capabilities";
 constexpr char RegKeyCapabilityFileAssociations[] = "FileAssociations";
 constexpr char RegValueApplicationName[] = "ApplicationName";
 constexpr char RegValueApplicationDescription[] = "ApplicationDescription";

@@ -95,6 +95,18 @@ void TargetFiles::abandon(KernelHandle* file, const std::string& path) {
     }
 }
 
+bool TargetFiles::putBack(const std::string& path) {
+    if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    for (auto it = aside_.begin(); it != aside_.end(); ++it) {
+        if (it->first != path) continue;
+        if (!MoveFileExA(it->second.c_str(), path.c_str(), 0)) return false;
+        aside_.erase(it);
+        return true;
+    }
+    return true;
+}
+
 std::string TargetFiles::linkOnTheWay(const std::string& folder) const {
     if (folder.size() <= directory_.size()) return std::string();
     for (size_t end = directory_.size(); end <= folder.size();) {

@@ -54,6 +54,10 @@ public:
     // junction, or empty. `folder` lies below the directory.
     std::string linkOnTheWay(const std::string& folder) const;
 
+    // Rollback of a finished file: it goes, and what it replaced (if this
+    // run moved something aside for it) comes back. False when it stays.
+    bool putBack(const std::string& path);
+
     // The earlier files moved aside, deleted with their folder (the run
     // went through). Files still in use stay.
     void discardAside();

@@ -228,10 +228,6 @@ int runWizard(HINSTANCE instance, const char* commandLine,
         return 0;
     }
 
-    // Made after the record: it waits for a worker still running when the
-    // message loop ends, before the record goes.
-    InstallWorkerThread worker;
-    context.worker = &worker;
     WizardFrame frame(choices, context);
     if (frame.create(instance) == nullptr) {
         debugTrace(services.trace,

@@ -95,6 +95,8 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
     environment.package = context.package;
     environment.languageChoice = languageChoice;
     environment.saveConnection = false;
+    // No one is there to press Retry: a failed run leaves nothing behind.
+    environment.rollBackOnFailure = true;
     environment.keysMadeAtStartup = &playerProfile().createdKeys();
     environment.services = context.install;
     InstallLog* log = context.install.log;

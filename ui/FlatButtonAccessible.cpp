@@ -3,7 +3,6 @@
 #include <oleacc.h>
 
 #include <new>
-#include <string>
 
 #include "core/SystemLibrary.h"
 
@@ -12,40 +11,27 @@ namespace {
 // oleacc is not among the DLLs the setup imports; it comes from the system
 // directory when an accessibility client first asks.
 // The strings handed to the client come from oleaut32, loaded the same way.
-struct Oleacc {
-    using CreateObjectFunction = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
-    using ResultFunction = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
-    using AllocStringFunction = BSTR(WINAPI*)(const OLECHAR*, UINT);
+using CreateObjectFunction = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+using ResultFunction = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+using AllocStringFunction = BSTR(WINAPI*)(const OLECHAR*, UINT);
 
-    Oleacc()
-        : library("oleacc.dll"),
-          strings("oleaut32.dll"),
-          createObject(library.function<CreateObjectFunction>(
-              "CreateStdAccessibleObject")),
-          resultFromObject(
-              library.function<ResultFunction>("LresultFromObject")),
-          allocString(
-              strings.function<AllocStringFunction>("SysAllocStringLen")) {}
+CreateObjectFunction createObject = nullptr;
+ResultFunction resultFromObject = nullptr;
+AllocStringFunction allocString = nullptr;
 
-    bool usable() const {
-        return createObject != nullptr && resultFromObject != nullptr &&
-               allocString != nullptr;
-    }
-
-    SystemLibrary library;
-    SystemLibrary strings;
-    CreateObjectFunction createObject;
-    ResultFunction resultFromObject;
-    AllocStringFunction allocString;
-};
-
-const Oleacc& oleacc() {
-    static Oleacc loaded;
-    return loaded;
-}
-
-BSTR allocString(const wchar_t* text, UINT length) {
-    return oleacc().allocString(text, length);
+// Loaded once, at the first question, and kept for the process's life.
+bool loadOleacc() {
+    if (allocString != nullptr) return true;
+    static SystemLibrary oleacc("oleacc.dll");
+    static SystemLibrary oleaut("oleaut32.dll");
+    createObject =
+        oleacc.function<CreateObjectFunction>("CreateStdAccessibleObject");
+    resultFromObject = oleacc.function<ResultFunction>("LresultFromObject");
+    allocString =
+        createObject != nullptr && resultFromObject != nullptr
+            ? oleaut.function<AllocStringFunction>("SysAllocStringLen")
+            : nullptr;
+    return allocString != nullptr;
 }
 
 // The button's text as a screen reader says it: "&&" is an ampersand, a
@@ -53,18 +39,15 @@ BSTR allocString(const wchar_t* text, UINT length) {
 BSTR spokenName(HWND button) {
     char text[256] = {};
     GetWindowTextA(button, text, sizeof text);
-    std::string spoken;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '&' && *++c == '\0') break;
-        spoken += *c;
+    char* to = text;
+    for (const char* from = text; *from != '\0'; ++from) {
+        if (*from == '&' && *++from == '\0') break;
+        *to++ = *from;
     }
-    const int length = MultiByteToWideChar(CP_ACP, 0, spoken.c_str(),
-                                           int(spoken.size()), nullptr, 0);
-    BSTR name = allocString(nullptr, UINT(length));
-    if (name != nullptr)
-        MultiByteToWideChar(CP_ACP, 0, spoken.c_str(), int(spoken.size()), name,
-                            length);
-    return name;
+    OLECHAR name[256];
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text, int(to - text), name, 256);
+    return allocString(name, UINT(length));
 }
 
 bool isSelf(const VARIANT& child) {
@@ -221,11 +204,10 @@ private:
 }  // namespace
 
 LRESULT flatButtonAccessibleObject(HWND button, WPARAM wParam) {
-    if (!oleacc().usable()) return 0;
+    if (!loadOleacc()) return 0;
     IAccessible* standard = nullptr;
-    if (FAILED(oleacc().createObject(button, OBJID_CLIENT,
-                                     __uuidof(IAccessible),
-                                     reinterpret_cast<void**>(&standard))) ||
+    if (FAILED(createObject(button, OBJID_CLIENT, __uuidof(IAccessible),
+                            reinterpret_cast<void**>(&standard))) ||
         standard == nullptr)
         return 0;
     // The new object owns the standard one from here on.
@@ -235,7 +217,7 @@ LRESULT flatButtonAccessibleObject(HWND button, WPARAM wParam) {
         return 0;
     }
     const LRESULT result =
-        oleacc().resultFromObject(__uuidof(IAccessible), wParam, object);
+        resultFromObject(__uuidof(IAccessible), wParam, object);
     object->Release();
     return result;
 }

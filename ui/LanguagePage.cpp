@@ -66,24 +66,10 @@ void LanguagePage::scaleLogo() {
     HBITMAP shown = static_cast<HBITMAP>(logo_.get());
     GdiObject scaled;
     if (width * 10 > size.bmWidth * 11) {
-        HDC screen = GetDC(logo);
-        HDC from = CreateCompatibleDC(screen);
-        HDC to = CreateCompatibleDC(screen);
-        scaled.reset(CreateCompatibleBitmap(screen, width, height));
-        if (from != nullptr && to != nullptr && scaled) {
-            HGDIOBJ oldFrom = SelectObject(from, logo_.get());
-            HGDIOBJ oldTo = SelectObject(to, scaled.get());
-            SetStretchBltMode(to, HALFTONE);
-            SetBrushOrgEx(to, 0, 0, nullptr);
-            StretchBlt(to, 0, 0, width, height, from, 0, 0, size.bmWidth,
-                       size.bmHeight, SRCCOPY);
-            SelectObject(from, oldFrom);
-            SelectObject(to, oldTo);
-            shown = static_cast<HBITMAP>(scaled.get());
-        }
-        if (from != nullptr) DeleteDC(from);
-        if (to != nullptr) DeleteDC(to);
-        ReleaseDC(logo, screen);
+        // A stretched copy at that size.
+        scaled.reset(CopyImage(logo_.get(), IMAGE_BITMAP, width, height,
+                               LR_COPYRETURNORG));
+        if (scaled) shown = static_cast<HBITMAP>(scaled.get());
     }
     SendMessageA(logo, STM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(shown));

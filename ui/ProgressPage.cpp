@@ -144,6 +144,8 @@ void ProgressPage::onActivate() {
     setItemText(IDC_PROGRESS_INTRO, text(KeyScreen7Part1));
     setItemText(IDC_PROGRESS_OVERALL_LABEL, text(KeyScreen7OverallProgress));
     enableWizard(WizardEnableAll, false);
+    // Cancel stays: it stops the run and undoes it.
+    enableWizard(WizardEnableCancelOnly, true);
     // Files' progress is shown on this page's clock, also during a Retry.
     SetTimer(window(), ShowTimer, ShowIntervalMs, nullptr);
     startOrFail();
@@ -152,8 +154,7 @@ void ProgressPage::onActivate() {
 void ProgressPage::startOrFail() {
     // A worker whose thread cannot start is a failed run: Retry, never a
     // page that waits for a report that will not come.
-    if (!startWorker() &&
-        (context().worker == nullptr || !context().worker->running()))
+    if (!startWorker() && !installWorkerRunning())
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
 }
 
@@ -185,7 +186,7 @@ INT_PTR ProgressPage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_INSTALL_DONE) return FALSE;
     // From here a Retry may start the next run; a close that came while it
     // ran goes first.
-    if (context().worker != nullptr) context().worker->reported();
+    installWorkerReported();
     SendMessageA(GetParent(window()), WM_WIZARD_RUN_ENDED, 0, 0);
     if (lParam != 0)
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
@@ -205,5 +206,5 @@ bool ProgressPage::startWorker() {
     environment.progress = onFileProgress;
     environment.keysMadeAtStartup = &playerProfile().createdKeys();
     environment.services = context().install;
-    return context().worker != nullptr && context().worker->start(environment);
+    return startInstallWorker(environment);
 }

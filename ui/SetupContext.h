@@ -5,7 +5,6 @@
 #include "install/InstallServices.h"
 
 class InstallOptions;
-class InstallWorkerThread;
 #include "lang/LanguageCatalog.h"
 
 class PackageArchive;
@@ -22,8 +21,6 @@ struct SetupContext {
     LanguageCatalog* catalog = nullptr;
     // Folders, boxes, log and trace: the wizard's and its worker's.
     InstallServices install;
-    // The one installation the progress page runs; the frame waits for it.
-    InstallWorkerThread* worker = nullptr;
 };
 
 SetupContext& setupContext();

@@ -1,13 +1,12 @@
 #include "ui/WizardFrame.h"
 
-#include "core/MessageBoxes.h"
-
 #include <cstdlib>
 #include <ctime>
 #include <new>
 #include <string>
 
 #include "core/DebugTrace.h"
+#include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
 #include "install/InstallWorker.h"
 #include "lang/Keys.h"
@@ -269,18 +268,6 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessageA(window(), WM_COMMAND, IDC_FRAME_NEXT, 0);
         return TRUE;
     case WM_WIZARD_ENABLE: enableNavigation(wParam, lParam != 0); return TRUE;
-    case WM_DPICHANGED: {
-        // The size Windows proposes for the new DPI; the dialog manager
-        // scales the children and their template fonts.
-        const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window(), nullptr, proposed->left, proposed->top,
-                     proposed->right - proposed->left,
-                     proposed->bottom - proposed->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        PostMessageA(window(), WM_FRAME_RELAYOUT, 0, 0);
-        return TRUE;
-    }
-    case WM_FRAME_RELAYOUT: placeSeparator(); return TRUE;
     case DM_GETDEFID: {
         // Enter presses the page's default action: Next, or Finished on the
         // last page; none while the button is hidden. The dialog manager
@@ -293,11 +280,11 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_CLOSE:
-        // While the worker runs, ending the program would leave a file half
-        // written: the request is kept (the frame goes on painting and
-        // answering the worker) and acted on when the run has ended.
-        if (context_.worker != nullptr && context_.worker->running()) {
-            closeWhenRunEnds_ = true;
+        // While the worker runs, closing is Cancel: the quit question, and
+        // Yes stops the run, which undoes itself; the frame ends when it
+        // reports. Meanwhile the frame goes on painting and answering it.
+        if (installWorkerRunning()) {
+            if (!endWhenRunEnds_) cancel();
             return TRUE;
         }
         PostMessageA(window(), WM_COMMAND,
@@ -305,12 +292,11 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                      0);
         return TRUE;
     case WM_WIZARD_RUN_ENDED:
-        if (closeWhenRunEnds_) {
-            closeWhenRunEnds_ = false;
-            PostMessageA(
-                window(), WM_COMMAND,
-                choices_.finished ? IDC_FRAME_FINISHED : IDC_FRAME_CANCEL, 0);
-        }
+        if (!endWhenRunEnds_) return TRUE;
+        // The run may have failed before it saw the stop: then it is kept,
+        // and undone here.
+        rollBackFailedInstall();
+        DestroyWindow(window());
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE || helpDirectory_.empty())
@@ -398,7 +384,17 @@ void WizardFrame::cancel() {
         window(), catalogText(context_.catalog, KeyQuitQuery),
         catalogText(context_.catalog, KeyQuitQueryTitle),
         MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND);
-    if (answer == IDYES) DestroyWindow(window());
+    if (answer != IDYES) return;
+    // Quitting undoes the installation: a run going stops before its next
+    // item and undoes itself (the frame ends on its report); a failed run
+    // still on show is undone here.
+    if (installWorkerRunning()) {
+        endWhenRunEnds_ = true;
+        requestInstallStop();
+        return;
+    }
+    rollBackFailedInstall();
+    DestroyWindow(window());
 }
 
 void WizardFrame::finish() {
@@ -426,6 +422,10 @@ void WizardFrame::help() {
 }
 
 void WizardFrame::enableNavigation(WPARAM which, bool enable) {
+    if (which == WizardEnableCancelOnly) {
+        EnableWindow(item(IDC_FRAME_CANCEL), enable ? TRUE : FALSE);
+        return;
+    }
     EnableWindow(item(IDC_FRAME_NEXT), enable ? TRUE : FALSE);
     if (which != WizardEnableAll) return;
     EnableWindow(item(IDC_FRAME_PREVIOUS), enable ? TRUE : FALSE);

@@ -81,7 +81,8 @@ private:
     const SetupContext& context_;
     std::unique_ptr<WizardPage> pages_[WizardPageCount];
     bool pagesCreated_ = false;
-    // A close asked for while the installation ran.
-    bool closeWhenRunEnds_ = false;
+    // Quit was answered Yes while the installation ran: the frame ends when
+    // the stopped run has undone itself and reported.
+    bool endWhenRunEnds_ = false;
     std::string helpDirectory_;
 };

@@ -23,18 +23,14 @@ constexpr UINT WM_WIZARD_NEXT = WM_APP + 3;  // 32771
 // Page -> frame: wParam a WizardEnableTarget, lParam 1 enable or 0 disable.
 constexpr UINT WM_WIZARD_ENABLE = WM_APP + 4;  // 32772
 
-// Frame -> itself, wParam 0, lParam 0: after a move to a monitor of another
-// DPI, once the dialog manager has scaled the children, the frame places
-// again what it places by hand.
-constexpr UINT WM_FRAME_RELAYOUT = WM_APP + 5;  // 32773
-
 // Progress page -> frame, sent as it handles the worker's report (before it
 // acts on it): the run has ended, a close request kept meanwhile is acted on.
 constexpr UINT WM_WIZARD_RUN_ENDED = WM_APP + 6;  // 32774
 
 enum WizardEnableTarget : WPARAM {
-    WizardEnableAll = 0,       // Next, Previous and Cancel
-    WizardEnableNextOnly = 1,  // any non-zero value addresses Next alone
+    WizardEnableAll = 0,         // Next, Previous and Cancel
+    WizardEnableNextOnly = 1,    // Next alone
+    WizardEnableCancelOnly = 2,  // Cancel alone (during the installation)
 };
 
 // Frame or page -> flat button, wParam 0, lParam the colour (0x00BBGGRR).

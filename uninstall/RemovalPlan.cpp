@@ -81,7 +81,7 @@ const char* valueScopeFault(const RecordItem& item) {
         break;
     case RecordRoot::LocalMachine:
         if (keyAtOrBelow(key, RegKeyUninstall) ||
-            keyAtOrBelow(key, RegKeyMachineProduct))
+            keyAtOrBelow(key, RegKeyMediaClient))
             return nullptr;
         if (keyEquals(key, RegKeyRegisteredApplications) &&
             foldPath(item.name) == foldPath(RegisteredApplicationName))
@@ -115,8 +115,9 @@ const char* keyScopeFault(const RecordItem& item) {
         if (keyEquals(key, RegKeyUninstallList) ||
             keyAtOrBelow(key, RegKeyUninstall) ||
             keyEquals(key, RegKeyRegisteredApplications) ||
-            keyEquals(key, RegKeyMachineVendor) ||
-            keyAtOrBelow(key, RegKeyMachineProduct))
+            keyEquals(key, RegKeyClients) ||
+            keyEquals(key, RegKeyMediaClients) ||
+            keyAtOrBelow(key, RegKeyMediaClient))
             return nullptr;
         break;
     case RecordRoot::ClassesRoot:

@@ -14,7 +14,7 @@ bool decodeReference(const uint8_t* content, size_t* position, size_t end,
 
 bool decodeReference16(const uint8_t* content, size_t* position, size_t end,
                        const StringPairList& entities, ReferenceText* result) {
-    return decodeReferenceAt(Source16LE(content, end * 2), position, end,
+    return decodeReferenceAt(Source16(content, end * 2, false), position, end,
                              entities, result);
 }
 

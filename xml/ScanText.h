@@ -215,17 +215,20 @@ private:
 
 // 16-bit content read unit by unit from bytes, so that content at any
 // address (an entry inside the mapped package) is read without alignment
-// assumptions. An odd last byte is not part of any unit.
-template <bool BigEndian>
+// assumptions. An odd last byte is not part of any unit. The byte order is
+// a value, not a type: both orders share one scanner (one copy of it in the
+// setup instead of two), and reading a unit costs the same either way.
 class Source16 {
 public:
     static constexpr bool kNarrow = false;
-    Source16(const uint8_t* bytes, size_t lengthInBytes)
-        : p_(bytes), n_(lengthInBytes / 2) {}
+    Source16(const uint8_t* bytes, size_t lengthInBytes, bool bigEndian)
+        : p_(bytes),
+          n_(lengthInBytes / 2),
+          high_(bigEndian ? 0 : 1),
+          low_(bigEndian ? 1 : 0) {}
     size_t size() const { return n_; }
     uint32_t at(size_t i) const {
-        return BigEndian ? (uint32_t(p_[2 * i]) << 8) | p_[2 * i + 1]
-                         : (uint32_t(p_[2 * i + 1]) << 8) | p_[2 * i];
+        return (uint32_t(p_[2 * i + high_]) << 8) | p_[2 * i + low_];
     }
     bool appendPiece(ByteBuffer& out, size_t from, size_t to) const {
         char* to8 = out.reserve(to - from);
@@ -247,10 +250,9 @@ public:
 private:
     const uint8_t* p_;
     size_t n_;
+    size_t high_;  // offset of a unit's high byte
+    size_t low_;
 };
-
-using Source16LE = Source16<false>;
-using Source16BE = Source16<true>;
 
 // The built-in entity whose name (without the '&' and the ';') has these
 // bytes, the first in its lowest byte (names are 2 to 6 ASCII characters, so

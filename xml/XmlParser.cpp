@@ -626,13 +626,13 @@ int32_t XmlParser::parse(XmlElement& root, const uint8_t* content,
 
 int32_t XmlParser::parse16(XmlElement& root, const uint8_t* content,
                            uint32_t length, int32_t* line, StringArena* arena) {
-    XmlScanner<Source16LE> scanner(root, Source16LE(content, length), arena);
+    XmlScanner<Source16> scanner(root, Source16(content, length, false), arena);
     return scanner.run(line);
 }
 
 int32_t XmlParser::parse16BigEndian(XmlElement& root, const uint8_t* content,
                                     uint32_t length, int32_t* line,
                                     StringArena* arena) {
-    XmlScanner<Source16BE> scanner(root, Source16BE(content, length), arena);
+    XmlScanner<Source16> scanner(root, Source16(content, length, true), arena);
     return scanner.run(line);
 }

@@ -11,6 +11,7 @@
 #include "tools/pack/LintCommand.h"
 #include "tools/pack/PackageBuilder.h"
 #include "tools/pack/PackageFile.h"
+#include "tools/pack/PeImage.h"
 #include "tools/pack/ToolMessages.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr char Name[] = "build";
 constexpr char OptionStub[] = "--stub";
 constexpr char OptionPackage[] = "--package";
 constexpr char OptionNoLint[] = "--no-lint";
+constexpr char OptionStrict[] = "--strict";
 // The package is read back in pieces of this size for its CRC.
 constexpr size_t CrcChunk = 1 << 20;
 
@@ -39,13 +41,33 @@ bool packageCrc(PackageSink& sink, uint64_t start, uint64_t length,
     return true;
 }
 
+// The PE checksum of the finished setup (its field was written as zero),
+// read back in pieces like the CRC.
+bool setupChecksum(PackageSink& sink, uint64_t length, uint32_t* checksum,
+                   std::string* why) {
+    ReadBuffer chunk;
+    if (!chunk.allocate(length < CrcChunk ? size_t(length) : CrcChunk)) {
+        *why = "out of memory";
+        return false;
+    }
+    PeChecksum sum;
+    for (uint64_t at = 0; at < length; at += CrcChunk) {
+        size_t count = length - at < CrcChunk ? size_t(length - at) : CrcChunk;
+        if (!sink.readAt(at, chunk.data(), count, why)) return false;
+        sum.add(chunk.data(), count);
+    }
+    *checksum = sum.finish(length);
+    return true;
+}
+
 }  // namespace
 
 int buildCommand(int argc, char** argv) {
     std::vector<OptionRule> rules = {{"-o", OptionOutput, true},
                                      {nullptr, OptionStub, true},
                                      {nullptr, OptionPackage, true},
-                                     {nullptr, OptionNoLint, false}};
+                                     {nullptr, OptionNoLint, false},
+                                     {nullptr, OptionStrict, false}};
     PackageBuilder::addOptionRules(&rules);
     ArgParser args(rules);
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
@@ -56,6 +78,8 @@ int buildCommand(int argc, char** argv) {
         return reportUsage(Name, "the stub cannot come from standard input");
     const std::string* output = args.value(OptionOutput);
     if (!output || output->empty()) return reportUsage(Name, "missing -o OUT");
+    if (args.has(OptionStrict) && args.has(OptionNoLint))
+        return reportUsage(Name, "--strict needs lint: drop --no-lint");
     const std::string* packagePath = args.value(OptionPackage);
     const std::vector<std::string>& operands = args.operands();
     if (packagePath) {
@@ -107,6 +131,12 @@ int buildCommand(int argc, char** argv) {
                            "already carries a package: give the setup "
                            "program without one as --stub");
 
+    // The stub's checksum would not match the setup: the field is written
+    // as zero and filled in once the whole file is known.
+    PeLayout layout;
+    const bool isPe = readPeLayout(stub.data(), stub.size(), &layout);
+    if (isPe) std::memset(stub.data() + layout.checksumAt, 0, 4);
+
     OutputFile out;
     if (!out.open(*output, &why)) return reportFault(*output, why);
     if (!out.writeAt(0, stub.data(), stub.size(), &why))
@@ -151,12 +181,24 @@ int buildCommand(int argc, char** argv) {
                      &why))
         return reportFault(*output, why);
 
+    if (isPe) {
+        uint32_t checksum = 0;
+        uint8_t field[4];
+        if (!setupChecksum(out, total, &checksum, &why))
+            return reportFault(*output, why);
+        for (int i = 0; i < 4; ++i) field[i] = uint8_t(checksum >> (8 * i));
+        if (!out.writeAt(layout.checksumAt, field, sizeof field, &why))
+            return reportFault(*output, why);
+    }
+
     // What lint calls an error would reach the user: the setup is checked
     // as written, before it replaces anything.
     if (!args.has(OptionNoLint)) {
         // The trailer must end the file for the setup to find it.
         if (!out.setLength(total, &why)) return reportFault(*output, why);
-        int checked = lintBuiltSetup(out.temporaryPath(), *output);
+        int checked =
+            lintBuiltSetup(out.temporaryPath(), *output, uint32_t(stub.size()),
+                           args.has(OptionStrict));
         if (checked != ExitOk) return checked;
     }
     if (!out.commit(total, &why)) return reportFault(*output, why);

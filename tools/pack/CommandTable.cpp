@@ -63,6 +63,7 @@ const char BuildDetails[] =
     "  -o, --output OUT   the setup to write (replaced only on success;\n"
     "                     \"-\" writes it to standard output)\n"
     "  --no-lint          build even when lint finds errors\n"
+    "  --strict           refuse on lint's warnings too (a release gate)\n"
     "  --level, --manifest, --jobs   as for pack\n";
 
 const char ListDetails[] =
@@ -85,7 +86,12 @@ const char CatDetails[] =
     "Writes to standard output exactly the bytes the setup loads for the\n"
     "entry NAME (the last entry of that name, compared byte for byte). A\n"
     "NAME without its leading \"/\" finds the entry with it; \"#N\" is the\n"
-    "numbered entry that list shows as #N. FILE \"-\" reads standard input.\n";
+    "numbered entry that list shows as #N. FILE \"-\" reads standard input.\n"
+    "A binary entry (control bytes other than tab and line ends) is not\n"
+    "written to a terminal: redirect standard output or give -o.\n"
+    "\n"
+    "  -o, --output OUT   write the entry to OUT instead (replaced only on\n"
+    "                     success)\n";
 
 const char VerifyDetails[] =
     "Checks the trailer and the CRC (a setup), the directory, and that every\n"
@@ -93,11 +99,14 @@ const char VerifyDetails[] =
     "inflates to exactly its unpacked size. Entries whose stored bytes\n"
     "overlap are a fault (the packer never writes them). Prints \"ok: N\n"
     "entries, B bytes\" (N directory entries, B the length of the package\n"
-    "itself, without the program and the trailer) or names the first fault.\n"
+    "itself, without the program and the trailer; nothing with -q) or names\n"
+    "the first fault. A setup whose PE checksum is set but does not match\n"
+    "the file gets a warning on stderr (build fills it in).\n"
     "A bare package has no CRC to check. FILE \"-\" reads standard input.\n"
     "\n"
     "  --json   one JSON document: {\"file\", \"ok\": true, \"kind\",\n"
-    "           \"entries\", \"bytes\"} or {\"file\", \"ok\": false, "
+    "           \"entries\", \"bytes\", and for a setup \"checksum\": \"ok\",\n"
+    "           \"none\" or \"mismatch\"} or {\"file\", \"ok\": false, "
     "\"fault\"}\n";
 
 const char ExtractDetails[] =
@@ -129,8 +138,11 @@ const char LintDetails[] =
     "(\":LINE\" where the finding has a line). Warnings also name an \"&\"\n"
     "the setup drops quietly: an undefined entity reference, a bare \"&\".\n"
     "Exit 1 when something would show the user an error box or a key in\n"
-    "place of a text; exit 0 with warnings only. `build` runs these checks\n"
-    "and refuses on an error.\n"
+    "place of a text; exit 0 with warnings only. Errors also name each file\n"
+    "the setup would point at (a link, the uninstall or Run entry, the\n"
+    "finish page, a file type's command, a companion installer the install\n"
+    "options run) that the package does not carry. `build` runs these\n"
+    "checks and refuses on an error. -q leaves out the warnings.\n"
     "\n"
     "  --strict   exit 1 on warnings too (a release gate)\n"
     "  --json     one JSON object per finding and line: {\"file\", \"line\"\n"
@@ -141,16 +153,16 @@ const ToolCommand Commands[] = {
      "pack DIR -o OUT [--level N] [--manifest FILE] [--jobs N]",
      "write a package of the files below DIR", PackDetails},
     {"build", buildCommand,
-     "build --stub STUB (DIR | --package FILE) -o OUT [--no-lint] [pack "
-     "options]",
+     "build --stub STUB (DIR | --package FILE) -o OUT [--no-lint | --strict] "
+     "[pack options]",
      "write a setup: STUB, a package and its trailer", BuildDetails},
     {"list", listCommand, "list [-l | --json] FILE",
      "list the entries of a setup or package", ListDetails},
-    {"cat", catCommand, "cat FILE NAME", "write one entry to standard output",
-     CatDetails},
+    {"cat", catCommand, "cat FILE NAME [-o OUT]",
+     "write one entry to standard output", CatDetails},
     {"verify", verifyCommand, "verify [--json] FILE",
      "check trailer, CRC, directory and every entry", VerifyDetails},
-    {"extract", extractCommand, "extract FILE -C DIR [PREFIX]",
+    {"extract", extractCommand, "extract FILE -C DIR [PREFIX] [--allow-shared]",
      "write the named entries below DIR", ExtractDetails},
     {"xml", xmlCommand, "xml FILE", "show how the setup reads an XML document",
      XmlDetails},

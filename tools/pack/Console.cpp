@@ -19,6 +19,14 @@ bool stderrIsTerminal() {
 #endif
 }
 
+bool stdoutIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(fileno(stdout)) != 0;
+#endif
+}
+
 void setBinaryStdout() {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);

@@ -5,6 +5,8 @@ namespace console {
 
 // Whether stderr is a terminal: progress bars are drawn only then.
 bool stderrIsTerminal();
+// Whether stdout is a terminal: cat writes no binary bytes to one.
+bool stdoutIsTerminal();
 // Standard output carries entry bytes unchanged (no CR/LF translation on
 // Windows).
 void setBinaryStdout();

@@ -16,6 +16,9 @@
 #include "core/Handles.h"
 #define getpid _getpid
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <unistd.h>
 #endif
@@ -90,7 +93,44 @@ std::FILE* openForReading(const fs::path& path) {
 #endif
 }
 
+// A named input is a file: a FIFO, a device or a socket is refused at once.
+// The open does not wait for a FIFO's writer (it would hang before the
+// check); standard input ("-") is the way to give a stream.
+std::FILE* openFileForReading(const fs::path& path, std::string* why) {
+#ifdef _WIN32
+    std::FILE* file = openForReading(path);
+    if (!file) *why = std::string("cannot open: ") + std::strerror(errno);
+    return file;
+#else
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        *why = std::string("cannot open: ") + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        *why = notAFile();
+        return nullptr;
+    }
+    // Reads block as usual from here on.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        *why = std::string("cannot open: ") + std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+#endif
+}
+
 }  // namespace
+
+std::string notAFile() {
+    return "not a regular file (a FIFO, a device or a socket): name a file, "
+           "or give \"-\" for standard input";
+}
 
 bool readWholeFile(const fs::path& path, std::vector<uint8_t>* bytes,
                    std::string* why) {
@@ -107,12 +147,9 @@ bool readWholeFile(const fs::path& path, std::vector<uint8_t>* bytes,
         *why = "file of 4 GiB or more";
         return false;
     }
-    std::FILE* file = standardInput ? stdin : openForReading(path);
+    std::FILE* file = standardInput ? stdin : openFileForReading(path, why);
     if (standardInput) console::setBinaryStdin();
-    if (!file) {
-        *why = std::string("cannot open: ") + std::strerror(errno);
-        return false;
-    }
+    if (!file) return false;
     bool ok = true;
     // A file of known size is read into a buffer of that size; standard
     // input, or a file that grows while it is read, in further chunks until
@@ -249,7 +286,27 @@ bool OutputFile::open(const std::string& target, std::string* why) {
         return false;
     }
     std::string base = target;
-    if (toStandardOutput()) {
+    inPlace_ = false;
+#ifndef _WIN32
+    // A rename would put a regular file in place of a device node or of a
+    // FIFO somebody reads: those are written through (as a shell's ">"
+    // does), a disk or a socket is refused.
+    struct stat status;
+    if (!toStandardOutput() && ::stat(target.c_str(), &status) == 0) {
+        if (S_ISBLK(status.st_mode)) {
+            *why =
+                "is a block device: a setup goes to a file, never over a "
+                "disk";
+            return false;
+        }
+        if (S_ISSOCK(status.st_mode)) {
+            *why = "is a socket: write to a file, or to \"-\"";
+            return false;
+        }
+        inPlace_ = S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
+    }
+#endif
+    if (toStandardOutput() || inPlace_) {
         fs::path temporaryFolder = fs::temp_directory_path(ec);
         if (ec) {
             *why = "no temporary folder for standard output: " + ec.message();
@@ -348,33 +405,58 @@ bool OutputFile::setLength(uint64_t length, std::string* why) {
     return true;
 }
 
-bool OutputFile::commit(uint64_t length, std::string* why) {
-    if (!setLength(length, why)) return false;
-    if (toStandardOutput()) {
-        // Copied out in pieces, so that memory stays small for any size.
-        std::FILE* file = openForReading(fs::path(temporary_));
-        ReadBuffer chunk;
-        bool ok = file != nullptr && chunk.allocate(ReadChunk);
-        bool written = ok;
-        console::setBinaryStdout();
-        while (ok && written) {
-            size_t got = std::fread(chunk.data(), 1, ReadChunk, file);
-            written =
-                got == 0 || std::fwrite(chunk.data(), 1, got, stdout) == got;
-            if (got < ReadChunk) {
-                ok = !std::ferror(file);
-                break;
-            }
-        }
-        if (file) std::fclose(file);
-        discard();
-        if (!ok || !written || std::fflush(stdout) != 0) {
-            *why = ok ? "cannot write to standard output"
-                      : "cannot read the partial file back";
+// The finished file copied in pieces (memory stays small for any size) to
+// standard output, or through the FIFO or device the target is.
+bool OutputFile::copyOut(std::string* why) {
+    std::FILE* sink = stdout;
+    if (inPlace_) {
+#ifndef _WIN32
+        // Never created or cut: the node must still be there.
+        int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        sink = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (!sink && fd >= 0) ::close(fd);
+#endif
+        if (!sink) {
+            *why =
+                std::string("cannot open for writing: ") + std::strerror(errno);
+            discard();
             return false;
         }
-        return true;
+    } else {
+        console::setBinaryStdout();
     }
+    std::FILE* file = openForReading(fs::path(temporary_));
+    ReadBuffer chunk;
+    bool ok = file != nullptr && chunk.allocate(ReadChunk);
+    bool written = ok;
+    int writeError = 0;
+    while (ok && written) {
+        size_t got = std::fread(chunk.data(), 1, ReadChunk, file);
+        written = got == 0 || std::fwrite(chunk.data(), 1, got, sink) == got;
+        if (!written) writeError = errno;
+        if (got < ReadChunk) {
+            ok = !std::ferror(file);
+            break;
+        }
+    }
+    if (file) std::fclose(file);
+    discard();
+    bool flushed = inPlace_ ? std::fclose(sink) == 0 : std::fflush(sink) == 0;
+    if (written && !flushed) writeError = errno;
+    if (ok && written && flushed) return true;
+    if (!ok) {
+        *why = "cannot read the partial file back";
+    } else if (inPlace_) {
+        *why = std::string("cannot write: ") + std::strerror(writeError);
+    } else {
+        *why = "cannot write to standard output";
+    }
+    return false;
+}
+
+bool OutputFile::commit(uint64_t length, std::string* why) {
+    if (!setLength(length, why)) return false;
+    if (toStandardOutput() || inPlace_) return copyOut(why);
     std::error_code ec;
     fs::rename(fs::path(temporary_), fs::path(target_), ec);
     if (ec) {

@@ -107,13 +107,18 @@ public:
     // The temporary file, complete once written: read back before commit().
     const std::string& temporaryPath() const { return temporary_; }
     bool toStandardOutput() const { return target_ == StandardStreamName; }
+    // The target is a FIFO or a character device: written through, never
+    // replaced.
+    bool inPlace() const { return inPlace_; }
 
 private:
     bool seekTo(uint64_t offset, std::string* why);
     bool reopen(std::string* why);
     void discard();
+    bool copyOut(std::string* why);
 
     ByteStream stream_;
+    bool inPlace_ = false;
     std::string target_;
     std::string temporary_;
 };
@@ -121,6 +126,9 @@ private:
 // Writes the parts one after the other to `target` through an OutputFile.
 // ExitOk, or ExitFault after reporting the fault on stderr.
 int writeOutput(const std::string& target, const std::vector<ByteSpan>& parts);
+
+// Why a named input that is a FIFO, a device or a socket is refused.
+std::string notAFile();
 
 // A message when the folder an output would go to does not exist, or empty.
 std::string missingOutputFolder(const std::string& target);

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
+#include "core/ByteStream.h"
 #include "package/PackageArchive.h"
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
@@ -89,11 +91,18 @@ std::string findingJson(const LintFinding& finding) {
     return text;
 }
 
+// -q keeps quiet about warnings, unless --strict makes them faults.
+bool shown(const LintFinding& finding, bool strict) {
+    return finding.severity == LintFinding::Error || strict ||
+           verbosity() != Verbosity::Quiet;
+}
+
 }  // namespace
 
 // Prints one line per finding on stdout (with --json one JSON object per
 // line). Exit 1 when a finding is an error (a box or a key the user would
-// see), or with --strict any finding at all; 0 otherwise.
+// see), or with --strict any finding at all; 0 otherwise. With -q only what
+// fails the run is printed.
 int lintCommand(int argc, char** argv) {
     ArgParser args({{nullptr, OptionManifest, true},
                     {nullptr, OptionStrict, false},
@@ -117,7 +126,9 @@ int lintCommand(int argc, char** argv) {
     PackageLint lint(package.archive());
     lint.run();
     bool asJson = args.has(OptionJson);
+    bool strict = args.has(OptionStrict);
     for (const LintFinding& finding : lint.findings()) {
+        if (!shown(finding, strict)) continue;
         std::printf("%s\n", asJson ? findingJson(finding).c_str()
                                    : formatFinding(finding).c_str());
     }
@@ -125,26 +136,40 @@ int lintCommand(int argc, char** argv) {
         return reportFault("standard output", "cannot write");
     }
     if (lint.hasErrors()) return ExitFault;
-    return args.has(OptionStrict) && lint.hasWarnings() ? ExitFault : ExitOk;
+    return strict && lint.hasWarnings() ? ExitFault : ExitOk;
 }
 
-int lintBuiltSetup(const std::string& path, const std::string& output) {
-    PackageFile file;
-    std::string fault;
-    if (!file.open(path, &fault)) return reportFault(output, fault);
-    PackageLint lint(file.archive());
+int lintBuiltSetup(const std::string& path, const std::string& output,
+                   uint32_t packageAt, bool strict) {
+    // Read through a file stream from the package on: lint loads the
+    // directory and the entries it checks, never the whole setup (its
+    // trailer and CRC were written just now).
+    ByteStream stream;
+    if (!stream.openFile(path.c_str(), StreamFlagsReadShared) ||
+        stream.seek(int32_t(packageAt), SeekBegin) != packageAt)
+        return reportFault(output, "the setup cannot be read back for lint");
+    DirectoryFault why;
+    std::unique_ptr<PackageArchive> archive(
+        PackageArchive::openArchive(stream, &why));
+    if (!archive)
+        return reportFault(output, "the package cannot be read back for lint");
+    PackageLint lint(*archive);
     lint.run();
     int errors = 0;
+    int warnings = 0;
     for (const LintFinding& finding : lint.findings()) {
-        if (finding.severity == LintFinding::Error) ++errors;
-        if (finding.severity == LintFinding::Error ||
-            verbosity() != Verbosity::Quiet)
+        ++(finding.severity == LintFinding::Error ? errors : warnings);
+        if (shown(finding, strict))
             std::fprintf(stderr, "%s\n", formatFinding(finding).c_str());
     }
-    if (errors == 0) return ExitOk;
-    return reportFault(
-        output,
-        "not built: lint found " + std::to_string(errors) +
-            (errors == 1 ? " error" : " errors") + " the user would see; fix " +
-            (errors == 1 ? "it" : "them") + ", or build anyway with --no-lint");
+    int faults = errors + (strict ? warnings : 0);
+    if (faults == 0) return ExitOk;
+    std::string found =
+        strict ? std::to_string(faults) +
+                     (faults == 1 ? " finding" : " findings") + " (--strict)"
+               : std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+                     " the user would see";
+    return reportFault(output, "not built: lint found " + found + "; fix " +
+                                   (faults == 1 ? "it" : "them") +
+                                   ", or build anyway with --no-lint");
 }

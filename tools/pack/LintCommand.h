@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 int lintCommand(int argc, char** argv);
 
 // The lint of `build`: checks the setup just written to `path` (not yet in
-// place) and prints what it finds on stderr. ExitOk when nothing is an
-// error; otherwise ExitFault after saying that `output` was not built.
-int lintBuiltSetup(const std::string& path, const std::string& output);
+// place), whose package begins at `packageAt`, and prints what it finds on
+// stderr. ExitOk when nothing is an
+// error (with `strict`, when nothing is found at all); otherwise ExitFault
+// after saying that `output` was not built.
+int lintBuiltSetup(const std::string& path, const std::string& output,
+                   uint32_t packageAt, bool strict);

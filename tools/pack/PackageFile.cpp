@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "package/Crc.h"
 #include "package/LittleEndian.h"
 #include "package/PackageWriter.h"
 #include "tools/pack/FileIO.h"
+#include "tools/pack/PeImage.h"
 #include "tools/pack/ToolMessages.h"
 
 namespace fs = std::filesystem;
@@ -21,11 +23,34 @@ bool startsWithMagic(const uint8_t* base, uint32_t size) {
            std::memcmp(base, PackageMagicV1, PackageMagicSize) == 0;
 }
 
+// Whether the trailer magic at `at` begins a whole trailer whose package lies
+// in front of it with the CRC the trailer states: a setup's own trailer, not
+// one of the copies of the magic that the setup program itself holds.
+bool isTrailerAt(const uint8_t* base, uint32_t size, uint32_t at) {
+    if (uint64_t(at) + TrailerSize > size) return false;
+    uint32_t length = le32(base + at + TrailerMagicSize);
+    uint32_t stored = le32(base + at + TrailerMagicSize + 4);
+    if (length > at || !startsWithMagic(base + at - length, length))
+        return false;
+    uint32_t crc = CrcInitial;
+    crcUpdate(&crc, base + at - length, length);
+    return crc == stored;
+}
+
 // Words the fault after the locator has refused the file, from what the
 // locator itself found (so a signed setup's certificate table is known).
 std::string describeMissingPackage(const PackageLocation& location,
                                    const uint8_t* base, uint32_t size) {
     if (size <= TrailerSize) return "too short for a setup or a package";
+    // Whatever a search of the rest meets (the program holds the trailer's
+    // magic too), a program whose own sections run past the end was cut.
+    PeLayout layout;
+    const bool isProgram = readPeLayout(base, size, &layout);
+    if (isProgram && size < layout.imageEnd)
+        return "the file ends inside its program: cut short? (the program's "
+               "sections reach to byte " +
+               std::to_string(layout.imageEnd) + ", the file has " +
+               std::to_string(size) + ")";
     switch (location.fault) {
     case LocateFault::LengthTooLarge:
         return "trailer gives a package length of " +
@@ -51,7 +76,9 @@ std::string describeMissingPackage(const PackageLocation& location,
     // A trailer further from the end than the setup looks: something was
     // appended to a setup.
     for (uint32_t d = window; d + TrailerSize <= size; ++d) {
-        if (std::memcmp(base + (size - d), TrailerMagic, TrailerMagicSize) == 0)
+        if (std::memcmp(base + (size - d), TrailerMagic, TrailerMagicSize) ==
+                0 &&
+            isTrailerAt(base, size, size - d))
             return "no package: its \"LyrentaInstaller\" trailer ends " +
                    std::to_string(d - TrailerSize) +
                    " bytes before the end of the file, and the setup looks "
@@ -67,6 +94,17 @@ std::string describeMissingPackage(const PackageLocation& location,
         return "no package: the trailer at its end is damaged (its magic is "
                "not \"LyrentaInstaller\")";
     // A program without a trailer: a bare stub, or a setup that lost its end.
+    // Its headers say where the program's own bytes end, whatever strings
+    // the program holds.
+    if (isProgram) {
+        if (size > layout.imageEnd)
+            return "the file ends before its trailer: cut short? (" +
+                   std::to_string(size - layout.imageEnd) +
+                   " bytes follow the program, and no \"LyrentaInstaller\" "
+                   "trailer ends them)";
+        return "this is a setup stub without a package: build one with `" +
+               std::string(ToolName) + " build --stub STUB DIR -o SETUP`";
+    }
     if (size >= 2 && base[0] == 'M' && base[1] == 'Z') {
         const uint8_t* end = base + size;
         for (const uint8_t* at = base; at + PackageMagicSize <= end; ++at) {
@@ -157,6 +195,12 @@ bool PackageFile::mapFile(const std::string& path, std::string* fault) {
     }
     if (fs::is_directory(status)) {
         *fault = "is a directory";
+        return false;
+    }
+    // A FIFO would hold the open until somebody writes to it, and none of
+    // these can be mapped.
+    if (!fs::is_regular_file(status)) {
+        *fault = notAFile();
         return false;
     }
     uintmax_t size = fs::file_size(fs::path(path), ec);

@@ -43,6 +43,9 @@ public:
 
     Kind kind() const { return kind_; }
     PackageArchive& archive() { return *archive_; }
+    // The whole file as read: program, package and trailer.
+    const uint8_t* fileBytes() const { return base_; }
+    uint32_t fileSize() const { return size_; }
     const uint8_t* packageBytes() const { return package_; }
     uint32_t packageLength() const { return length_; }
 

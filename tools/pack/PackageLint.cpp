@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "core/ByteStream.h"
 #include "core/TextString.h"
+#include "install/PayloadNames.h"
+#include "install/RegistryNames.h"
 #include "lang/Keys.h"
 #include "lang/LanguageDiscoveryObserver.h"
 #include "lang/PackageLanguageCatalog.h"
@@ -91,7 +96,89 @@ bool endsWithNoCase(const std::string& text, const char* suffix) {
     return true;
 }
 
+// A file below the destination that the installed setup points at whether
+// or not the package carries it, and what points at it.
+struct NamedFile {
+    const char* file;  // below the destination, "\\" between folders
+    const char* namedBy;
+    const char* option;  // the install option that must be on; null: always
+};
+
+const NamedFile namedFiles[] = {
+    {PlayerExecutable,
+     "the links \"Lyrenta.lnk\" and \"Start Lyrenta.lnk\", the file types' "
+     "commands and the finish page's \"Run Lyrenta now\"",
+     nullptr},
+    {ReadmeFile, "the link \"Lyrenta Readme Info.lnk\"", nullptr},
+    {WhatsNewFile, "the link \"What's New in Lyrenta.lnk\"", nullptr},
+    {HotkeysFile, "the link \"Lyrenta Hotkeys.lnk\"", nullptr},
+    {CommandLineFile, "the link \"Lyrenta Commandline.lnk\"", nullptr},
+    {UninstallExecutable,
+     "the uninstall entry and the link \"Uninstall Lyrenta.lnk\"", nullptr},
+    {QuickStartExecutable, "the Run entry \"LyrentaQuickStart\"", nullptr},
+    {WmaRuntimeInstaller,
+     "the install option \"wma\", which runs it after the files are "
+     "installed",
+     OptionsAttrWma},
+    {DrmComponentInstaller,
+     "the install option \"saf\", which runs it after the files are "
+     "installed",
+     OptionsAttrSaf},
+};
+
+// The entry that installs as FILE below the destination.
+std::string payloadEntryFor(const char* file) {
+    std::string entry = PayloadPrefix;
+    for (const char* p = file; *p != '\0'; ++p) entry += *p == '\\' ? '/' : *p;
+    return entry;
+}
+
+std::string foldedCase(const std::string& text) {
+    std::string folded;
+    for (char c : text)
+        folded += char(asciiLower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
 }  // namespace
+
+// The files the setup will point at, with what points at each, in the
+// order they are first named.
+class PackageLint::NamedFiles {
+public:
+    explicit NamedFiles(PackageArchive& archive) {
+        // Only "/files/" itself is matched case-sensitively; Windows finds
+        // the file below it whatever its letter case.
+        for (const PackageEntry& entry : archive.directory()->entries) {
+            if (!entry.isNumbered() &&
+                entry.name.compare(0, PayloadPrefixLength, PayloadPrefix) == 0)
+                carried_.insert(PayloadPrefix + foldedCase(entry.name.substr(
+                                                    PayloadPrefixLength)));
+        }
+    }
+
+    void name(const char* file, const std::string& by) {
+        std::string entry = payloadEntryFor(file);
+        if (carried_.count(PayloadPrefix +
+                           foldedCase(entry.substr(PayloadPrefixLength))))
+            return;
+        for (auto& missing : missing_) {
+            if (missing.first == entry) {
+                missing.second += "; " + by;
+                return;
+            }
+        }
+        missing_.push_back({entry, by});
+    }
+
+    const std::vector<std::pair<std::string, std::string>>& missing() const {
+        return missing_;
+    }
+
+private:
+    std::set<std::string> carried_;
+    std::vector<std::pair<std::string, std::string>> missing_;
+};
 
 std::string formatFinding(const LintFinding& finding) {
     return withoutControls(
@@ -225,7 +312,22 @@ void PackageLint::run() {
     checkInstallOptions();
     checkReferences();
     InstallOptions options(archive_);
+    NamedFiles named(archive_);
+    for (const NamedFile& file : namedFiles) {
+        if (file.option == nullptr || options.isYes(file.option))
+            named.name(file.file, file.namedBy);
+    }
+    checkLanguages(options, named);
+    for (const auto& missing : named.missing()) {
+        add(LintFinding::Error, missing.first,
+            "not in the package, but the setup points at it: " +
+                missing.second);
+    }
+}
 
+// Each language the setup offers, as the user who picks it would see it.
+void PackageLint::checkLanguages(const InstallOptions& options,
+                                 NamedFiles& named) {
     SilentBoxes boxes;
     Discovery discovery(*this);
     PackageLanguageCatalog catalog(archive_, boxes, &discovery);
@@ -306,6 +408,11 @@ void PackageLint::run() {
                     lack + ": the key is shown in place of its text");
             }
         }
+
+        const char* readme = catalog.lookup(KeyReadmeName, true);
+        if (readme != nullptr && readme != KeyReadmeName && readme[0] != '\0')
+            named.name(readme, name + "'s finish page (\"" + KeyReadmeName +
+                                   "\"), which opens it when asked to");
 
         const char* license = catalog.licenseEntryName();
         if (!archive_.entryExists(license)) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class InstallOptions;
 class PackageArchive;
 
 // One thing lint found. An error is what the setup would show the user as
@@ -25,7 +26,9 @@ std::string formatFinding(const LintFinding& finding);
 // team should hear about before it ships: language files that do not parse,
 // languages offered twice, installer keys a language lacks or defines twice,
 // templates the installer cannot fill, licences and help pages that are
-// named but not carried, entry names Windows cannot create or that differ
+// named but not carried, files below the destination that a link, a
+// registry entry or a finishing action points at but the package does not
+// carry, entry names Windows cannot create or that differ
 // only in letter case, and an install options document that is missing or
 // does not parse.
 class PackageLint {
@@ -44,10 +47,12 @@ public:
 
 private:
     class Discovery;
+    class NamedFiles;
 
     void checkEntryNames();
     void checkInstallOptions();
     void checkReferences();
+    void checkLanguages(const InstallOptions& options, NamedFiles& named);
     void add(LintFinding::Severity severity, const std::string& subject,
              const std::string& message, int line = 0);
 

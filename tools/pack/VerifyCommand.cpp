@@ -5,7 +5,9 @@
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
 #include "tools/pack/Json.h"
+#include "package/LittleEndian.h"
 #include "tools/pack/PackageFile.h"
+#include "tools/pack/PeImage.h"
 #include "tools/pack/ProgressBar.h"
 #include "tools/pack/ToolMessages.h"
 
@@ -30,6 +32,20 @@ std::string loadFault(const PackageEntry& entry, uint32_t packageLength) {
         return "does not inflate to its unpacked size of " +
                std::to_string(entry.unpackedSize) + " bytes";
     return "cannot be read";
+}
+
+// "ok", "none" (the header carries 0: nothing to check) or "mismatch" for
+// a setup's PE checksum; "" for a bare package.
+std::string checksumState(const PackageFile& file, uint32_t* stored,
+                          uint32_t* computed) {
+    PeLayout layout;
+    if (file.kind() != PackageFile::Setup ||
+        !readPeLayout(file.fileBytes(), file.fileSize(), &layout))
+        return std::string();
+    *stored = le32(file.fileBytes() + layout.checksumAt);
+    if (*stored == 0) return "none";
+    *computed = computePeChecksum(file.fileBytes(), file.fileSize(), layout);
+    return *stored == *computed ? "ok" : "mismatch";
 }
 
 }  // namespace
@@ -81,14 +97,31 @@ int verifyCommand(int argc, char** argv) {
         bar.update(done, i + 1);
     }
     bar.finish();
+    // A checksum that does not match is no reason to refuse the setup
+    // (Windows checks it only for drivers), but it says the file changed
+    // after it was built, or that it was built without filling it in.
+    uint32_t stored = 0, computed = 0;
+    const std::string checksum = checksumState(file, &stored, &computed);
+    if (checksum == "mismatch" && verbosity() != Verbosity::Quiet) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "warning: the PE checksum in its header (0x%08x) does "
+                      "not match the file (0x%08x)",
+                      unsigned(stored), unsigned(computed));
+        std::fprintf(stderr, "%s: %s\n", ToolName,
+                     withoutControls(path + ": " + text).c_str());
+    }
     if (asJson)
         std::printf(
             "{\"file\":%s,\"ok\":true,\"kind\":\"%s\",\"entries\":%u,"
-            "\"bytes\":%u}\n",
+            "\"bytes\":%u%s}\n",
             json::quote(path).c_str(),
             file.kind() == PackageFile::Setup ? "setup" : "package",
-            unsigned(entries.size()), unsigned(file.packageLength()));
-    else
+            unsigned(entries.size()), unsigned(file.packageLength()),
+            checksum.empty()
+                ? ""
+                : (",\"checksum\":" + json::quote(checksum)).c_str());
+    else if (verbosity() != Verbosity::Quiet)
         std::printf("ok: %u entries, %u bytes\n", unsigned(entries.size()),
                     unsigned(file.packageLength()));
     if (std::fflush(stdout) != 0)

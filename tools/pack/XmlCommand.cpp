@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,12 @@ int xmlCommand(int argc, char** argv) {
         if (input.empty() ||
             !stream.attachMemory(input.data(), uint32_t(input.size()), nullptr))
             return reportFault(path, "empty input: no document");
+    } else if (std::error_code ec; !std::filesystem::is_regular_file(
+                   std::filesystem::status(path, ec))) {
+        // Checked before the open, which would wait for a FIFO's writer.
+        return reportFault(path, std::filesystem::exists(path, ec)
+                                     ? notAFile()
+                                     : "cannot open");
     } else if (!stream.openFile(path.c_str(), StreamFlagsReadShared)) {
         // The setup would go on and report "out of memory" for a file it
         // cannot open; the tool says what really happened.

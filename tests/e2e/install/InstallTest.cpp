@@ -125,7 +125,7 @@ protected:
     // and in "Open with" of each type it was given.
     void expectDefaultAppsRegistration() {
         constexpr char Capabilities[] =
-            "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities";
+            "SOFTWARE\\Clients\\Media\\Lyrenta\\Capabilities";
         EXPECT_EQ(registryBytes(HKEY_LOCAL_MACHINE,
                                 "SOFTWARE\\RegisteredApplications", "Lyrenta"),
                   withNul(Capabilities));
@@ -556,10 +556,11 @@ TEST_F(InstallTest, ReadOnlyFileAsksAgainOnRetry) {
             return true;
         case RetryShown:
             if (!IsWindowVisible(retry)) return true;
+            // Previous and Next stay locked; Cancel would undo the run.
             othersDisabled =
                 !IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_NEXT)) &&
                 !IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_PREVIOUS)) &&
-                !IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_CANCEL));
+                IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_CANCEL));
             PostMessageA(retry, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
             PostMessageA(retry, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
             step = SecondQuestion;

@@ -126,7 +126,7 @@ std::map<std::string, std::string> snapshot() {
     // Default Apps' list of programs and the player's capabilities.
     dumpKey("HKLM", HKEY_LOCAL_MACHINE, "SOFTWARE\\RegisteredApplications",
             &all);
-    dumpKey("HKLM", HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrelworks", &all);
+    dumpKey("HKLM", HKEY_LOCAL_MACHINE, "SOFTWARE\\Clients", &all);
     // The classes: every top-level name (a ProgID left behind shows), and
     // whole the extensions and the keys the installation writes into; the
     // COM registrations below are the system's.

@@ -134,32 +134,6 @@ std::vector<HWND> shownControls(HWND frame, HWND page) {
     return shown.windows;
 }
 
-// Empty when every control on show lies inside the picture and has
-// painted something other than the bare dialog face there; else what is
-// missing.
-std::string missingControl(HWND frame, HWND page, const CapturedImage& image) {
-    RECT origin;
-    GetWindowRect(frame, &origin);
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    for (HWND control : shownControls(frame, page)) {
-        RECT place;
-        GetWindowRect(control, &place);
-        OffsetRect(&place, -origin.left, -origin.top);
-        const std::string name = className(control) + " " +
-                                 std::to_string(GetDlgCtrlID(control)) + " \"" +
-                                 windowText(control) + "\"";
-        if (place.left < 0 || place.top < 0 || place.right > image.width() ||
-            place.bottom > image.height())
-            return name + " lies outside the window";
-        bool painted = false;
-        for (int y = place.top; y < place.bottom && !painted; ++y)
-            for (int x = place.left; x < place.right && !painted; ++x)
-                painted = image.pixel(x, y) != face;
-        if (!painted) return name + " is not painted";
-    }
-    return std::string();
-}
-
 // The letter a control's text marks with "&" ("&&" is an ampersand), as
 // the key to press with Alt; 0 when there is none.
 WORD mnemonicKey(HWND control) {
@@ -210,6 +184,29 @@ bool waitFor(const std::function<bool()>& done,
 }
 
 }  // namespace
+
+std::string missingControl(HWND frame, HWND page, const CapturedImage& image) {
+    RECT origin;
+    GetWindowRect(frame, &origin);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    for (HWND control : shownControls(frame, page)) {
+        RECT place;
+        GetWindowRect(control, &place);
+        OffsetRect(&place, -origin.left, -origin.top);
+        const std::string name = className(control) + " " +
+                                 std::to_string(GetDlgCtrlID(control)) + " \"" +
+                                 windowText(control) + "\"";
+        if (place.left < 0 || place.top < 0 || place.right > image.width() ||
+            place.bottom > image.height())
+            return name + " lies outside the window";
+        bool painted = false;
+        for (int y = place.top; y < place.bottom && !painted; ++y)
+            for (int x = place.left; x < place.right && !painted; ++x)
+                painted = image.pixel(x, y) != face;
+        if (!painted) return name + " is not painted";
+    }
+    return std::string();
+}
 
 WizardWalker::WizardWalker(std::string screenshotDirectory)
     : directory_(std::move(screenshotDirectory)) {

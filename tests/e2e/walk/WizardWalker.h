@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/startup/ChildProcess.h"
+#include "tests/gui/support/CapturedImage.h"
 
 // What a walk does on the way; the defaults install in English into the
 // proposed destination and leave the player unstarted.
@@ -38,6 +39,13 @@ struct WalkPlan {
     // How long the installation may take, from Next on the summary.
     DWORD installTimeoutMs = 60000;
 };
+
+// What a picture of the wizard (captureWindow of `frame`, caption
+// included) lacks of what the page on show and the frame show: empty when
+// every visible control lies inside the picture and has painted something
+// other than the bare dialog face there; else the first control missing
+// and why. The windows may belong to another process.
+std::string missingControl(HWND frame, HWND page, const CapturedImage& image);
 
 // Walks a built setup's wizard from outside, as a person would: picks the
 // language, ticks the licence, types the destination, picks a connection,

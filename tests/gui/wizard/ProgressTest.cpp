@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "install/InstallWorker.h"
 #include "res/ResourceIds.h"
@@ -120,7 +121,7 @@ TEST_F(ProgressPageTest, ActivationLocksTheWizardAndSuccessMovesOn) {
     ASSERT_TRUE(walkTo(PageProgress));
     EXPECT_FALSE(enabled(button(IDC_FRAME_NEXT)));
     EXPECT_FALSE(enabled(button(IDC_FRAME_PREVIOUS)));
-    EXPECT_FALSE(enabled(button(IDC_FRAME_CANCEL)));
+    EXPECT_TRUE(enabled(button(IDC_FRAME_CANCEL)));
     EXPECT_FALSE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
     EXPECT_EQ(textOf(pageItem(PageProgress, IDC_PROGRESS_OVERALL_LABEL)),
               "Overall Progress");
@@ -164,12 +165,13 @@ protected:
         ASSERT_NE(createFrame(), nullptr);
         ASSERT_TRUE(walkTo(PageProgress));
         ASSERT_TRUE(pump(30000, [this] { return shell_->boxCount() == 1; }));
-        ASSERT_TRUE(worker_.running());
+        ASSERT_TRUE(installWorkerRunning());
     }
+    // Previous and Next stay locked; Cancel stops and undoes the run.
     void expectLocked() {
         EXPECT_FALSE(enabled(button(IDC_FRAME_NEXT)));
         EXPECT_FALSE(enabled(button(IDC_FRAME_PREVIOUS)));
-        EXPECT_FALSE(enabled(button(IDC_FRAME_CANCEL)));
+        EXPECT_TRUE(enabled(button(IDC_FRAME_CANCEL)));
     }
     bool clickRetry() {
         HWND retry = pageItem(PageProgress, IDC_PROGRESS_RETRY);
@@ -251,8 +253,28 @@ TEST_F(FailingRunTest, RetryDuringARunStartsNoSecondWorker) {
     SetEvent(release_);
     ASSERT_TRUE(waitForInstallation());
     pump(300);
-    EXPECT_FALSE(worker_.running());
+    EXPECT_FALSE(installWorkerRunning());
     EXPECT_EQ(shell_->boxCount(), 1u) << "one run, one box";
+}
+
+// Every file below `directory` (folders left out), by full path.
+std::vector<std::string> filesIn(const std::string& directory) {
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = directory + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (const std::string& file : filesIn(path)) files.push_back(file);
+        } else {
+            files.push_back(path);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return files;
 }
 
 DWORD WINAPI releaseLater(void* event) {
@@ -261,29 +283,53 @@ DWORD WINAPI releaseLater(void* event) {
     return 0;
 }
 
-TEST_F(FailingRunTest, ClosingDuringARunIsActedOnWhenTheRunEnds) {
+// Closing mid-run is Cancel: the quit question comes at once (the frame
+// never waits on the worker), and No lets the run go on to its failure.
+TEST_F(FailingRunTest, ClosingDuringARunAsksAtOnceAndNoLetsItGoOn) {
     startHeldRun();
-    // The worker's box is answered later from another thread. The close
-    // request returns at once: the frame keeps painting and answering.
     HANDLE releaser =
         CreateThread(nullptr, 0, releaseLater, release_, 0, nullptr);
     ASSERT_NE(releaser, nullptr);
     shell_->nextAnswer = IDNO;
     SendMessageA(frame(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(worker_.running()) << "the close waited for the run";
-    EXPECT_EQ(shell_->boxCount(), 1u) << "no question while it runs";
+    ASSERT_EQ(shell_->boxCount(), 2u);
+    EXPECT_EQ(shell_->boxes[1].caption, "Quit Installation");
     WaitForSingleObject(releaser, INFINITE);
     CloseHandle(releaser);
     ASSERT_TRUE(waitForInstallation());
     ASSERT_NE(frame(), nullptr);
-
-    // Then it is the ordinary close: the quit question, and No keeps the
-    // failed installation on show with Retry.
-    pump(300);
-    ASSERT_EQ(shell_->boxCount(), 2u);
-    EXPECT_EQ(shell_->boxes[1].caption, "Quit Installation");
-    ASSERT_NE(frame(), nullptr);
     EXPECT_TRUE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
 }
+
+// Cancel (enabled all along) and Yes undo the installation, whether the
+// run is still going or has failed: the files it wrote and its record are
+// gone, and the wizard ends.
+class CancelTest : public FailingRunTest,
+                   public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CancelTest, CancelAndYesUndoTheRunAndEnd) {
+    const bool whileRunning = GetParam();
+    startHeldRun();
+    EXPECT_TRUE(enabled(button(IDC_FRAME_CANCEL)));
+    if (!whileRunning) {
+        SetEvent(release_);
+        ASSERT_TRUE(waitForInstallation());
+    }
+    ASSERT_FALSE(filesIn(installDirectory()).empty());
+    HANDLE releaser =
+        CreateThread(nullptr, 0, releaseLater, release_, 0, nullptr);
+    ASSERT_NE(releaser, nullptr);
+    shell_->nextAnswer = IDYES;
+    SendMessageA(frame(), WM_COMMAND, IDC_FRAME_CANCEL, 0);
+    WaitForSingleObject(releaser, INFINITE);
+    CloseHandle(releaser);
+    ASSERT_TRUE(pump(30000, [this] { return !installWorkerRunning(); }));
+    pump(100);
+    EXPECT_TRUE(takeQuitMessage()) << "the wizard ended";
+    EXPECT_EQ(filesIn(installDirectory()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileRunningOrAfterTheFailure, CancelTest,
+                         ::testing::Bool());
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "res/ResourceIds.h"
+#include "tests/e2e/walk/WizardWalker.h"
 #include "tests/gui/support/CapturedImage.h"
 #include "tests/gui/support/TestPaths.h"
 #include "tests/gui/support/WindowCapture.h"
@@ -68,6 +70,48 @@ TEST_F(ScreenshotTest, EveryPageInEnglishAndGerman) {
         }
         frame_.reset();
     }
+}
+
+// The walker's check before it saves a page: a picture without one of the
+// page's controls, or with a control pushed out of the window, is refused
+// and the control named.
+TEST_F(ScreenshotTest, APictureLackingAControlIsRefused) {
+    ASSERT_NE(createFrame(), nullptr);
+    SetForegroundWindow(frame());
+    ASSERT_TRUE(walkTo(PageLicense));
+    pump(20);
+    CapturedImage image;
+    ASSERT_TRUE(captureWindow(frame(), &image));
+    EXPECT_EQ(missingControl(frame(), page(PageLicense), image), "");
+
+    // The "I agree" box as an unpainted page leaves it: the bare face.
+    HWND agree = pageItem(PageLicense, IDC_LICENSE_AGREE);
+    RECT origin, box;
+    GetWindowRect(frame(), &origin);
+    GetWindowRect(agree, &box);
+    OffsetRect(&box, -origin.left, -origin.top);
+    CapturedImage blanked = image;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const uint32_t raw =
+        (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            blanked.data()[y * blanked.width() + x] = raw;
+    const std::string missing =
+        missingControl(frame(), page(PageLicense), blanked);
+    EXPECT_NE(missing.find("1011"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("not painted"), std::string::npos) << missing;
+
+    // The same box moved beyond the window's edge.
+    RECT place;
+    GetWindowRect(agree, &place);
+    MapWindowPoints(nullptr, page(PageLicense),
+                    reinterpret_cast<POINT*>(&place), 2);
+    MoveWindow(agree, place.left, place.top + 4 * image.height(),
+               place.right - place.left, place.bottom - place.top, FALSE);
+    const std::string outside =
+        missingControl(frame(), page(PageLicense), image);
+    EXPECT_NE(outside.find("outside"), std::string::npos) << outside;
 }
 
 }  // namespace

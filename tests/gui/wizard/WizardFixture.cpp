@@ -88,7 +88,6 @@ void WizardTest::SetUp() {
     SetupContext& context = setupContext();
     context.install.boxes = &shell_->messageBoxes();
     context.install.folders = folders_.get();
-    context.worker = &worker_;
     skipFinalPage = false;
     std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
     std::snprintf(choices_.installDir, sizeof choices_.installDir, "%s",
@@ -107,10 +106,12 @@ std::string WizardTest::installDirectory() const {
 void WizardTest::TearDown() {
     // A run still going reads the record and posts to the page.
     pump(0);
-    worker_.wait();
+    waitForInstallWorker();
     frame_.reset();
-    // A report no page was left to handle gives the one-worker flag back.
-    worker_.reported();
+    // A report no page was left to handle gives the one-worker flag back;
+    // a failed run kept for a Cancel is this test's, not the next one's.
+    installWorkerReported();
+    discardFailedInstall();
     takeQuitMessage();
     shell_.reset();
     user_.reset();
@@ -193,7 +194,7 @@ bool WizardTest::walkTo(int index) {
 bool WizardTest::waitForInstallation(DWORD timeoutMs) {
     // The worker's last act is the posted report, which the page answers
     // on this thread; the frame then moves on with a posted Next.
-    const bool ended = pump(timeoutMs, [this] { return !worker_.running(); });
+    const bool ended = pump(timeoutMs, [] { return !installWorkerRunning(); });
     pump(50);
     return ended;
 }

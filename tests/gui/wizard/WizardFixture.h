@@ -98,6 +98,5 @@ protected:
     std::unique_ptr<RedirectedRoot> classes_;
     std::unique_ptr<ScratchDirectory> scratch_;
     std::unique_ptr<ScratchInstallFolders> folders_;
-    InstallWorkerThread worker_;
     int quitCode_ = -1;
 };

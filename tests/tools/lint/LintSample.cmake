@@ -1,7 +1,7 @@
-# `lyrenta-pack lint` on the carried sample and on a copy with one broken
-# catalogue, run as the release team runs it.
-#   cmake -DTOOL=... [-DEMULATOR=...] -DSAMPLE=... -DEXPECTED=... -DWORK=...
-#         -P LintSample.cmake
+# `lyrenta-pack lint` on the sample and on a copy with one broken catalogue,
+# run as the release team runs it. EXIT is the exit lint gives the sample.
+#   cmake -DTOOL=... [-DEMULATOR=...] -DSAMPLE=... -DEXPECTED=... -DEXIT=...
+#         -DWORK=... -P LintSample.cmake
 
 function(run_lint directory out_var rc_var)
     execute_process(COMMAND ${EMULATOR} ${TOOL} lint ${ARGN} ${directory}
@@ -15,10 +15,10 @@ function(run_lint directory out_var rc_var)
     set(${rc_var} "${rc}" PARENT_SCOPE)
 endfunction()
 
-# The sample passes, with exactly the warnings it is meant to have.
+# Exactly the findings the sample is meant to have.
 run_lint(${SAMPLE} out rc)
 file(READ ${EXPECTED} expected)
-if(NOT rc EQUAL 0)
+if(NOT rc EQUAL EXIT)
     message(FATAL_ERROR "lint of the sample exited ${rc}:\n${out}")
 endif()
 if(NOT out STREQUAL expected)
@@ -30,7 +30,7 @@ endif()
 run_lint(${SAMPLE} strict_out strict_rc --strict)
 set(strict_expected 1)
 if(expected STREQUAL "")
-    set(strict_expected 0)
+    set(strict_expected ${EXIT})
 endif()
 if(NOT strict_rc EQUAL strict_expected OR NOT strict_out STREQUAL expected)
     message(FATAL_ERROR "lint --strict of the sample exited ${strict_rc}:\n${strict_out}")

@@ -19,14 +19,18 @@ const char OptionsFile[] = "/res/installoptions.xml";
 
 // A language file that defines every installer key (templates with their
 // one %s) except those in `omit`, with `extra` items at the end.
+// The information page the finish page opens is `readme`.
 std::string completeFile(const std::string& language, const std::string& tag,
                          const std::set<std::string>& omit = {},
-                         const std::string& extra = "") {
+                         const std::string& extra = "",
+                         const std::string& readme = "readme.htm") {
     std::string body = "<help>help_" + tag + "</help><license>/res/license_" +
                        tag + "</license>\r\n";
     for (const CatalogueKey& key : catalogueKeys) {
         if (key.shown == KeyShown::Optional || omit.count(key.key)) continue;
-        body += item(key.key, key.arguments ? "text of %s" : "text");
+        body += item(key.key, std::string(key.key) == KeyReadmeName ? readme
+                              : key.arguments ? "text of %s"
+                                              : "text");
     }
     return languageFile(language, body + extra);
 }
@@ -45,7 +49,21 @@ EntryList cleanPackage() {
         {"/files/help_de/01.htm", "<html></html>"},
         {EnglishFile, completeFile("English", "en")},
         {GermanFile, completeFile("Deutsch", "de")},
+        // What the links, the registry entries and the finish page name.
+        {"/files/Lyrenta.exe", "MZ"},
+        {"/files/lystart.exe", "MZ"},
+        {"/files/uninstall.exe", "MZ"},
+        {"/files/temp/wmaudioredist.exe", "MZ"},
+        {"/files/readme.htm", "<html></html>"},
+        {"/files/whatsnew.htm", "<html></html>"},
+        {"/files/hotkeys.htm", "<html></html>"},
+        {"/files/cmndline.htm", "<html></html>"},
     };
+}
+
+std::string pointedAt(const std::string& entry, const std::string& by) {
+    return entry +
+           ": error: not in the package, but the setup points at it: " + by;
 }
 
 void replace(EntryList& entries, const std::string& name,
@@ -106,6 +124,7 @@ TEST(PackageLintTest, ReportsWhatTheSetupWouldShow) {
         {"a key of an option that is on",
          [](EntryList& e) {
              replace(e, OptionsFile, options("wma=\"yes\" saf=\"YES\""));
+             e.push_back({"/files/temp/ITInstallApp.exe", "MZ"});
              replace(e, EnglishFile,
                      completeFile("English", "en", {KeyScreen4SafName}));
          },
@@ -194,6 +213,38 @@ TEST(PackageLintTest, ReportsWhatTheSetupWouldShow) {
           "\"/files/Readme.txt\" differ only in letter case: on Windows one "
           "replaces the other"},
          true},
+        {"files the setup points at are missing",
+         [](EntryList& e) {
+             remove(e, "/files/uninstall.exe");
+             remove(e, "/files/readme.htm");
+             // Found whatever its letter case, as on Windows.
+             remove(e, "/files/Lyrenta.exe");
+             e.push_back({"/files/LYRENTA.EXE", "MZ"});
+             replace(e, OptionsFile, options("wma=\"yes\" saf=\"yes\""));
+             replace(e, GermanFile,
+                     completeFile("Deutsch", "de", {}, "", "liesmich.htm"));
+         },
+         {pointedAt("/files/readme.htm",
+                    "the link \"Lyrenta Readme Info.lnk\"; English's finish "
+                    "page (\"installer/readme_name\"), which opens it when "
+                    "asked to"),
+          pointedAt("/files/uninstall.exe",
+                    "the uninstall entry and the link \"Uninstall "
+                    "Lyrenta.lnk\""),
+          pointedAt("/files/temp/ITInstallApp.exe",
+                    "the install option \"saf\", which runs it after the "
+                    "files are installed"),
+          pointedAt("/files/liesmich.htm",
+                    "Deutsch's finish page (\"installer/readme_name\"), which "
+                    "opens it when asked to")},
+         true},
+        {"a companion installer whose option is off",
+         [](EntryList& e) {
+             remove(e, "/files/temp/wmaudioredist.exe");
+             replace(e, OptionsFile, options("wma=\"no\""));
+         },
+         {},
+         false},
         {"no install options",
          [](EntryList& e) { remove(e, OptionsFile); },
          {std::string(OptionsFile) +

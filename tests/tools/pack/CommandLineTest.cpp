@@ -88,6 +88,7 @@ TEST_F(CommandLineTest, CommandLinesAndTheirOutput) {
         {{"help", "help"}, "", 0, "usage: lyrenta-pack help [COMMAND]", "-"},
         {{"help", "list"}, "", 0, "--json", "-"},
         {{"-q", "help", "lint"}, "", 0, "--strict", "-"},
+        {{"help", "extract"}, "", 0, "[PREFIX] [--allow-shared]", "-"},
         {{"list", "-l", "PKG"}, "", 0, "5 entries, bare package of", "-"},
         {{"list", "--long", "SETUP"}, "", 0, "  #7\n", "-"},
         {{"cat", "PKG", "date"}, "", 0, "Tuesday\r\n2026-12-22 04:00", "-"},
@@ -154,6 +155,47 @@ TEST_F(CommandLineTest, CommandLinesAndTheirOutput) {
             EXPECT_TRUE(contains(run.err, c.err)) << run.err;
         EXPECT_FALSE(fs::exists(scratch.path() / "payload" / "missing"));
     }
+}
+
+// -q leaves only what fails the run: no "ok", no summary, no lint warnings
+// (the staged sample has warnings only); --strict makes those warnings
+// faults, for lint and for build alike.
+TEST_F(CommandLineTest, QuietSaysOnlyWhatFails) {
+    const std::string sample = stageSample(scratch, "sample").string();
+    const std::string out = scratch.at("quiet.exe");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        bool quiet;  // nothing on stdout or stderr
+    } cases[] = {
+        {{"-q", "verify", scratch.at("s.exe")}, 0, true},
+        {{"-q", "lint", sample}, 0, true},
+        {{"lint", sample}, 0, false},
+        {{"-q", "build", "--stub", scratch.at("stub.exe"), sample, "-o", out},
+         0,
+         true},
+        {{"-q", "lint", "--strict", sample}, 1, false},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += " " + arg;
+        SCOPED_TRACE(line);
+        ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(c.quiet, run.out.empty() && run.err.empty())
+            << run.out << run.err;
+    }
+
+    fs::remove(out);
+    ToolRun strict = runTool({"-q", "build", "--strict", "--stub",
+                              scratch.at("stub.exe"), sample, "-o", out});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_TRUE(contains(strict.err, "warning: English lacks")) << strict.err;
+    EXPECT_TRUE(contains(strict.err,
+                         "not built: lint found 5 findings "
+                         "(--strict)"))
+        << strict.err;
+    EXPECT_FALSE(fs::exists(out));
 }
 
 // "-o -" writes the very bytes the file would hold to standard output.
@@ -299,10 +341,7 @@ TEST_F(CommandLineTest, LargeEntriesInBlocks) {
 // build checks the setup as lint does and refuses, leaving nothing behind,
 // when the user would see an error; --no-lint builds it anyway.
 TEST_F(CommandLineTest, BuildRefusesABrokenCatalogue) {
-    const char* source = std::getenv("LYRENTA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    fs::path sample = scratch.path() / "sample";
-    fs::copy(fs::path(source) / "sample", sample, fs::copy_options::recursive);
+    fs::path sample = stageSample(scratch, "sample");
     fs::path german = sample / "files" / "system" / "deutsch.lng";
     std::string text = readBytes(german);
     size_t close = text.find("</translation>");

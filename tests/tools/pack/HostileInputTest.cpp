@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "ToolRunner.h"
 #include "tests/unit/package/TestPackages.h"
@@ -503,6 +504,105 @@ TEST(QuotedNamesTest, ControlBytesNeverReachTheTerminal) {
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_TRUE(contains(blocked.err, "\"/a\" is a file, not a directory"))
         << blocked.err;
+}
+#endif
+
+#ifndef _WIN32
+// -o naming a FIFO or a character device writes through it, never puts a
+// regular file in its place; a disk is refused.
+TEST(DeviceOutputTest, WrittenThroughAndNeverReplaced) {
+    ScratchDir scratch;
+    scratch.write("payload/a.txt", "the payload");
+    const std::string fifo = scratch.at("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A reader waits on the FIFO, as a pipeline would.
+    std::string received;
+    std::thread reader([&] { received = readBytes(fifo); });
+    ToolRun piped = runTool({"pack", scratch.at("payload"), "-o", fifo});
+    reader.join();
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    ToolRun filed =
+        runTool({"pack", scratch.at("payload"), "-o", scratch.at("p.daf")});
+    ASSERT_EQ(filed.exitCode, 0) << filed.err;
+    EXPECT_TRUE(received == readBytes(scratch.at("p.daf")));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    const struct {
+        const char* device;
+        int exitCode;
+        const char* fault;  // null: no message
+    } devices[] = {
+        {"/dev/null", 0, nullptr},
+        {"/dev/full", 1, "/dev/full: cannot write: No space left on device"},
+    };
+    for (const auto& d : devices) {
+        SCOPED_TRACE(d.device);
+        if (!fs::is_character_file(d.device)) continue;
+        ToolRun run =
+            runTool({"-q", "pack", scratch.at("payload"), "-o", d.device});
+        EXPECT_EQ(run.exitCode, d.exitCode) << run.err;
+        EXPECT_TRUE(d.fault ? contains(run.err, d.fault) : run.err.empty())
+            << run.err;
+        EXPECT_TRUE(fs::is_character_file(d.device));
+    }
+}
+
+// A named input that is a FIFO nobody writes to is refused at once, for
+// every kind of input; "-" is the way to give a stream.
+TEST(FifoInputTest, RefusedWithoutWaitingForAWriter) {
+    ScratchDir scratch;
+    scratch.write("payload/a.txt", "the payload");
+    scratch.write("p.daf", tp::buildV2({tp::stored("/a", "a")}));
+    const std::string fifo = scratch.at("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"verify", fifo},
+        {"list", fifo},
+        {"cat", fifo, "/a"},
+        {"xml", fifo},
+        {"lint", fifo},
+        {"build", "--stub", fifo, "--package", scratch.at("p.daf"), "-o",
+         scratch.at("s.exe")},
+        {"pack", scratch.at("payload"), "--manifest", fifo, "-o",
+         scratch.at("q.daf")},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        ToolRun run = runTool(command);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(contains(run.err, "not a regular file")) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(scratch.at("s.exe")));
+}
+
+// cat writes text to a terminal, but a binary entry only where it was sent
+// on purpose: a redirection or -o.
+TEST(CatTerminalTest, BinaryEntriesOnlyWhenRedirected) {
+    ScratchDir scratch;
+    const std::string binary = std::string("MZ\x90\0\x1b[2J", 7);
+    scratch.write("p.daf", tp::buildV2({tp::stored("/a.txt", "plain text\r\n"),
+                                        tp::stored("/b.exe", binary)}));
+    const std::string package = scratch.at("p.daf");
+
+    ToolRun text = runToolWithTerminalOutput({"cat", package, "/a.txt"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_TRUE(contains(text.out, "plain text")) << text.out;
+
+    ToolRun refused = runToolWithTerminalOutput({"cat", package, "/b.exe"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(contains(refused.err,
+                         "is binary and standard output is a "
+                         "terminal"))
+        << refused.err;
+    EXPECT_EQ(refused.out.find('\x1b'), std::string::npos);
+
+    ToolRun redirected = runTool({"cat", package, "/b.exe"});
+    EXPECT_EQ(redirected.exitCode, 0) << redirected.err;
+    EXPECT_TRUE(redirected.out == binary);
+    ToolRun written = runToolWithTerminalOutput(
+        {"cat", package, "/b.exe", "-o", scratch.at("b.exe")});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_TRUE(readBytes(scratch.at("b.exe")) == binary);
 }
 #endif
 

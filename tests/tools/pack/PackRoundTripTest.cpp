@@ -325,9 +325,10 @@ TEST_F(PackToolTest, SamplePayloadBuildsWithItsManifest) {
     const std::string source = std::getenv("LYRENTA_SOURCE_DIR");
     scratch.write("stub.exe", "MZ stub");
     const std::string setup = scratch.at("sample.exe");
+    const std::string sample = stageSample(scratch, "sample").string();
     ToolRun run =
-        runTool({"build", "--stub", scratch.at("stub.exe"), source + "/sample",
-                 "-o", setup, "--manifest", source + "/sample/manifest"});
+        runTool({"build", "--stub", scratch.at("stub.exe"), sample, "-o", setup,
+                 "--manifest", source + "/sample/manifest"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(runTool({"verify", setup}).exitCode, 0);
     bool sawDate = false;

@@ -26,26 +26,29 @@ namespace {
 std::atomic<unsigned> scratchCounter{0};
 
 #ifndef _WIN32
-ToolRun spawnTool(const std::vector<std::string>& args, bool terminal,
+// `terminal` is the stream (1 stdout, 2 stderr) that goes to a
+// pseudo-terminal, 0 for none.
+ToolRun spawnTool(const std::vector<std::string>& args, int terminal,
                   const std::string& input) {
     static unsigned serial = 0;
     fs::path base = fs::temp_directory_path() /
                     ("lyrenta-pack-run-" + std::to_string(getpid()) + "-" +
                      std::to_string(serial++));
-    std::string outPath = base.string() + ".out";
-    std::string errPath = base.string() + ".err";
-    int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int errFd = -1;
+    const std::string paths[3] = {std::string(), base.string() + ".out",
+                                  base.string() + ".err"};
+    int fds[3] = {-1, -1, -1};
     int master = -1;
-    if (terminal) {
-        openpty(&master, &errFd, nullptr, nullptr, nullptr);
-    } else {
-        errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (int stream = 1; stream <= 2; ++stream) {
+        if (stream == terminal)
+            openpty(&master, &fds[stream], nullptr, nullptr, nullptr);
+        else
+            fds[stream] =
+                open(paths[stream].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[2], 2);
     if (!input.empty())
         posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY,
                                          0);
@@ -60,8 +63,8 @@ ToolRun spawnTool(const std::vector<std::string>& args, bool terminal,
     int rc = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(),
                          environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(outFd);
-    close(errFd);
+    close(fds[1]);
+    close(fds[2]);
     // A terminal's buffer is small: drain it while the tool runs.
     std::string terminalText;
     std::thread drain;
@@ -80,13 +83,16 @@ ToolRun spawnTool(const std::vector<std::string>& args, bool terminal,
     if (terminal) {
         drain.join();
         close(master);
-        run.err = terminalText;
-    } else {
-        run.err = readBytes(errPath);
-        std::remove(errPath.c_str());
     }
-    run.out = readBytes(outPath);
-    std::remove(outPath.c_str());
+    std::string* texts[3] = {nullptr, &run.out, &run.err};
+    for (int stream = 1; stream <= 2; ++stream) {
+        if (stream == terminal) {
+            *texts[stream] = terminalText;
+        } else {
+            *texts[stream] = readBytes(paths[stream]);
+            std::remove(paths[stream].c_str());
+        }
+    }
     return run;
 }
 #endif
@@ -194,13 +200,17 @@ ToolRun runTool(const std::vector<std::string>& args,
     DeleteFileA(errPath.c_str());
     return run;
 #else
-    return spawnTool(args, false, input);
+    return spawnTool(args, 0, input);
 #endif
 }
 
 #ifndef _WIN32
 ToolRun runToolWithTerminal(const std::vector<std::string>& args) {
-    return spawnTool(args, true, std::string());
+    return spawnTool(args, 2, std::string());
+}
+
+ToolRun runToolWithTerminalOutput(const std::vector<std::string>& args) {
+    return spawnTool(args, 1, std::string());
 }
 #endif
 
@@ -236,6 +246,18 @@ void ScratchDir::write(const std::string& relative,
 void ScratchDir::write(const std::string& relative,
                        const std::vector<uint8_t>& bytes) const {
     write(relative, std::string(bytes.begin(), bytes.end()));
+}
+
+fs::path stageSample(const ScratchDir& scratch, const std::string& relative) {
+    const char* source = std::getenv("LYRENTA_SOURCE_DIR");
+    fs::path copy = scratch.path() / relative;
+    fs::copy(fs::path(source != nullptr ? source : ".") / "sample", copy,
+             fs::copy_options::recursive);
+    for (const char* program :
+         {"files/Lyrenta.exe", "files/lystart.exe", "files/uninstall.exe",
+          "files/temp/wmaudioredist.exe"})
+        scratch.write(relative + "/" + program, "MZ stand-in");
+    return copy;
 }
 
 std::string readBytes(const fs::path& path) {

@@ -21,6 +21,8 @@ ToolRun runTool(const std::vector<std::string>& args,
                 const std::string& input = std::string());
 #ifndef _WIN32
 ToolRun runToolWithTerminal(const std::vector<std::string>& args);
+// The same with stdout on the pseudo-terminal (its text comes back in out).
+ToolRun runToolWithTerminalOutput(const std::vector<std::string>& args);
 #endif
 
 // A fresh directory for one test, removed with everything in it at the end.
@@ -42,6 +44,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The sample payload as the Windows build stages it: a copy of sample/ below
+// `scratch` at `relative`, with stand-ins (a few bytes) for the programs the
+// Windows build compiles into it. Returns the copy's path.
+std::filesystem::path stageSample(const ScratchDir& scratch,
+                                  const std::string& relative);
 
 // One line of `lyrenta-pack list`.
 struct ListRow {

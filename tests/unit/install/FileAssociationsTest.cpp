@@ -25,9 +25,10 @@ std::string defaultText(const char* path) {
     return value.bytes;
 }
 
-constexpr char Capabilities[] = "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities";
+constexpr char Capabilities[] =
+    "SOFTWARE\\Clients\\Media\\Lyrenta\\Capabilities";
 constexpr char CapabilityAssociations[] =
-    "SOFTWARE\\Kestrelworks\\Lyrenta\\Capabilities\\FileAssociations";
+    "SOFTWARE\\Clients\\Media\\Lyrenta\\Capabilities\\FileAssociations";
 
 // The names and values of a key, in the registry's order.
 std::vector<std::pair<std::string, StoredValue>> valuesOf(HKEY root,

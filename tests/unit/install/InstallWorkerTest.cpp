@@ -386,6 +386,69 @@ TEST_F(InstallWorkerTest, ADamagedEntryFailsTheInstallationNamingTheFile) {
     EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, "Lyrenta.File"));
 }
 
+// A run that fails (the unattended mode) or is stopped undoes what it did,
+// newest first: over an earlier installation, the machine is as before,
+// byte for byte, and the log names what was undone.
+TEST_F(InstallWorkerTest, AFailedOrStoppedRunLeavesTheMachineAsBefore) {
+    package.add("/files/readme.htm", "new readme");
+    package.add("/files/system/english.lng", "catalogue");
+    package.add("/files/Lyrenta.exe", "player");
+    ASSERT_TRUE(package.open());
+    ASSERT_EQ(ERROR_SUCCESS,
+              SHCreateDirectoryExA(nullptr, installDir.c_str(), nullptr));
+    ASSERT_TRUE(writeFileBytes(installDir + "\\readme.htm", "old readme"));
+    ASSERT_TRUE(setStoredValue(HKEY_CURRENT_USER, Preferences, "LyrentaPath",
+                               REG_SZ, withNul("C:\\Older")));
+    const std::string record = "lyrenta-install-record 1\nbegin " +
+                               escapeRecordField(installDir) + "\n";
+    ASSERT_TRUE(writeFileBytes(installRecordPath(installDir), record));
+    const std::vector<std::string> filesBefore = filesBelow(installDir);
+
+    struct Case {
+        const char* name;
+        bool damaged;  // else stopped once the shortcuts are made
+    } cases[] = {{"failed", true}, {"stopped", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPackage run;
+        run.add("/files/readme.htm", "new readme");
+        run.add("/files/system/english.lng", "catalogue");
+        if (c.damaged)
+            run.addDamaged("/files/Lyrenta.exe");
+        else
+            run.add("/files/Lyrenta.exe", "player");
+        ASSERT_TRUE(run.open());
+        std::atomic<bool> stop{false};
+        folders().onLookUp = [&](int) { stop = !c.damaged; };
+        InstallEnvironment env = environment();
+        env.package = &run.archive();
+        env.rollBackOnFailure = true;
+        env.stop = &stop;
+        const std::string logPath = path(std::string(c.name) + ".log");
+        InstallLog log;
+        ASSERT_TRUE(log.open(logPath.c_str()));
+        env.services.log = &log;
+        const int result = InstallWorker(env).run();
+        folders().onLookUp = nullptr;
+        EXPECT_EQ(c.damaged ? ExtractEntryDamaged : ExtractCancelled, result);
+
+        EXPECT_EQ(filesBefore, filesBelow(installDir));
+        EXPECT_EQ("old readme", readFileBytes(installDir + "\\readme.htm"));
+        EXPECT_EQ(record, readFileBytes(installRecordPath(installDir)));
+        EXPECT_EQ(withNul("C:\\Older"),
+                  readStoredValue(HKEY_CURRENT_USER, Preferences, "LyrentaPath")
+                      .bytes);
+        EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, "Lyrenta.File"));
+        EXPECT_TRUE(filesBelow(folders().startMenu).empty());
+        EXPECT_TRUE(filesBelow(folders().desktop).empty());
+        const std::string text = readFileBytes(logPath);
+        EXPECT_NE(std::string::npos,
+                  text.find("undone: file written: " + installDir +
+                            "\\readme.htm (replaced)"))
+            << text;
+    }
+}
+
 // With no shortcut chosen, no shell folder is looked up at all.
 TEST_F(InstallWorkerTest, NoShortcutChosenLooksUpNoShellFolder) {
     package.add("/files/readme.htm", "readme");
@@ -511,8 +574,7 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
     boxes().reached = reached.get();
     boxes().release = release.get();
 
-    InstallWorkerThread worker;
-    ASSERT_TRUE(worker.start(environment()));
+    ASSERT_TRUE(startInstallWorker(environment()));
     // The worker's status lines are sent to this thread: answer them while
     // waiting for its box.
     HANDLE wait = reached.get();
@@ -521,30 +583,30 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
     }
-    EXPECT_TRUE(worker.running());
+    EXPECT_TRUE(installWorkerRunning());
     // A Retry while it runs starts nothing.
-    EXPECT_FALSE(worker.start(environment()));
+    EXPECT_FALSE(startInstallWorker(environment()));
 
     SetEvent(release.get());
-    worker.wait();
+    waitForInstallWorker();
     // Ended, but its report is not handled yet: a Retry in between still
     // starts nothing.
-    EXPECT_TRUE(worker.running());
-    EXPECT_FALSE(worker.start(environment()));
+    EXPECT_TRUE(installWorkerRunning());
+    EXPECT_FALSE(startInstallWorker(environment()));
     EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
-    worker.reported();  // as the progress page does with the report
-    EXPECT_FALSE(worker.running());
+    installWorkerReported();  // as the progress page does with the report
+    EXPECT_FALSE(installWorkerRunning());
     EXPECT_EQ(1u, boxes().boxes.size());
 
     // Once it has ended, a Retry starts the next one.
     boxes().reached = nullptr;
     boxes().release = nullptr;
     other.reset();
-    ASSERT_TRUE(worker.start(environment()));
-    worker.wait();
+    ASSERT_TRUE(startInstallWorker(environment()));
+    waitForInstallWorker();
     EXPECT_EQ((std::vector<LPARAM>{1, 0}), page.reports());
-    worker.reported();
-    EXPECT_FALSE(worker.running());
+    installWorkerReported();
+    EXPECT_FALSE(installWorkerRunning());
     EXPECT_EQ("readme", readFileBytes(held));
 }
 
