@@ -69,7 +69,7 @@ struct RunJournal {
     std::unique_ptr<TargetFiles> files;
 
     void rollBack() {
-        rollBackRun(&record, files.get(), nullptr);
+        rollBackRun(&record, files.get());
         if (files) files->discardAside();
         // The folder the record made for this run, now empty.
         if (!folderExisted) RemoveDirectoryA(installDir.c_str());
@@ -100,8 +100,7 @@ bool rollBackFailedInstall() {
         run = std::move(failedRun);
     }
     if (!run) return false;
-    logInstallStep(run->log,
-                   "cancelled after a failure: undoing that run's changes");
+    logInstallStep(run->log, "undoing the failed run's changes");
     run->rollBack();
     return true;
 }
@@ -167,9 +166,7 @@ int InstallWorker::perform() {
     // A stop asked for while a failure box was up also undoes the run.
     if (result == ExtractCancelled || stopAsked() ||
         environment_.rollBackOnFailure) {
-        logInstallStep(log, result == ExtractCancelled
-                                ? "cancelled: undoing this run's changes"
-                                : "failed: undoing this run's changes");
+        logInstallStep(log, "undoing this run's changes");
         run->rollBack();
     } else if (threaded_) {
         // The wizard's failed run stays as it stopped, for a Retry or a

@@ -262,7 +262,7 @@ private:
         const std::string link = createParentFolder(target, directory, &files_,
                                                     record_, &lastFolder_);
         if (!link.empty()) {
-            traceFailure(services_, "a link or junction on the way:", link, 0);
+            traceFailure(services_, "link on the way:", link, 0);
             *failedTarget = link;
             return ExtractCreateFailed;
         }

@@ -59,15 +59,13 @@ bool undo(const RecordItem& item, TargetFiles* files) {
 
 }  // namespace
 
-void rollBackRun(InstallRecordFile* record, TargetFiles* files,
-                 std::vector<std::string>* undone) {
+void rollBackRun(InstallRecordFile* record, TargetFiles* files) {
     if (record == nullptr) return;
     const std::vector<RecordItem> items = record->itemsThisRun();
     for (size_t i = items.size(); i-- > 0;) {
-        if (!undo(items[i], files)) continue;
-        const std::string words = "undone: " + describeRecordItem(items[i]);
-        logInstallStep(record->log(), words);
-        if (undone != nullptr) undone->push_back(words);
+        if (undo(items[i], files))
+            logInstallStep(record->log(),
+                           "undone: " + describeRecordItem(items[i]));
     }
     record->forgetThisRun();
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 class InstallRecordFile;
 class TargetFiles;
 
@@ -14,7 +11,5 @@ class TargetFiles;
 // lowered again; links written new go. A link or secret value that was
 // replaced stays as this run left it (their earlier data is not kept).
 // The record is then as it was before the run. Each change undone is
-// logged (to the record's log); `undone` (may be null) receives their log
-// words.
-void rollBackRun(InstallRecordFile* record, TargetFiles* files,
-                 std::vector<std::string>* undone);
+// logged (to the record's log).
+void rollBackRun(InstallRecordFile* record, TargetFiles* files);

@@ -135,19 +135,9 @@ std::string TargetFiles::finalPath(const std::string& path) const {
 }
 
 bool TargetFiles::leadsElsewhere(const std::string& path) {
-    // A link the system marks as one is moved aside as itself.
-    KernelHandle item(CreateFileA(
-        path.c_str(), FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (item && GetFileInformationByHandle(item.get(), &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return false;
-    item.reset();
-    // One it does not mark (a file link as some systems show it) is told by
-    // where the name really leads: not to this name in this folder.
+    // A link, marked as one or not (Wine shows a file link as a plain
+    // file), is told by where the name really leads: not to this name in
+    // this folder.
     const size_t cut = path.rfind('\\');
     if (cut == std::string::npos) return true;
     const std::string folder = path.substr(0, cut);

@@ -17,9 +17,9 @@ class ChangeRecorder;
 // earlier file, or a link planted to a file elsewhere) it is moved aside,
 // as itself, into a folder of this run's own, and the file is created new
 // in its place: nothing is ever written through a link, and the earlier
-// bytes are kept until the run ends. A link the system does not mark as
-// one (the name leads to a file elsewhere), and a folder below the
-// destination that is a link or junction, are refused, never gone through.
+// bytes are kept until the run ends. A file link in a target's place (the
+// name leads to a file elsewhere), and a folder below the destination that
+// is a link or junction, are refused, never gone through.
 //
 // The file is recorded (whether something was there, its size and time
 // from the handle that wrote it) when it is finished; a file that fails
@@ -64,9 +64,8 @@ public:
 
 private:
     bool moveAside(const std::string& path);
-    // Whether the name leads to a file elsewhere through a link the system
-    // does not mark as one; such a target is refused, never moved or
-    // written.
+    // Whether the name leads to a file elsewhere through a link; such a
+    // target is refused, never moved or written.
     bool leadsElsewhere(const std::string& path);
     std::string finalPath(const std::string& path) const;
     bool makeAsideFolder();

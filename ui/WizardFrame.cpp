@@ -336,9 +336,16 @@ void WizardFrame::focusPage(int index) {
         for (int id : {IDC_FRAME_FINISHED, IDC_FRAME_NEXT, IDC_FRAME_CANCEL})
             if (first == nullptr && usable(id)) first = item(id);
     }
-    if (first != nullptr)
-        SendMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first),
-                     TRUE);
+    if (first == nullptr) return;
+    SendMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first),
+                 TRUE);
+    // The dialog manager selects an edit's whole text, which scrolls a
+    // read-only one (the licence, the summary) to its end: they are read
+    // from the top.
+    if (isReadOnlyEdit(first)) {
+        SendMessageA(first, EM_SETSEL, 0, 0);
+        SendMessageA(first, EM_SCROLLCARET, 0, 0);
+    }
 }
 
 bool WizardFrame::usable(int id) const {

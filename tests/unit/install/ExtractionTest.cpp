@@ -334,9 +334,8 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedStopsWithItsPath) {
 }
 
 // Links planted below the destination (made from the Unix side before the
-// run): the file link "system\\english.lng" is replaced as a link where the
-// system marks it as one, and refused with its path where it does not (as
-// under Wine); its target is untouched either way. A folder link on a
+// run): the file link "system\\english.lng" is refused with its path, its
+// target untouched. A folder link on a
 // file's way refuses the run with that link's path, and nothing is created
 // through it.
 TEST_F(ExtractionTest, NothingIsWrittenThroughALinkBelowTheDestination) {
@@ -350,11 +349,8 @@ TEST_F(ExtractionTest, NothingIsWrittenThroughALinkBelowTheDestination) {
     catalogue.add("/files/system/english.lng", "the catalogue");
     ASSERT_TRUE(catalogue.open());
     const std::string link = dest + "\\system\\english.lng";
-    const int result = extract(catalogue, dest);
-    if (result == ExtractDone)
-        EXPECT_EQ("the catalogue", readFileBytes(link));
-    else
-        EXPECT_EQ(link, std::string(failed));
+    EXPECT_EQ(ExtractCreateFailed, extract(catalogue, dest));
+    EXPECT_EQ(link, std::string(failed));
     EXPECT_EQ("somebody else", readFileBytes(elsewhere + "\\file.txt"));
     EXPECT_TRUE(filesBelow(elsewhere + "\\folder").empty());
 
