@@ -10,7 +10,9 @@
 #include "core/TextString.h"
 #include "core/TemplateFormat.h"
 #include "install/DirectoryHelpers.h"
+#include "install/InstallFolders.h"
 #include "install/InstallLog.h"
+#include "install/InstallWorker.h"
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
 #include "lang/PackageLanguageCatalog.h"
@@ -55,20 +57,21 @@ std::string withLastError(const char* what) {
 
 // Said in the chosen language; a catalogue without the text (an older
 // package's) gets the English one, never the bare key.
-void showAnotherInstallation(const LanguageCatalog& catalog) {
+void showAnotherInstallation(const LanguageCatalog& catalog,
+                             MessageBoxes& boxes) {
     const char* text = catalog.lookup(KeyErrorAnotherInstallation, true);
     if (text == nullptr || text == KeyErrorAnotherInstallation ||
         std::strcmp(text, KeyErrorAnotherInstallation) == 0)
         text = AnotherInstallationText;
-    shell().messageBox(nullptr, text,
-                       catalogText(&catalog, KeyInstallerCaption),
-                       MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    boxes.show(nullptr, text, catalogText(&catalog, KeyInstallerCaption),
+               MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
 void showFrameFailure(const SetupContext& context) {
-    shell().messageBox(nullptr, catalogText(context.catalog, KeyErrorInit),
-                       catalogText(context.catalog, KeyErrorFatal),
-                       MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    context.install.boxes->show(nullptr,
+                                catalogText(context.catalog, KeyErrorInit),
+                                catalogText(context.catalog, KeyErrorFatal),
+                                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace
@@ -138,31 +141,33 @@ int runMessageLoop() {
 namespace {
 
 int runSetup(HINSTANCE instance, const char* commandLine,
-             const SetupSwitches& switches) {
+             const SetupSwitches& switches, const InstallServices& services) {
     const InstallationClaim claim = claimInstallation();
     if (claim != InstallationClaim::Claimed && switches.silent) {
-        logInstallStep(
-            "another installation or removal of Lyrenta is running: exit code "
-            "1");
+        logInstallStep(services.log,
+                       "another installation or removal of Lyrenta is "
+                       "running: exit code 1");
         return UnattendedFailed;
     }
     // Another copy's wizard came to the front: that is the answer.
     if (claim == InstallationClaim::OwnerShown) return 0;
     if (!openEmbeddedPackage()) {
         // One box for every cause; the trace names the check that failed.
-        debugTrace(std::string("package refused: ") + embeddedPackageFault());
+        debugTrace(services.trace,
+                   std::string("package refused: ") + embeddedPackageFault());
         if (switches.silent) {
-            logInstallStep(std::string("the setup's package is damaged (") +
-                           embeddedPackageFault() + "): exit code 2");
+            logInstallStep(services.log,
+                           std::string("the setup's package is damaged (") +
+                               embeddedPackageFault() + "): exit code 2");
             return UnattendedDamaged;
         }
-        shell().messageBox(nullptr, CorruptPackageText, CorruptPackageCaption,
-                           MB_OK);
+        services.boxes->show(nullptr, CorruptPackageText, CorruptPackageCaption,
+                             MB_OK);
         return 0;
     }
-    logInstallStep("package verified");
-    return runWizard(instance, commandLine, *embeddedArchive(), switches,
-                     claim == InstallationClaim::AnotherRunning);
+    logInstallStep(services.log, "package verified");
+    return runWizard(instance, commandLine, *embeddedArchive(), services,
+                     switches, claim == InstallationClaim::AnotherRunning);
 }
 
 }  // namespace
@@ -189,23 +194,28 @@ bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
 
 int runStartup(HINSTANCE instance, const char* commandLine) {
     const SetupSwitches switches = parseSetupSwitches(commandLine);
+    // The system's own, made once here and handed down.
+    SystemMessageBoxes systemBoxes;
     if (switches.showHelp) {
-        showSwitchesHelp();
+        showSwitchesHelp(systemBoxes);
         return 0;
     }
+    SystemInstallFolders systemFolders;
+    SystemTrace systemTrace;
     InstallLog log;
     std::string folder;
     if (!switches.logFile.empty() &&
         logLiesInInstallation(switches, playerProfile(), &folder)) {
         // Refused before the file is even created: creating it would
         // already have emptied the record or the program it names.
-        debugTrace("the log " + switches.logFile + " lies in " + folder);
+        debugTrace(&systemTrace,
+                   "the log " + switches.logFile + " lies in " + folder);
         if (!switches.silent) {
             const std::string text = formatTemplate(
                 LogInInstallationText,
                 TemplateValues::ofText(switches.logFile.c_str()));
-            shell().messageBox(nullptr, text.c_str(), LogInInstallationCaption,
-                               MB_OK | MB_ICONERROR);
+            systemBoxes.show(nullptr, text.c_str(), LogInInstallationCaption,
+                             MB_OK | MB_ICONERROR);
         }
         return UnattendedFailed;
     }
@@ -214,38 +224,42 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
         // what happened: an unattended run stops before changing anything.
         if (!log.open(switches.logFile.c_str()) && switches.silent)
             return UnattendedFailed;
-        setInstallLog(&log);
-        logInstallStep(std::string("setup started: ") + commandLine);
+        log.write(std::string("setup started: ") + commandLine);
     }
-    UnattendedMessageBoxes unattendedBoxes;
-    LoggedMessageBoxes loggedBoxes(messageBoxes());
-    MessageBoxes* boxes = nullptr;
+    UnattendedMessageBoxes unattendedBoxes(&log);
+    LoggedMessageBoxes loggedBoxes(systemBoxes, &log);
+    InstallServices services;
+    services.folders = &systemFolders;
+    services.trace = &systemTrace;
+    services.log = log.isOpen() ? &log : nullptr;
     if (switches.silent)
-        boxes = &unattendedBoxes;
+        services.boxes = &unattendedBoxes;
     else if (log.isOpen())
-        boxes = &loggedBoxes;
-    ScopedMessageBoxes seam(boxes);
-    const int result = runSetup(instance, commandLine, switches);
-    setInstallLog(nullptr);
-    return result;
+        services.boxes = &loggedBoxes;
+    else
+        services.boxes = &systemBoxes;
+    return runSetup(instance, commandLine, switches, services);
 }
 
 int runWizard(HINSTANCE instance, const char* commandLine,
-              PackageArchive& package, const SetupSwitches& switches,
-              bool anotherRunning) {
+              PackageArchive& package, const InstallServices& services,
+              const SetupSwitches& switches, bool anotherRunning) {
     skipFinalPage = decideSkipFinalPage(commandLine, package);
 
     // These live until the process ends; nothing is torn down at exit.
     auto* options = new (std::nothrow) InstallOptions(package);
-    auto* catalog = new (std::nothrow) PackageLanguageCatalog(package);
+    auto* catalog =
+        new (std::nothrow) PackageLanguageCatalog(package, *services.boxes);
     if (options == nullptr || catalog == nullptr) {
-        debugTrace("out of memory for the install options or the catalogue");
+        debugTrace(services.trace,
+                   "out of memory for the install options or the catalogue");
         return 0;
     }
     SetupContext& context = setupContext();
     context.package = &package;
     context.options = options;
     context.catalog = catalog;
+    context.install = services;
 
     ProfileStore& profile = playerProfile();
     PlayerProfileReader preferences(profile);
@@ -258,7 +272,7 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     if (!applySetupSwitches(switches, choices, context) && switches.silent)
         return UnattendedFailed;
     if (anotherRunning) {
-        showAnotherInstallation(*catalog);
+        showAnotherInstallation(*catalog, *services.boxes);
         return 0;
     }
     if (switches.silent) return runUnattendedInstall(choices, context);
@@ -267,13 +281,15 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     initCommonControls();
     if (!registerFlatButtonClass(instance)) {
         // Ends without a box: no window class, no wizard.
-        debugTrace(withLastError("the flat button class cannot be registered"));
+        debugTrace(services.trace,
+                   withLastError("the flat button class cannot be registered"));
         return 0;
     }
 
     WizardFrame frame(choices, context);
     if (frame.create(instance) == nullptr) {
-        debugTrace(withLastError("the wizard frame cannot be created"));
+        debugTrace(services.trace,
+                   withLastError("the wizard frame cannot be created"));
         showFrameFailure(context);
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/DebugTrace.h"
+#include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
 #include "install/InstallWorker.h"
 #include "lang/Keys.h"
@@ -183,16 +184,18 @@ bool WizardFrame::createPages() {
     for (int index = 0; index < WizardPageCount; ++index) {
         pages_[index].reset(newPage(index, choices_, context_));
         if (!pages_[index]) {
-            debugTrace("out of memory for page " + std::to_string(index));
+            debugTrace(context_.install.trace,
+                       "out of memory for page " + std::to_string(index));
             return false;
         }
         choices_.pageWindows[index] =
             pages_[index]->create(instance_, PageDialogs[index], window());
         if (choices_.pageWindows[index] == nullptr) {
-            debugTrace("page " + std::to_string(index) + " (dialog " +
-                       std::to_string(PageDialogs[index]) +
-                       ") cannot be created (error " +
-                       std::to_string(GetLastError()) + ")");
+            debugTrace(context_.install.trace,
+                       "page " + std::to_string(index) + " (dialog " +
+                           std::to_string(PageDialogs[index]) +
+                           ") cannot be created (error " +
+                           std::to_string(GetLastError()) + ")");
             return false;
         }
     }
@@ -384,7 +387,7 @@ void WizardFrame::previous() {
 }
 
 void WizardFrame::cancel() {
-    int answer = shell().messageBox(
+    int answer = context_.install.boxes->show(
         window(), catalogText(context_.catalog, KeyQuitQuery),
         catalogText(context_.catalog, KeyQuitQueryTitle),
         MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND);
