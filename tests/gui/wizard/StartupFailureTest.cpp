@@ -106,9 +106,8 @@ TEST_F(StartupFailureTest, AnotherInstallationIsSaidInTheChosenLanguage) {
         shell_.boxes.clear();
         SetupSwitches switches;
         switches.language = c.language;
-        EXPECT_EQ(
-            runWizard(instance(), "", *package_.archive(), services_, switches,
-                            true),
+        EXPECT_EQ(runWizard(instance(), "", *package_.archive(), services_,
+                            switches, true),
                   0);
         ASSERT_EQ(shell_.boxes.size(), 1u);
         EXPECT_EQ(shell_.boxes[0].text.rfind(c.starts, 0), 0u)

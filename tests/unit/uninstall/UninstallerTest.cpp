@@ -350,7 +350,7 @@ TEST_F(UninstallerTest, WhileAnInstallationRunsNothingIsRemoved) {
     for (bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "asking");
         BoxRecorder boxes(IDYES);
-        UninstallContext c = context(silent);
+        UninstallContext c = context(silent, boxes);
         c.options.logPath = log;
         Uninstaller uninstaller(c);
         EXPECT_EQ(uninstaller.runAlone(), ExitFailed);
