@@ -3,9 +3,11 @@
 #include <objbase.h>
 
 // COM for the calling thread (a single-threaded apartment, as the shell's
-// link objects and folder browser want) for as long as the holder lives;
-// ended again only when this holder started it, so a thread that already
-// had COM keeps it.
+// link objects and folder browser want) for as long as the holder lives.
+// Every call that succeeded is balanced, S_FALSE included (the thread had
+// COM already: the count goes up and comes down again, so that thread keeps
+// its COM); a call that failed (RPC_E_CHANGED_MODE: the thread is in another
+// kind of apartment, which stays usable) is not.
 class ComApartment {
 public:
     ComApartment()

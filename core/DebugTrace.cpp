@@ -10,7 +10,11 @@ namespace {
 
 constexpr char TracePrefix[] = "LyrentaSetup: ";
 
-void systemTrace(const char* line) {
+}  // namespace
+
+Trace::~Trace() = default;
+
+void SystemTrace::write(const char* line) {
 #ifdef _WIN32
     OutputDebugStringA(line);
 #else
@@ -18,17 +22,12 @@ void systemTrace(const char* line) {
 #endif
 }
 
-TraceRecorder current = systemTrace;
-
-}  // namespace
-
-void debugTrace(const std::string& text) {
+void debugTrace(Trace* trace, const std::string& text) {
     const std::string line = TracePrefix + text + "\n";
-    current(line.c_str());
-}
-
-TraceRecorder setTraceRecorder(TraceRecorder recorder) {
-    TraceRecorder previous = current;
-    current = recorder != nullptr ? recorder : systemTrace;
-    return previous;
+    if (trace != nullptr) {
+        trace->write(line.c_str());
+        return;
+    }
+    SystemTrace system;
+    system.write(line.c_str());
 }

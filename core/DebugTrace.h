@@ -4,12 +4,20 @@
 
 // Lines for a developer, never for the user: where one box stands for many
 // causes, or a failure ends the setup without a box, a trace names the check
-// that failed, so that a report of a "corrupt package" can be answered. On
-// Windows they go to OutputDebugString (under Wine: WINEDEBUG=+debugstr
-// prints them); each line starts with "LyrentaSetup: ".
-void debugTrace(const std::string& text);
+// that failed, so that a report of a "corrupt package" can be answered.
+class Trace {
+public:
+    virtual ~Trace();
+    // One whole line: "LyrentaSetup: ", the text, a line break.
+    virtual void write(const char* line) = 0;
+};
 
-// Where traces go instead, for tests (null restores the default); returns
-// the one in place before. The recorder gets the whole line.
-using TraceRecorder = void (*)(const char* line);
-TraceRecorder setTraceRecorder(TraceRecorder recorder);
+// The system's: on Windows OutputDebugString (under Wine WINEDEBUG=+debugstr
+// prints the lines), elsewhere stderr.
+class SystemTrace : public Trace {
+public:
+    void write(const char* line) override;
+};
+
+// Writes "LyrentaSetup: " + `text` to `trace`, to the system's when null.
+void debugTrace(Trace* trace, const std::string& text);

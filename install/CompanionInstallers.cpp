@@ -3,32 +3,25 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
-#include "core/Handles.h"
 #include "core/PathJoin.h"
+#include "core/RunProgram.h"
 #include "install/InstallLog.h"
 
 bool runCompanionInstaller(const char* installDir, const char* program,
-                           const char* arguments) {
+                           const char* arguments, InstallLog* log) {
     const std::string path = joinPath(installDir, program);
     // The program is named by its full path, quoted, and also passed as the
     // application name: nothing is looked up on a search path, and a
     // destination with spaces cannot start a shorter prefix of it.
     std::string commandLine = "\"" + path + "\"";
     if (arguments != nullptr) commandLine += std::string(" ") + arguments;
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    bool ran = CreateProcessA(path.c_str(), writable.data(), nullptr, nullptr,
-                              FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                              &startup, &started) != FALSE;
+    KernelHandle process;
+    const bool ran = startProgram(path.c_str(), commandLine, &process);
     if (ran) {
-        logInstallStep("program started: " + commandLine);
-        KernelHandle process(started.hProcess);
-        KernelHandle thread(started.hThread);
+        // Told before the wait: the log of an installation stopped here
+        // names the program it waited for.
+        logInstallStep(log, "program started: " + commandLine);
         WaitForSingleObject(process.get(), INFINITE);
     }
     DeleteFileA(path.c_str());

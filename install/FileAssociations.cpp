@@ -151,10 +151,10 @@ constexpr ExtensionGroup Groups[] = {
 
 void registerProgIds(const char* playerPath, const LanguageCatalog* catalog,
                      ChangeRecorder* recorder) {
-    writeProgId(recorder, ProgIdFile, installText(catalog, KeyFileTypeName),
+    writeProgId(recorder, ProgIdFile, catalogText(catalog, KeyFileTypeName),
                 IconIndexFile, playerPath, true);
     writeProgId(recorder, ProgIdPlayList,
-                installText(catalog, KeyPlaylistTypeName), IconIndexPlayList,
+                catalogText(catalog, KeyPlaylistTypeName), IconIndexPlayList,
                 playerPath, false);
 }
 

@@ -7,8 +7,8 @@
 // The folders outside the destination that the installation writes into:
 // the Windows system directory (the shared system library) and the user's
 // shell folders (start menu, desktop, application data). Every step asks
-// installFolders(), so that a test can point them at scratch folders and
-// never touch the real ones.
+// the folders it is handed, so that a test can point them at scratch
+// folders and never touch the real ones.
 class InstallFolders {
 public:
     virtual ~InstallFolders();
@@ -24,8 +24,9 @@ public:
     virtual bool sharedSystemLibraryPath(std::string* path);
 };
 
-// The process-wide folders: the system's own unless a test set others.
-InstallFolders& installFolders();
-// Puts `replacement` in place (null restores the system's); returns the
-// one that was in place. The replacement is not owned.
-InstallFolders* setInstallFolders(InstallFolders* replacement);
+// The system's own folders.
+class SystemInstallFolders : public InstallFolders {
+public:
+    bool systemDirectory(std::string* path) override;
+    bool shellFolder(int csidl, HWND owner, std::string* path) override;
+};

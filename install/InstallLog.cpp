@@ -2,16 +2,9 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <mutex>
 
 namespace {
-
-std::atomic<InstallLog*> processLog{nullptr};
-// The worker and the main thread may both write (a message box shown on
-// either): whole lines, never interleaved.
-std::mutex logLock;
 
 std::string timeStamp() {
     SYSTEMTIME now;
@@ -36,20 +29,13 @@ void InstallLog::write(const std::string& text) {
     std::string line = timeStamp();
     for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
     line += "\r\n";
-    std::lock_guard<std::mutex> guard(logLock);
+    AcquireSRWLockExclusive(&lock_);
     DWORD written = 0;
     WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()),
               &written, nullptr);
+    ReleaseSRWLockExclusive(&lock_);
 }
 
-InstallLog* installLog() {
-    return processLog;
-}
-
-void setInstallLog(InstallLog* log) {
-    processLog = log;
-}
-
-void logInstallStep(const std::string& text) {
-    if (InstallLog* log = processLog) log->write(text);
+void logInstallStep(InstallLog* log, const std::string& text) {
+    if (log != nullptr) log->write(text);
 }

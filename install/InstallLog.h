@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "core/Handles.h"
@@ -25,11 +27,11 @@ public:
 
 private:
     KernelHandle file_;
+    // The worker and the main thread may both write (a message box shown
+    // on either): whole lines, never interleaved.
+    SRWLOCK lock_ = SRWLOCK_INIT;
 };
 
-// The log of this process's installation, or null (the wizard keeps none
-// unless "/LOG=" asks for one). Set by start-up before the worker runs.
-InstallLog* installLog();
-void setInstallLog(InstallLog* log);
-// Writes `text` to the process's log when there is one.
-void logInstallStep(const std::string& text);
+// Writes `text` to `log` when there is one (the wizard keeps none unless
+// "/LOG=" asks for one).
+void logInstallStep(InstallLog* log, const std::string& text);

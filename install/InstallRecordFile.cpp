@@ -69,7 +69,8 @@ void InstallRecordFile::close() {
 bool InstallRecordFile::append(const RecordItem& item) {
     // The install log ("/LOG=") tells the same story in words, also when
     // the record itself could not be opened.
-    if (installLog() != nullptr) logInstallStep(describeRecordItem(item));
+    if (log_ != nullptr && log_->isOpen())
+        log_->write(describeRecordItem(item));
     run_.push_back(item);
     if (!isOpen()) return false;
     std::string line = formatRecordLine(item);

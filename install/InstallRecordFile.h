@@ -14,9 +14,14 @@
 // time. Each line goes to the file with one write as soon as its item has
 // happened, so that a setup that is stopped midway leaves every item done
 // so far on disk; the record is never rewritten, only added to.
+class InstallLog;
+
 class InstallRecordFile : public ChangeRecorder {
 public:
-    InstallRecordFile() = default;
+    // Each item is also told, in words, to `log` when not null ("/LOG=").
+    explicit InstallRecordFile(InstallLog* log = nullptr) : log_(log) {}
+    // Where the items are told in words; null: no log.
+    InstallLog* log() const { return log_; }
     ~InstallRecordFile() override;
     InstallRecordFile(const InstallRecordFile&) = delete;
     InstallRecordFile& operator=(const InstallRecordFile&) = delete;
@@ -62,6 +67,7 @@ public:
 
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
+    InstallLog* log_;
     std::string path_;
     uint64_t sizeAtOpen_ = 0;
     std::vector<RecordItem> run_;

@@ -52,12 +52,8 @@ std::atomic<bool> stopRequested{false};
 std::mutex workerThreadLock;
 KernelHandle workerThread;
 
-void logStage(int number, const char* what) {
-    logInstallStep("stage " + std::to_string(number) + ": " + what);
-}
-
-bool optionIsYes(const InstallOptions* options, const char* name) {
-    return options != nullptr && options->isYes(name);
+void logStage(InstallLog* log, int number, const char* what) {
+    logInstallStep(log, "stage " + std::to_string(number) + ": " + what);
 }
 
 }  // namespace
@@ -65,6 +61,8 @@ bool optionIsYes(const InstallOptions* options, const char* name) {
 // One run's account, for its rollback: the record with this run's items and
 // the files it moved aside.
 struct RunJournal {
+    explicit RunJournal(InstallLog* runLog) : log(runLog), record(runLog) {}
+    InstallLog* log;
     std::string installDir;
     bool folderExisted = false;
     InstallRecordFile record;
@@ -102,7 +100,7 @@ bool rollBackFailedInstall() {
         run = std::move(failedRun);
     }
     if (!run) return false;
-    logInstallStep("undoing the failed run's changes");
+    logInstallStep(run->log, "undoing the failed run's changes");
     run->rollBack();
     return true;
 }
@@ -124,28 +122,29 @@ void InstallWorker::setStatus(const char* key) const {
     // A synchronous message: the page shows the text before the stage runs.
     if (environment_.progressPage != nullptr)
         SetDlgItemTextA(environment_.progressPage, IDC_PROGRESS_STATUS,
-                        installText(environment_.catalog, key));
+                        catalogText(environment_.catalog, key));
 }
 
 int InstallWorker::perform() {
     InstallChoices& choices = *environment_.choices;
     const char* installDir = choices.installDir;
+    InstallLog* log = environment_.services.log;
 
-    logInstallStep("installing into " + std::string(installDir));
+    logInstallStep(log, "installing into " + std::string(installDir));
     logVersionAndLanguage();
-    logStage(1, "closing the player");
+    logStage(log, 1, "closing the player");
     setStatus(KeyScreen7ShutdownLyrenta);
     int players = closeWindowsOfClass(PlayerWindowClass);
-    logStage(2, "closing the quick-start program");
+    logStage(log, 2, "closing the quick-start program");
     setStatus(KeyScreen7ShutdownQuickStart);
     int quickStarts = closeWindowsOfClass(QuickStartWindowClass);
-    logStage(3, "preparing");
+    logStage(log, 3, "preparing");
     setStatus(KeyScreen7PrepareToInstall);
     if (players > 0 || quickStarts > 0) Sleep(SettleAfterCloseMs);
 
     // Everything from here on is noted in the record as it happens, for the
     // uninstaller; a reinstallation (or a retry) appends to it.
-    std::unique_ptr<RunJournal> run(new (std::nothrow) RunJournal);
+    std::unique_ptr<RunJournal> run(new (std::nothrow) RunJournal(log));
     if (!run) return ExtractCreateFailed;
     run->installDir = installDir;
     run->folderExisted =
@@ -167,7 +166,7 @@ int InstallWorker::perform() {
     // A stop asked for while a failure box was up also undoes the run.
     if (result == ExtractCancelled || stopAsked() ||
         environment_.rollBackOnFailure) {
-        logInstallStep("undoing this run's changes");
+        logInstallStep(log, "undoing this run's changes");
         run->rollBack();
     } else if (threaded_) {
         // The wizard's failed run stays as it stopped, for a Retry or a
@@ -184,20 +183,21 @@ bool InstallWorker::stopAsked() const {
 int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
     InstallChoices& choices = *environment_.choices;
     const char* installDir = choices.installDir;
-    logStage(4, "extracting the files");
+    InstallLog* log = environment_.services.log;
+    logStage(log, 4, "extracting the files");
     int result = extract(record, files);
     if (result != ExtractDone) {
-        logInstallStep("extraction failed: the installation stops");
+        logInstallStep(log, "extraction failed: the installation stops");
         return result;
     }
     // Each later stage is one item: a stop asked for is obeyed before it.
     if (stopAsked()) return ExtractCancelled;
 
-    logStage(5, "writing the licence text");
+    logStage(log, 5, "writing the licence text");
     const uint32_t licenseBytes = writeLicense(files);
-    logStage(6, "removing the old plug-in");
+    logStage(log, 6, "removing the old plug-in");
     DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
-    logStage(7, "creating the skins and vis folders");
+    logStage(log, 7, "creating the skins and vis folders");
     for (const char* name : {SkinsFolder, VisFolder}) {
         const std::string folder = joinPath(installDir, name);
         size_t first = 0;
@@ -207,26 +207,27 @@ int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
     if (stopAsked()) return ExtractCancelled;
 
     if (optionIsYes(environment_.options, OptionsAttrWma)) {
-        logStage(8, "the Windows Media Audio runtime");
+        logStage(log, 8, "the Windows Media Audio runtime");
         setStatus(KeyScreen7InstallingWma);
         runCompanionInstaller(installDir, WmaRuntimeInstaller,
-                              WmaRuntimeArguments);
+                              WmaRuntimeArguments, environment_.services.log);
     }
     if (optionIsYes(environment_.options, OptionsAttrSaf)) {
-        logStage(9, "the DRM component");
+        logStage(log, 9, "the DRM component");
         setStatus(KeyScreen7InstallingIt);
-        runCompanionInstaller(installDir, DrmComponentInstaller, nullptr);
+        runCompanionInstaller(installDir, DrmComponentInstaller, nullptr,
+                              environment_.services.log);
     }
 
     if (stopAsked()) return ExtractCancelled;
     const std::string player = joinPath(installDir, PlayerExecutable);
-    logStage(10, "registering the file types");
+    logStage(log, 10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),
                       environment_.catalog, record);
 
     if (stopAsked()) return ExtractCancelled;
-    logStage(11, "creating the shortcuts");
+    logStage(log, 11, "creating the shortcuts");
     setStatus(KeyScreen7CreatingIcons);
     ShortcutChoices shortcuts;
     shortcuts.installDir = installDir;
@@ -235,10 +236,11 @@ int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
     shortcuts.catalog = environment_.catalog;
     shortcuts.options = environment_.options;
     shortcuts.recorder = record;
+    shortcuts.services = &environment_.services;
     createShortcuts(shortcuts);
 
     if (stopAsked()) return ExtractCancelled;
-    logStage(12, "configuring the registry");
+    logStage(log, 12, "configuring the registry");
     setStatus(KeyScreen7ConfiguringRegistry);
     const uint64_t installedBytes =
         (environment_.package != nullptr ? payloadSize(*environment_.package)
@@ -248,10 +250,10 @@ int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
                          environment_.options, installedBytes, record);
 
     if (environment_.saveConnection) {
-        logStage(13, "storing the connection settings");
+        logStage(log, 13, "storing the connection settings");
         saveConnectionSettings(choices.connection, record);
     }
-    logStage(14, "installation complete");
+    logStage(log, 14, "installation complete");
     return ExtractDone;
 }
 
@@ -263,7 +265,7 @@ int InstallWorker::extract(InstallRecordFile* record,
     if (!failedPath) return ExtractCreateFailed;
     failedPath[0] = '\0';
     int result = extractPayload(
-        *environment_.package, environment_.catalog,
+        environment_.services, *environment_.package, environment_.catalog,
         environment_.choices->installDir, environment_.progress,
         failedPath.get(), FailedPathCapacity, record, files, environment_.stop);
     // The page shows the files' progress at its own pace; what it has not
@@ -274,8 +276,9 @@ int InstallWorker::extract(InstallRecordFile* record,
     return result;
 }
 
-void InstallWorker::showExtractionFailure(int result,
-                                          const char* failedPath) const {
+bool extractionFailureBox(int result, const char* failedPath,
+                          const LanguageCatalog* catalog,
+                          ExtractionFailureBox* box) {
     const char* textKey = nullptr;
     const char* captionKey = nullptr;
     if (result == ExtractCreateFailed) {
@@ -287,15 +290,23 @@ void InstallWorker::showExtractionFailure(int result,
     } else if (result == ExtractEntryDamaged) {
         captionKey = KeyScreen7FileWriteError;
     } else {
-        return;
+        return false;
     }
-    std::string text = fillTemplate(
-        textKey != nullptr ? installText(environment_.catalog, textKey)
-                           : DamagedEntryText,
+    box->text = fillTemplate(
+        textKey != nullptr ? catalogText(catalog, textKey) : DamagedEntryText,
         failedPath);
-    messageBoxes().show(environment_.progressPage, text.c_str(),
-                        installText(environment_.catalog, captionKey),
-                        MB_OK | MB_ICONERROR);
+    box->caption = catalogText(catalog, captionKey);
+    return true;
+}
+
+void InstallWorker::showExtractionFailure(int result,
+                                          const char* failedPath) const {
+    ExtractionFailureBox box;
+    if (!extractionFailureBox(result, failedPath, environment_.catalog, &box))
+        return;
+    environment_.services.boxes->show(environment_.progressPage,
+                                      box.text.c_str(), box.caption.c_str(),
+                                      MB_OK | MB_ICONERROR);
 }
 
 uint32_t InstallWorker::writeLicense(TargetFiles* files) const {
@@ -322,7 +333,8 @@ uint32_t InstallWorker::writeLicense(TargetFiles* files) const {
 }
 
 void InstallWorker::logVersionAndLanguage() const {
-    if (installLog() == nullptr) return;
+    InstallLog* log = environment_.services.log;
+    if (log == nullptr) return;
     // Over an earlier installation the log says which version it replaces.
     std::string line = "version " LYRENTA_VERSION_TEXT;
     const std::string earlier = installedVersion();
@@ -330,7 +342,7 @@ void InstallWorker::logVersionAndLanguage() const {
         line += " over the installed ";
         line += earlier;
     }
-    logInstallStep(line);
+    logInstallStep(log, line);
     // The catalogue's language is the one the texts are in; the choice is
     // what the player is told (they differ when the package lacks it).
     if (environment_.catalog == nullptr) return;
@@ -343,7 +355,7 @@ void InstallWorker::logVersionAndLanguage() const {
         line += choice;
         line += ')';
     }
-    logInstallStep(line);
+    logInstallStep(log, line);
 }
 
 void InstallWorker::report(int extractionResult) const {

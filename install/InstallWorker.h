@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "install/InstallServices.h"
 #include "install/PayloadExtraction.h"
 #include "install/InstallChoices.h"
 
@@ -34,6 +35,8 @@ struct InstallEnvironment {
     // ran (the player's preference store at start-up); recorded as the
     // installation's. May be null.
     const std::vector<std::string>* keysMadeAtStartup = nullptr;
+    // Folders, boxes, log and trace of every stage.
+    InstallServices services;
     // Set (from another thread) to stop the run before its next item; the
     // run then undoes its changes and reports ExtractCancelled. May be null.
     const std::atomic<bool>* stop = nullptr;
@@ -86,6 +89,17 @@ private:
 // such event exists outside those tests; the walker makes it.
 constexpr char InstallHoldEventPrefix[] = "Local\\LyrentaSetupHold.";
 constexpr DWORD InstallHoldLimitMs = 30000;
+
+// The box that tells of an extraction that failed with `result`: its text,
+// with the failing path filled in, and its caption, in the catalogue's
+// language. False for a result that shows no box.
+struct ExtractionFailureBox {
+    std::string text;
+    std::string caption;
+};
+bool extractionFailureBox(int result, const char* failedPath,
+                          const LanguageCatalog* catalog,
+                          ExtractionFailureBox* box);
 
 // Starts run() on a new thread unless a worker is running; false when one
 // runs or the thread cannot start. One worker at a time, process-wide: a

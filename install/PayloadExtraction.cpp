@@ -20,6 +20,7 @@
 #include "install/FileHelpers.h"
 #include "install/InstallFolders.h"
 #include "install/InstallRecordFile.h"
+#include "install/InstallServices.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "install/TargetFiles.h"
@@ -61,10 +62,9 @@ void replaceSlashes(std::string* path) {
 // Levels created below `directory` are recorded; the target directory
 // itself and the system directory are not the installation's to remove.
 // The folder the previous file went to (`*lastFolder`) is not checked
-// again: the files of one folder cost one check, not one each (each a call
-// to the file system, slow under Wine). Answers the first level below the
-// directory that is a link or junction (nothing is created through it), or
-// empty.
+// again: the files of one folder cost one check, not one each. Answers the
+// first level below the directory that is a link or junction (nothing is
+// created through it), or empty.
 std::string createParentFolder(const std::string& target,
                                const std::string& directory, TargetFiles* files,
                                ChangeRecorder* recorder,
@@ -86,8 +86,10 @@ std::string createParentFolder(const std::string& target,
     *lastFolder = folder;
     // Only the folders matter: a folder that cannot be made shows as the
     // open of the file failing.
+    // With its separator the folder itself is checked first: one that is
+    // there (a reinstallation) answers "exists" and stays remembered.
     size_t first = 0;
-    const int made = createDirectoryPath(folder.c_str(), &first);
+    const int made = createDirectoryPath((folder + '\\').c_str(), &first);
     if (made < 0) lastFolder->clear();
     if (made == 1 && below)
         recordFoldersCreated(recorder, folder,
@@ -102,19 +104,22 @@ void raiseSharedCount(const std::string& target, InstallRecordFile* record) {
         record->sharedLibraryRaised(target, counted);
 }
 
-bool askToOverwrite(const LanguageCatalog* catalog, const std::string& target) {
+bool askToOverwrite(const InstallServices& services,
+                    const LanguageCatalog* catalog, const std::string& target) {
     std::string question = fillTemplate(
-        installText(catalog, KeyOverwriteReadOnlyQuery), target.c_str());
-    return messageBoxes().show(nullptr, question.c_str(),
-                               installText(catalog, KeyInstallerCaption),
-                               MB_YESNO | MB_ICONQUESTION) == IDYES;
+        catalogText(catalog, KeyOverwriteReadOnlyQuery), target.c_str());
+    return services.boxes->show(nullptr, question.c_str(),
+                                catalogText(catalog, KeyInstallerCaption),
+                                MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // The user sees one box for a locked file, a folder in the way, a refused
 // access or a declined overwrite: the debugger hears which it was.
-void traceFailure(const char* what, const std::string& target, DWORD error) {
-    debugTrace(std::string("extraction: ") + what + " " + target + " (error " +
-               std::to_string(error) + ")");
+void traceFailure(const InstallServices& services, const char* what,
+                  const std::string& target, DWORD error) {
+    debugTrace(services.trace, std::string("extraction: ") + what + " " +
+                                   target + " (error " + std::to_string(error) +
+                                   ")");
 }
 
 enum class OpenOutcome { Opened, PassedOver, Failed };
@@ -130,7 +135,8 @@ OpenOutcome openSystemTarget(ByteStream& file, const std::string& target) {
 
 // A target below the destination, created new (TargetFiles). A read-only
 // one is replaced only when the user says so.
-OpenOutcome openTarget(TargetFiles& files, const std::string& target,
+OpenOutcome openTarget(const InstallServices& services, TargetFiles& files,
+                       const std::string& target,
                        const LanguageCatalog* catalog, KernelHandle* file,
                        bool* existed) {
     bool replaceReadOnly = false;
@@ -138,12 +144,12 @@ OpenOutcome openTarget(TargetFiles& files, const std::string& target,
         switch (files.create(target, replaceReadOnly, file, existed)) {
         case TargetFiles::Created: return OpenOutcome::Opened;
         case TargetFiles::Failed:
-            traceFailure("cannot create", target, GetLastError());
+            traceFailure(services, "cannot create", target, GetLastError());
             return OpenOutcome::Failed;
         case TargetFiles::Exists:
-            if (!askToOverwrite(catalog, target)) {
-                traceFailure("overwrite declined for read-only", target,
-                             ERROR_ACCESS_DENIED);
+            if (!askToOverwrite(services, catalog, target)) {
+                traceFailure(services, "overwrite declined for read-only",
+                             target, ERROR_ACCESS_DENIED);
                 return OpenOutcome::Failed;
             }
             replaceReadOnly = true;
@@ -159,10 +165,12 @@ bool writeAll(HANDLE file, const uint8_t* data, uint32_t size) {
 
 class Extraction {
 public:
-    Extraction(PackageArchive& package, const LanguageCatalog* catalog,
-               ExtractProgress progress, InstallRecordFile* record,
-               TargetFiles& files, const std::atomic<bool>* stop)
-        : stop_(stop),
+    Extraction(const InstallServices& services, PackageArchive& package,
+               const LanguageCatalog* catalog, ExtractProgress progress,
+               InstallRecordFile* record, TargetFiles& files,
+               const std::atomic<bool>* stop)
+        : services_(services),
+          stop_(stop),
           package_(package),
           catalog_(catalog),
           progress_(progress),
@@ -239,7 +247,7 @@ private:
                      const std::string& directory, std::string* failedTarget) {
         std::string target;
         if (isSharedSystemLibrary(entry)) {
-            if (!installFolders().sharedSystemLibraryPath(&target))
+            if (!services_.folders->sharedSystemLibraryPath(&target))
                 return ExtractDone;
             replaceSlashes(&target);
             return extractSystemLibrary(position, target);
@@ -254,7 +262,7 @@ private:
         const std::string link = createParentFolder(target, directory, &files_,
                                                     record_, &lastFolder_);
         if (!link.empty()) {
-            traceFailure("link on the way:", link, 0);
+            traceFailure(services_, "link on the way:", link, 0);
             *failedTarget = link;
             return ExtractCreateFailed;
         }
@@ -266,14 +274,14 @@ private:
             // A damaged stream or a size beyond the data, in a package whose
             // checksum holds: the file would be missing from an
             // installation that says it is complete.
-            traceFailure("damaged entry for", target, 0);
+            traceFailure(services_, "damaged entry for", target, 0);
             *failedTarget = target;
             return ExtractEntryDamaged;
         }
 
         KernelHandle file;
         bool existed = false;
-        if (openTarget(files_, target, catalog_, &file, &existed) !=
+        if (openTarget(services_, files_, target, catalog_, &file, &existed) !=
             OpenOutcome::Opened) {
             *failedTarget = target;
             return ExtractCreateFailed;
@@ -285,7 +293,8 @@ private:
         const uint8_t* next = data.get();
         for (int part = progress_ != nullptr ? 0 : 1; part < 2; ++part) {
             if (!writeAll(file.get(), next, parts[part])) {
-                traceFailure("short write to", target, GetLastError());
+                traceFailure(services_, "short write to", target,
+                             GetLastError());
                 // Never left half-written: the next run would take it for
                 // a file that was there before.
                 files_.abandon(&file, target);
@@ -300,6 +309,7 @@ private:
         return ExtractDone;
     }
 
+    const InstallServices& services_;
     const std::atomic<bool>* stop_;
     PackageArchive& package_;
     const LanguageCatalog* catalog_;
@@ -321,11 +331,11 @@ void copyFailedPath(const std::string& target, char* buffer, size_t size) {
 
 }  // namespace
 
-int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
-                   const char* targetDirectory, ExtractProgress progress,
-                   char* failedPath, size_t failedPathSize,
-                   InstallRecordFile* record, TargetFiles* files,
-                   const std::atomic<bool>* stop) {
+int extractPayload(const InstallServices& services, PackageArchive& package,
+                   const LanguageCatalog* catalog, const char* targetDirectory,
+                   ExtractProgress progress, char* failedPath,
+                   size_t failedPathSize, InstallRecordFile* record,
+                   TargetFiles* files, const std::atomic<bool>* stop) {
     std::string directory = targetDirectory != nullptr ? targetDirectory : "";
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     std::unique_ptr<TargetFiles> own;
@@ -335,8 +345,9 @@ int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
         files = own.get();
     }
     std::string failedTarget;
-    int result = Extraction(package, catalog, progress, record, *files, stop)
-                     .run(directory, &failedTarget);
+    int result =
+        Extraction(services, package, catalog, progress, record, *files, stop)
+            .run(directory, &failedTarget);
     if (result != ExtractDone)
         copyFailedPath(failedTarget, failedPath, failedPathSize);
     return result;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct InstallServices;
 class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
@@ -30,16 +31,18 @@ enum ExtractResult : int {
 // target path (or the link on its way) is copied into `failedPath` (cut to
 // `failedPathSize`) and extraction stops; files written before stay, the
 // failing one is removed and what it replaced put back. The overwrite
-// question for a read-only target takes its texts from `catalog`. Each
-// file written, each folder created below the target directory and each
-// raise of the shared library's count goes to `record` (may be null) as it
+// question for a read-only target takes its texts from `catalog` and is
+// shown through the services' boxes; the shared library's place comes from
+// their folders, the cause of a failure goes to their trace. Each file
+// written, each folder created below the target directory and each raise
+// of the shared library's count goes to `record` (may be null) as it
 // happens. Targets are created through `files` (may be null: a set of the
 // call's own, whose earlier files are discarded at its end; see
 // TargetFiles).
-int extractPayload(PackageArchive& package, const LanguageCatalog* catalog,
-                   const char* targetDirectory, ExtractProgress progress,
-                   char* failedPath, size_t failedPathSize,
-                   InstallRecordFile* record = nullptr,
+int extractPayload(const InstallServices& services, PackageArchive& package,
+                   const LanguageCatalog* catalog, const char* targetDirectory,
+                   ExtractProgress progress, char* failedPath,
+                   size_t failedPathSize, InstallRecordFile* record = nullptr,
                    TargetFiles* files = nullptr,
                    const std::atomic<bool>* stop = nullptr);
 

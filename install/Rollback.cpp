@@ -63,8 +63,9 @@ void rollBackRun(InstallRecordFile* record, TargetFiles* files) {
     if (record == nullptr) return;
     const std::vector<RecordItem> items = record->itemsThisRun();
     for (size_t i = items.size(); i-- > 0;) {
-        if (undo(items[i], files) && installLog() != nullptr)
-            logInstallStep("undone: " + describeRecordItem(items[i]));
+        if (undo(items[i], files))
+            logInstallStep(record->log(),
+                           "undone: " + describeRecordItem(items[i]));
     }
     record->forgetThisRun();
 }

@@ -11,5 +11,5 @@ class TargetFiles;
 // lowered again; links written new go. A link or secret value that was
 // replaced stays as this run left it (their earlier data is not kept).
 // The record is then as it was before the run. Each change undone is
-// logged.
+// logged (to the record's log).
 void rollBackRun(InstallRecordFile* record, TargetFiles* files);

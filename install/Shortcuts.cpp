@@ -11,12 +11,12 @@
 #include "core/ChangeRecorder.h"
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
-#include "core/Handles.h"
-#include "core/MessageBoxSink.h"
 #include "core/MessageBoxes.h"
+#include "core/PersistFile.h"
 #include "core/PathJoin.h"
 #include "install/DirectoryHelpers.h"
 #include "install/InstallFolders.h"
+#include "install/InstallServices.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
 #include "lang/Keys.h"
@@ -25,61 +25,10 @@
 
 namespace {
 
-void showLinkError(const LanguageCatalog* catalog, const char* key) {
-    messageBoxes().show(nullptr, installText(catalog, key),
-                        installText(catalog, KeyErrorMiscTitle), MB_OK);
-}
-
-// The link's bytes, as the shell link object lays them out, written to
-// the file by us. Saving through the object's file interface would do the
-// same, but under Wine every such save also starts the desktop's menu
-// builder and waits for it: about 25 ms a link, 280 ms for the first, most
-// of the whole stage. The shell is told of the new file as that save would.
-HRESULT writeLinkFile(IShellLinkA* link, const char* linkPath,
-                      ChangeRecorder* recorder) {
-    // A path longer than the shell takes is refused, not cut: a cut path
-    // would name another file.
-    if (std::strlen(linkPath) >= MAX_PATH)
-        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    ComPtr<IPersistStream> persist;
-    HRESULT result =
-        link->QueryInterface(IID_IPersistStream, persist.putVoid());
-    if (FAILED(result)) return result;
-    ComPtr<IStream> stream;
-    result = CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
-    if (FAILED(result)) return result;
-    result = persist->Save(stream.get(), TRUE);
-    if (FAILED(result)) return result;
-    STATSTG stat = {};
-    result = stream->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(result)) return result;
-    HGLOBAL memory = nullptr;
-    result = GetHGlobalFromStream(stream.get(), &memory);
-    if (FAILED(result)) return result;
-    const DWORD size = static_cast<DWORD>(stat.cbSize.QuadPart);
-    KernelHandle file(CreateFileA(linkPath, GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file) return HRESULT_FROM_WIN32(GetLastError());
-    // The create itself tells whether a link was there: no second lookup.
-    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    const void* bytes = GlobalLock(memory);
-    if (bytes == nullptr) return HRESULT_FROM_WIN32(GetLastError());
-    DWORD written = 0;
-    const BOOL wrote = WriteFile(file.get(), bytes, size, &written, nullptr);
-    const DWORD error = GetLastError();
-    GlobalUnlock(memory);
-    if (!wrote || written != size) {
-        file.reset();
-        DeleteFileA(linkPath);
-        return HRESULT_FROM_WIN32(wrote ? ERROR_WRITE_FAULT : error);
-    }
-    uint64_t stampSize = 0, stampTime = 0;
-    if (recorder != nullptr && handleStamp(file.get(), &stampSize, &stampTime))
-        recorder->linkWritten(linkPath, existed, stampSize, stampTime);
-    file.reset();
-    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, linkPath, nullptr);
-    return S_OK;
+void showLinkError(MessageBoxes& boxes, const LanguageCatalog* catalog,
+                   const char* key) {
+    boxes.show(nullptr, catalogText(catalog, key),
+               catalogText(catalog, KeyErrorMiscTitle), MB_OK);
 }
 
 // The folder a target lies in ("C:\\" for a file in a root); false when
@@ -93,24 +42,6 @@ bool folderOfTarget(const char* target, char (&folder)[MAX_PATH]) {
     std::memcpy(folder, target, length);
     folder[length] = '\0';
     return true;
-}
-
-HRESULT saveShortcut(const char* target, const char* linkPath,
-                     const char* description, const LanguageCatalog* catalog,
-                     ChangeRecorder* recorder) {
-    ComPtr<IShellLinkA> link;
-    HRESULT result =
-        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_IShellLinkA, link.putVoid());
-    if (FAILED(result)) return result;
-    if (FAILED(link->SetPath(target))) showLinkError(catalog, KeyErrorSetPath);
-    if (FAILED(link->SetDescription(description)))
-        showLinkError(catalog, KeyErrorSetDesc);
-    // The program starts in its own folder, where it finds its files,
-    // rather than wherever the shell happens to be.
-    char folder[MAX_PATH];
-    if (folderOfTarget(target, folder)) link->SetWorkingDirectory(folder);
-    return writeLinkFile(link.get(), linkPath, recorder);
 }
 
 struct LinkRow {
@@ -130,11 +61,12 @@ constexpr LinkRow GroupLinksAfterInternet[] = {
 
 class ShortcutStage {
 public:
-    explicit ShortcutStage(const ShortcutChoices& choices) : choices_(choices) {
+    explicit ShortcutStage(const ShortcutChoices& choices)
+        : choices_(choices), services_(*choices.services) {
         // The refused-address box of the internet links, without owner.
-        notice_.sink = &defaultMessageBoxSink();
-        notice_.text = installText(choices.catalog, KeyErrorSetPath);
-        notice_.caption = installText(choices.catalog, KeyErrorMiscTitle);
+        notice_.boxes = services_.boxes;
+        notice_.text = catalogText(choices.catalog, KeyErrorSetPath);
+        notice_.caption = catalogText(choices.catalog, KeyErrorMiscTitle);
     }
 
     void run() {
@@ -148,10 +80,16 @@ public:
 
 private:
     void link(const std::string& folder, const LinkRow& row) {
-        createShortcut(joinPath(choices_.installDir, row.target).c_str(),
-                       joinPath(folder, row.file).c_str(),
-                       installText(choices_.catalog, row.descriptionKey),
-                       choices_.catalog, choices_.recorder);
+        ComPtr<IShellLinkA> shellLink;
+        if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr,
+                                    CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    shellLink.putVoid())))
+            return;
+        saveShortcut(shellLink.get(),
+                     joinPath(choices_.installDir, row.target).c_str(),
+                     joinPath(folder, row.file).c_str(),
+                     catalogText(choices_.catalog, row.descriptionKey),
+                     choices_.catalog, *services_.boxes, choices_.recorder);
     }
 
     void internetLinks(const std::string& folder) {
@@ -161,7 +99,7 @@ private:
     }
 
     bool folder(int csidl, std::string* path) {
-        return installFolders().shellFolder(csidl, choices_.owner, path);
+        return services_.folders->shellFolder(csidl, choices_.owner, path);
     }
 
     void programGroup() {
@@ -179,9 +117,9 @@ private:
         if (!directoryExists(group.c_str())) {
             HWND owner = choices_.owner;
             if (owner != nullptr) SetForegroundWindow(owner);
-            messageBoxes().show(
-                owner, installText(choices_.catalog, KeyScreen7StartMenuError),
-                installText(choices_.catalog, KeyScreen7NonFatalError),
+            services_.boxes->show(
+                owner, catalogText(choices_.catalog, KeyScreen7StartMenuError),
+                catalogText(choices_.catalog, KeyScreen7NonFatalError),
                 MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
             return;
         }
@@ -206,16 +144,38 @@ private:
     }
 
     const ShortcutChoices& choices_;
+    const InstallServices& services_;
     ShortcutNotice notice_;
 };
 
 }  // namespace
 
+HRESULT saveShortcut(IShellLinkA* link, const char* target,
+                     const char* linkPath, const char* description,
+                     const LanguageCatalog* catalog, MessageBoxes& boxes,
+                     ChangeRecorder* recorder) {
+    if (FAILED(link->SetPath(target)))
+        showLinkError(boxes, catalog, KeyErrorSetPath);
+    if (FAILED(link->SetDescription(description)))
+        showLinkError(boxes, catalog, KeyErrorSetDesc);
+    // The program starts in its own folder, where it finds its files,
+    // rather than wherever the shell happens to be.
+    char folder[MAX_PATH];
+    if (folderOfTarget(target, folder)) link->SetWorkingDirectory(folder);
+    return saveToFile(link, linkPath, recorder);
+}
+
 HRESULT createShortcut(const char* target, const char* linkPath,
                        const char* description, const LanguageCatalog* catalog,
-                       ChangeRecorder* recorder) {
+                       MessageBoxes& boxes, ChangeRecorder* recorder) {
     ComApartment apartment;
-    return saveShortcut(target, linkPath, description, catalog, recorder);
+    ComPtr<IShellLinkA> link;
+    HRESULT result =
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_IShellLinkA, link.putVoid());
+    if (FAILED(result)) return result;
+    return saveShortcut(link.get(), target, linkPath, description, catalog,
+                        boxes, recorder);
 }
 
 void createShortcuts(const ShortcutChoices& choices) {

@@ -5,7 +5,7 @@
 #include "core/ByteStream.h"
 #include "core/TemplateFormat.h"
 #include "lang/Keys.h"
-#include "lang/MessageBoxSink.h"
+#include "lang/LanguageDiscoveryObserver.h"
 #include "xml/XmlDocument.h"
 #include "xml/XmlElement.h"
 
@@ -150,4 +150,10 @@ int LanguageCatalog::adoptTranslation(const char* name,
 const XmlElement* LanguageCatalog::translationInUse() const {
     return chosenTranslation_ != nullptr ? chosenTranslation_
                                          : fallbackTranslation_;
+}
+
+const char* catalogText(const LanguageCatalog* catalog, const char* key) {
+    if (catalog == nullptr) return key;
+    const char* text = catalog->lookup(key, true);
+    return text != nullptr ? text : "";
 }

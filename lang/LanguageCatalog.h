@@ -101,6 +101,11 @@ private:
     const XmlElement* fallbackTranslation_ = nullptr;
 };
 
+// A text for the user from `catalog`: the chosen language's, else the
+// fallback's (English), else the key itself (also without a catalogue); an
+// item without text (null) is empty text.
+const char* catalogText(const LanguageCatalog* catalog, const char* key);
+
 // The name of a translation element's language: the text of its first
 // `language` child, or null when it has none or an empty one. Such a
 // translation names no language and is never listed or loaded.

@@ -26,7 +26,7 @@ bool isLanguageFileName(const char* name) {
 }
 
 PackageLanguageCatalog::PackageLanguageCatalog(
-    PackageArchive& archive, MessageBoxSink& boxes,
+    PackageArchive& archive, MessageBoxes& boxes,
     LanguageDiscoveryObserver* observer)
     : archive_(archive) {
     discover(boxes, observer);
@@ -34,7 +34,7 @@ PackageLanguageCatalog::PackageLanguageCatalog(
 
 PackageLanguageCatalog::~PackageLanguageCatalog() = default;
 
-void PackageLanguageCatalog::discover(MessageBoxSink& boxes,
+void PackageLanguageCatalog::discover(MessageBoxes& boxes,
                                       LanguageDiscoveryObserver* observer) {
     const PackageDirectory* directory = archive_.directory();
     if (directory == nullptr) return;
@@ -57,7 +57,7 @@ void PackageLanguageCatalog::discover(MessageBoxSink& boxes,
             std::string text = parseErrorText(code, line, name);
             // The caption's one %s is the entry name, filled in as it stands.
             std::string caption = fillTemplate(LangParseErrorCaption, name);
-            boxes.showMessageBox(caption.c_str(), text.c_str());
+            boxes.notify(caption.c_str(), text.c_str());
             if (observer != nullptr) {
                 observer->languageFileRefused(name, text.c_str());
             }

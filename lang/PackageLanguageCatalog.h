@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lang/LanguageCatalog.h"
-#include "lang/MessageBoxSink.h"
+#include "lang/LanguageDiscoveryObserver.h"
 
 class PackageArchive;
 
@@ -14,8 +14,7 @@ public:
     // language; of two files defining one language the earlier wins. No
     // translation is loaded yet. The archive must outlive the catalogue.
     explicit PackageLanguageCatalog(
-        PackageArchive& archive,
-        MessageBoxSink& boxes = defaultMessageBoxSink(),
+        PackageArchive& archive, MessageBoxes& boxes,
         LanguageDiscoveryObserver* observer = nullptr);
     ~PackageLanguageCatalog() override;
 
@@ -24,7 +23,7 @@ public:
                         std::unique_ptr<XmlDocument>* document) override;
 
 private:
-    void discover(MessageBoxSink& boxes, LanguageDiscoveryObserver* observer);
+    void discover(MessageBoxes& boxes, LanguageDiscoveryObserver* observer);
 
     PackageArchive& archive_;
 };

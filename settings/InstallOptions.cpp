@@ -162,3 +162,7 @@ std::vector<PlayerPreference> InstallOptions::playerPreferences(
 const char* InstallOptions::redirectBase() {
     return LYRENTA_REDIRECT_BASE;
 }
+
+bool optionIsYes(const InstallOptions* options, const char* attribute) {
+    return options != nullptr && options->isYes(attribute);
+}

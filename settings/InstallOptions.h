@@ -10,7 +10,7 @@
 #endif
 
 class ChangeRecorder;
-class MessageBoxSink;
+class MessageBoxes;
 class PackageArchive;
 class RecordedKey;
 class XmlDocument;
@@ -36,9 +36,9 @@ struct PlayerPreference {
 // What writeInternetShortcut shows when the shortcut object refuses the
 // address: a box without owner with an OK button. The caller passes the
 // catalogue's texts ("installer/errors/set_path", "installer/errors/
-// misc_title"); without a sink nothing is shown.
+// misc_title"); without boxes nothing is shown.
 struct ShortcutNotice {
-    MessageBoxSink* sink = nullptr;
+    MessageBoxes* boxes = nullptr;
     const char* text = nullptr;
     const char* caption = nullptr;
 };
@@ -90,9 +90,11 @@ public:
     // A ".url" file at `path` pointing at `address`, through the shell's
     // Internet Shortcut object. Answers the result of the save, or of the
     // first COM call that failed; a refused address is reported by `notice`
-    // and the file saved without it.
+    // and the file saved without it. The saved file goes to `recorder` (may
+    // be null) as a link.
     static HRESULT writeInternetShortcut(const char* address, const char* path,
-                                         const ShortcutNotice& notice);
+                                         const ShortcutNotice& notice,
+                                         ChangeRecorder* recorder = nullptr);
 #endif
 
     // The build's redirect service, scheme and host ending in "/".
@@ -106,3 +108,6 @@ private:
     std::unique_ptr<XmlDocument> document_;
     const XmlElement* root_ = nullptr;
 };
+
+// Whether `options` switch `attribute` on; off without options.
+bool optionIsYes(const InstallOptions* options, const char* attribute);

@@ -8,7 +8,9 @@
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/TextString.h"
+#include "install/InstallFolders.h"
 #include "install/InstallLog.h"
+#include "install/InstallWorker.h"
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
 #include "lang/PackageLanguageCatalog.h"
@@ -52,9 +54,10 @@ std::string withLastError(const char* what) {
 }
 
 void showFrameFailure(const SetupContext& context) {
-    shell().messageBox(nullptr, catalogText(context.catalog, KeyErrorInit),
-                       catalogText(context.catalog, KeyErrorFatal),
-                       MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    context.install.boxes->show(nullptr,
+                                catalogText(context.catalog, KeyErrorInit),
+                                catalogText(context.catalog, KeyErrorFatal),
+                                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace
@@ -122,74 +125,87 @@ int runMessageLoop() {
 namespace {
 
 int runSetup(HINSTANCE instance, const char* commandLine,
-             const SetupSwitches& switches) {
+             const SetupSwitches& switches, const InstallServices& services) {
     if (!claimInstallation()) {
         // Another copy is installing; it was brought to the front.
         if (!switches.silent) return 0;
-        logInstallStep("another copy of the setup is running: exit code 1");
+        logInstallStep(services.log,
+                       "another copy of the setup is running: exit code 1");
         return UnattendedFailed;
     }
     if (!openEmbeddedPackage()) {
         // One box for every cause; the trace names the check that failed.
-        debugTrace(std::string("package refused: ") + embeddedPackageFault());
+        debugTrace(services.trace,
+                   std::string("package refused: ") + embeddedPackageFault());
         if (switches.silent) {
-            logInstallStep(std::string("the setup's package is damaged (") +
-                           embeddedPackageFault() + "): exit code 2");
+            logInstallStep(services.log,
+                           std::string("the setup's package is damaged (") +
+                               embeddedPackageFault() + "): exit code 2");
             return UnattendedDamaged;
         }
-        shell().messageBox(nullptr, CorruptPackageText, CorruptPackageCaption,
-                           MB_OK);
+        services.boxes->show(nullptr, CorruptPackageText, CorruptPackageCaption,
+                             MB_OK);
         return 0;
     }
-    logInstallStep("package verified");
-    return runWizard(instance, commandLine, *embeddedArchive(), switches);
+    logInstallStep(services.log, "package verified");
+    return runWizard(instance, commandLine, *embeddedArchive(), services,
+                     switches);
 }
 
 }  // namespace
 
 int runStartup(HINSTANCE instance, const char* commandLine) {
     const SetupSwitches switches = parseSetupSwitches(commandLine);
+    // The system's own, made once here and handed down.
+    SystemMessageBoxes systemBoxes;
     if (switches.showHelp) {
-        showSwitchesHelp();
+        showSwitchesHelp(systemBoxes);
         return 0;
     }
+    SystemInstallFolders systemFolders;
+    SystemTrace systemTrace;
     InstallLog log;
     if (!switches.logFile.empty()) {
         // An administrator who asked for a log and gets none would not know
         // what happened: an unattended run stops before changing anything.
         if (!log.open(switches.logFile.c_str()) && switches.silent)
             return UnattendedFailed;
-        setInstallLog(&log);
-        logInstallStep(std::string("setup started: ") + commandLine);
+        log.write(std::string("setup started: ") + commandLine);
     }
-    UnattendedMessageBoxes unattendedBoxes;
-    LoggedMessageBoxes loggedBoxes(messageBoxes());
-    MessageBoxes* boxes = nullptr;
+    UnattendedMessageBoxes unattendedBoxes(&log);
+    LoggedMessageBoxes loggedBoxes(systemBoxes, &log);
+    InstallServices services;
+    services.folders = &systemFolders;
+    services.trace = &systemTrace;
+    services.log = log.isOpen() ? &log : nullptr;
     if (switches.silent)
-        boxes = &unattendedBoxes;
+        services.boxes = &unattendedBoxes;
     else if (log.isOpen())
-        boxes = &loggedBoxes;
-    ScopedMessageBoxes seam(boxes);
-    const int result = runSetup(instance, commandLine, switches);
-    setInstallLog(nullptr);
-    return result;
+        services.boxes = &loggedBoxes;
+    else
+        services.boxes = &systemBoxes;
+    return runSetup(instance, commandLine, switches, services);
 }
 
 int runWizard(HINSTANCE instance, const char* commandLine,
-              PackageArchive& package, const SetupSwitches& switches) {
+              PackageArchive& package, const InstallServices& services,
+              const SetupSwitches& switches) {
     skipFinalPage = decideSkipFinalPage(commandLine, package);
 
     // These live until the process ends; nothing is torn down at exit.
     auto* options = new (std::nothrow) InstallOptions(package);
-    auto* catalog = new (std::nothrow) PackageLanguageCatalog(package);
+    auto* catalog =
+        new (std::nothrow) PackageLanguageCatalog(package, *services.boxes);
     if (options == nullptr || catalog == nullptr) {
-        debugTrace("out of memory for the install options or the catalogue");
+        debugTrace(services.trace,
+                   "out of memory for the install options or the catalogue");
         return 0;
     }
     SetupContext& context = setupContext();
     context.package = &package;
     context.options = options;
     context.catalog = catalog;
+    context.install = services;
 
     ProfileStore& profile = playerProfile();
     PlayerProfileReader preferences(profile);
@@ -207,13 +223,15 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     initCommonControls();
     if (!registerFlatButtonClass(instance)) {
         // Ends without a box: no window class, no wizard.
-        debugTrace(withLastError("the flat button class cannot be registered"));
+        debugTrace(services.trace,
+                   withLastError("the flat button class cannot be registered"));
         return 0;
     }
 
     WizardFrame frame(choices, context);
     if (frame.create(instance) == nullptr) {
-        debugTrace(withLastError("the wizard frame cannot be created"));
+        debugTrace(services.trace,
+                   withLastError("the wizard frame cannot be created"));
         showFrameFailure(context);
         return 0;
     }

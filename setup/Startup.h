@@ -4,6 +4,7 @@
 
 #include "core/CommandLine.h"
 
+struct InstallServices;
 class InstallOptions;
 class PackageArchive;
 class ProfileStore;
@@ -21,9 +22,10 @@ int runStartup(HINSTANCE instance, const char* commandLine);
 // Start-up once the package is open, over `package` (which outlives the
 // process's wizard): every step after the package check, the failure boxes
 // and traces included; with `switches.silent` the unattended installation
-// in place of the wizard. Tests run it over a package of their own.
+// in place of the wizard. Boxes, log, trace and folders are those of
+// `services`. Tests run it over a package and services of their own.
 int runWizard(HINSTANCE instance, const char* commandLine,
-              PackageArchive& package,
+              PackageArchive& package, const InstallServices& services,
               const SetupSwitches& switches = SetupSwitches());
 
 // The steps of start-up that decide something, for tests.

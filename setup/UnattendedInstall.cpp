@@ -46,25 +46,17 @@ std::string boxLine(const char* text, const char* caption) {
 int UnattendedMessageBoxes::show(HWND owner, const char* text,
                                  const char* caption, UINT type) {
     const bool question = isQuestion(type);
-    logInstallStep(boxLine(text, caption) + (question ? " (answered No)" : ""));
+    logInstallStep(log_,
+                   boxLine(text, caption) + (question ? " (answered No)" : ""));
     return question ? IDNO : IDOK;
-}
-
-ScopedMessageBoxes::ScopedMessageBoxes(MessageBoxes* replacement)
-    : replaced_(replacement != nullptr) {
-    if (replaced_) previous_ = setMessageBoxes(replacement);
-}
-
-ScopedMessageBoxes::~ScopedMessageBoxes() {
-    if (replaced_) setMessageBoxes(previous_);
 }
 
 int LoggedMessageBoxes::show(HWND owner, const char* text, const char* caption,
                              UINT type) {
-    logInstallStep(boxLine(text, caption));
+    logInstallStep(log_, boxLine(text, caption));
     const int answer = shown_.show(owner, text, caption, type);
     if (isQuestion(type))
-        logInstallStep(answer == IDYES ? "answered Yes" : "answered No");
+        logInstallStep(log_, answer == IDYES ? "answered Yes" : "answered No");
     return answer;
 }
 
@@ -75,17 +67,19 @@ bool applySetupSwitches(const SetupSwitches& switches, InstallChoices& choices,
         // package cannot load it, and the texts then stay as they were.
         setLanguageChoice(switches.language.c_str());
         if (context.catalog->selectLanguage(languageChoice) != 0)
-            logInstallStep("language " + switches.language +
-                           " is not in the package: the texts stay in " +
-                           context.catalog->currentLanguageName());
+            logInstallStep(context.install.log,
+                           "language " + switches.language +
+                               " is not in the package: the texts stay in " +
+                               context.catalog->currentLanguageName());
     }
     if (!switches.hasDestination) return true;
     if (switches.destination.empty() ||
         switches.destination.size() >= sizeof choices.installDir) {
-        logInstallStep("the destination \"" + switches.destination +
-                       "\" is empty or longer than " +
-                       std::to_string(sizeof choices.installDir - 1) +
-                       " characters");
+        logInstallStep(context.install.log,
+                       "the destination \"" + switches.destination +
+                           "\" is empty or longer than " +
+                           std::to_string(sizeof choices.installDir - 1) +
+                           " characters");
         return false;
     }
     std::memcpy(choices.installDir, switches.destination.c_str(),
@@ -104,34 +98,35 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
     // No one is there to press Retry: a failed run leaves nothing behind.
     environment.rollBackOnFailure = true;
     environment.keysMadeAtStartup = &playerProfile().createdKeys();
+    environment.services = context.install;
+    InstallLog* log = context.install.log;
     // Run on this thread: nothing else needs it while the stages run.
     InstallWorker worker(environment);
     if (worker.run() != 0) {
-        logInstallStep("result: failed (exit code 1)");
+        logInstallStep(log, "result: failed (exit code 1)");
         return UnattendedFailed;
     }
     // The finish page's notice, for the log: the audio runtime's library
     // loads only once the computer has restarted.
-    if (context.options != nullptr && context.options->isYes(OptionsAttrWma)) {
+    if (optionIsYes(context.options, OptionsAttrWma)) {
         SystemLibrary runtime(WmaRuntimeLibrary);
         if (!runtime.loaded())
-            messageBoxes().show(
+            context.install.boxes->show(
                 nullptr, catalogText(context.catalog, KeyScreen8WmaInstalled),
                 catalogText(context.catalog, KeyInstallerCaption),
                 MB_OK | MB_ICONINFORMATION);
     }
-    if (context.options != nullptr &&
-        context.options->isYes(OptionsAttrReboot)) {
-        logInstallStep(
-            "result: installed; a restart is needed (exit code "
-            "3010)");
+    if (optionIsYes(context.options, OptionsAttrReboot)) {
+        logInstallStep(log,
+                       "result: installed; a restart is needed (exit code "
+                       "3010)");
         return UnattendedRestartNeeded;
     }
-    logInstallStep("result: installed (exit code 0)");
+    logInstallStep(log, "result: installed (exit code 0)");
     return UnattendedInstalled;
 }
 
-void showSwitchesHelp() {
-    messageBoxes().show(nullptr, SwitchesText, SwitchesCaption,
-                        MB_OK | MB_ICONINFORMATION);
+void showSwitchesHelp(MessageBoxes& boxes) {
+    boxes.show(nullptr, SwitchesText, SwitchesCaption,
+               MB_OK | MB_ICONINFORMATION);
 }

@@ -3,6 +3,7 @@
 #include "core/CommandLine.h"
 #include "core/MessageBoxes.h"
 
+class InstallLog;
 struct InstallChoices;
 struct SetupContext;
 
@@ -17,9 +18,9 @@ enum UnattendedExitCode : int {
 
 // Installs without showing any window: the wizard's stages with the
 // record's defaults as start-up left them (and "/D=", "/LANG=" applied),
-// the player's stored connection settings kept. The caller has put
-// UnattendedMessageBoxes in place: where the wizard would ask (a read-only
-// file in the way) the answer is No, and every box goes to the log. The
+// the player's stored connection settings kept. The context's boxes are
+// UnattendedMessageBoxes: where the wizard would ask (a read-only file in
+// the way) the answer is No, and every box goes to the log. The
 // finishing actions do not run: the player is not started and the computer is
 // never restarted (the exit code says when a restart is needed).
 int runUnattendedInstall(InstallChoices& choices, const SetupContext& context);
@@ -28,37 +29,30 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context);
 // answered without being shown (No to a question, OK otherwise).
 class UnattendedMessageBoxes : public MessageBoxes {
 public:
+    explicit UnattendedMessageBoxes(InstallLog* log) : log_(log) {}
     int show(HWND owner, const char* text, const char* caption,
              UINT type) override;
-};
-
-// Puts a seam in place for its own lifetime; null leaves the one in place.
-class ScopedMessageBoxes {
-public:
-    explicit ScopedMessageBoxes(MessageBoxes* replacement);
-    ~ScopedMessageBoxes();
-    ScopedMessageBoxes(const ScopedMessageBoxes&) = delete;
-    ScopedMessageBoxes& operator=(const ScopedMessageBoxes&) = delete;
 
 private:
-    bool replaced_;
-    MessageBoxes* previous_ = nullptr;
+    InstallLog* log_;
 };
 
 // For the wizard with "/LOG=": every box is written to the install log,
 // then shown by `shown` as before.
 class LoggedMessageBoxes : public MessageBoxes {
 public:
-    explicit LoggedMessageBoxes(MessageBoxes& shown) : shown_(shown) {}
+    LoggedMessageBoxes(MessageBoxes& shown, InstallLog* log)
+        : shown_(shown), log_(log) {}
     int show(HWND owner, const char* text, const char* caption,
              UINT type) override;
 
 private:
     MessageBoxes& shown_;
+    InstallLog* log_;
 };
 
 // The box that lists the switches ("/?").
-void showSwitchesHelp();
+void showSwitchesHelp(MessageBoxes& boxes);
 
 // What "/D=" and "/LANG=" change in the record and the language, for the
 // wizard and the unattended installation alike. False when the

@@ -4,7 +4,7 @@
 
 #include "lang/Keys.h"
 #include "ui/SetupContext.h"
-#include "ui/Shell.h"
+#include "core/MessageBoxes.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ constexpr UINT CheckedImage = 2;
 
 }  // namespace
 
-CheckListView::CheckListView(HWND list, const LanguageCatalog* catalog)
-    : list_(list), catalog_(catalog) {
+CheckListView::CheckListView(HWND list, const LanguageCatalog* catalog,
+                             MessageBoxes& boxes)
+    : list_(list), catalog_(catalog), boxes_(boxes) {
     // Mask 0 replaces every extended style, whatever the template set.
     SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
@@ -44,8 +45,8 @@ int CheckListView::addRow(const char* text, LPARAM value) {
     row.lParam = value;
     int index = int(SendMessageA(list_, LVM_INSERTITEMA, 0, LPARAM(&row)));
     if (index == -1)
-        shell().messageBox(nullptr, catalogText(catalog_, KeyErrorListAdd),
-                           catalogText(catalog_, KeyInstallerCaption), MB_OK);
+        boxes_.show(nullptr, catalogText(catalog_, KeyErrorListAdd),
+                    catalogText(catalog_, KeyInstallerCaption), MB_OK);
     return index;
 }
 

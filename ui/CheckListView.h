@@ -3,6 +3,7 @@
 #include <windows.h>
 
 class LanguageCatalog;
+class MessageBoxes;
 
 // A one-column list view with a check box in front of every row, as the
 // destination and file types pages use it. It holds only the window handle
@@ -12,8 +13,10 @@ class CheckListView {
 public:
     // Gives the list view exactly check boxes and full-row selection, and
     // one column (caption "Column1") as wide as the list's client area.
-    // `catalog` gives the text of the box about a row that cannot be added.
-    CheckListView(HWND list, const LanguageCatalog* catalog);
+    // `catalog` gives the text of the box about a row that cannot be added,
+    // shown through `boxes`.
+    CheckListView(HWND list, const LanguageCatalog* catalog,
+                  MessageBoxes& boxes);
     virtual ~CheckListView() = default;
     CheckListView(const CheckListView&) = delete;
     CheckListView& operator=(const CheckListView&) = delete;
@@ -35,4 +38,5 @@ public:
 private:
     HWND list_;
     const LanguageCatalog* catalog_;
+    MessageBoxes& boxes_;
 };

@@ -1,5 +1,7 @@
 #include "ui/DestinationPage.h"
 
+#include "core/MessageBoxes.h"
+
 #include <iterator>
 #include <new>
 #include <string>
@@ -69,7 +71,8 @@ bool DestinationPage::onInit() {
     SendMessageA(item(IDC_DESTINATION_DIR), EM_LIMITTEXT, InstallDirLength, 0);
     setItemText(IDC_DESTINATION_DIR, choices().installDir);
     shortcuts_.reset(new (std::nothrow) CheckListView(
-        item(IDC_DESTINATION_SHORTCUTS), context().catalog));
+        item(IDC_DESTINATION_SHORTCUTS), context().catalog,
+        *context().install.boxes));
     return true;
 }
 
@@ -141,7 +144,7 @@ bool DestinationPage::storeDestination() {
 }
 
 void DestinationPage::refuseDestination() {
-    shell().messageBox(nullptr, text(KeyScreen3NoMkdir),
-                       text(KeyInstallerCaption),
-                       MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    context().install.boxes->show(nullptr, text(KeyScreen3NoMkdir),
+                                  text(KeyInstallerCaption),
+                                  MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }

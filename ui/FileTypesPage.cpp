@@ -34,8 +34,7 @@ const FileTypeRow FileTypeRows[] = {
 };
 
 bool offered(const FileTypeRow& row, const InstallOptions* options) {
-    return row.option == nullptr ||
-           (options != nullptr && options->isYes(row.option));
+    return row.option == nullptr || optionIsYes(options, row.option);
 }
 
 // The table row shown at list position `position`: rows that are not
@@ -58,8 +57,8 @@ FileTypesPage::FileTypesPage(InstallChoices& choices,
 FileTypesPage::~FileTypesPage() = default;
 
 bool FileTypesPage::onInit() {
-    types_.reset(new (std::nothrow) CheckListView(item(IDC_FILETYPES_LIST),
-                                                  context().catalog));
+    types_.reset(new (std::nothrow) CheckListView(
+        item(IDC_FILETYPES_LIST), context().catalog, *context().install.boxes));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/FinishPage.h"
 
+#include "core/MessageBoxes.h"
+
 #include "core/SystemLibrary.h"
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
@@ -68,9 +70,9 @@ bool FinishPage::onTimer(UINT_PTR timerId) {
     // be loaded; only then is there anything to say.
     SystemLibrary runtime(WmaRuntimeLibrary);
     if (runtime.loaded()) return true;
-    shell().messageBox(window(), text(KeyScreen8WmaInstalled),
-                       text(KeyInstallerCaption),
-                       MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    context().install.boxes->show(
+        window(), text(KeyScreen8WmaInstalled), text(KeyInstallerCaption),
+        MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     return true;
 }
 
@@ -79,5 +81,5 @@ bool FinishPage::ticked(int id) const {
 }
 
 bool FinishPage::optionOn(const char* option) const {
-    return context().options != nullptr && context().options->isYes(option);
+    return optionIsYes(context().options, option);
 }

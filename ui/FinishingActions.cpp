@@ -1,5 +1,7 @@
 #include "ui/FinishingActions.h"
 
+#include "core/MessageBoxes.h"
+
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -7,11 +9,13 @@
 #include "core/Handles.h"
 #include "core/PathJoin.h"
 #include "core/RegistryKey.h"
+#include "core/RunProgram.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "package/EntryName.h"
 #include "package/PackageArchive.h"
 #include "res/ResourceIds.h"
+#include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
 #include "core/DeleteTree.h"
 #include "install/InstallChoices.h"
@@ -136,30 +140,14 @@ bool componentIsBroken() {
     return !file;
 }
 
-// Starts the program and waits for it however long it takes; the frame
-// answers no messages meanwhile. Its exit code means nothing here.
-void runToCompletion(std::string commandLine) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    GetStartupInfoA(&startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE,
-                        NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                        &process))
-        return;
-    KernelHandle thread(process.hThread);
-    KernelHandle program(process.hProcess);
-    WaitForSingleObject(program.get(), INFINITE);
-}
-
 void openInShell(HWND frame, const std::string& file) {
     shell().execute(frame, ShellVerbOpenCapitalised, file.c_str(), "", "",
                     SW_SHOWNORMAL);
 }
 
 void restartBox(HWND frame, const char* text) {
-    shell().messageBox(frame, text, RestartCaption,
-                       MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    setupContext().install.boxes->show(frame, text, RestartCaption,
+                                       MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 }
 
 }  // namespace
@@ -205,18 +193,20 @@ void runEndOfInstallActions(HWND frame, InstallChoices& choices) {
 
     extractCompanionFiles(*package, folder);
     const std::string program = joinPath(folder, PostInstallProgramFile);
-    if (!(optionIsYes(OptionsAttrCheckDwsPostInstall) && componentIsBroken()) &&
+    if (!(optionIsYes(setupContext().options, OptionsAttrCheckDwsPostInstall) &&
+          componentIsBroken()) &&
         package->extractExactEntryToFile(program.c_str(), EntryPostInstall) ==
             0) {
         const LanguageCatalog* catalog = setupContext().catalog;
         const std::string line = postInstallCommandLine(
-            program, optionIsYes(OptionsAttrSilent),
+            program, optionIsYes(setupContext().options, OptionsAttrSilent),
             postInstallTarget(choices.installDir),
             catalog != nullptr ? catalog->currentLanguageName() : "");
         HWND page = choices.pageWindows[choices.currentPage];
         SetDlgItemTextA(page, IDC_PROGRESS_STATUS,
                         uiText(KeyScreen7InstallingInterTrust));
-        runToCompletion(line);
+        // The frame answers no messages while the program runs.
+        runProgramAndWait(nullptr, line);
     }
     // The program has ended (or never ran): nothing in the folder is needed
     // any more.
@@ -229,7 +219,7 @@ void runFinishedActions(HWND frame, InstallChoices& choices) {
     if (choices.showInfo)
         openInShell(frame, joinPath(choices.installDir, uiText(KeyReadmeName)));
     if (choices.openDefaultApps) openInShell(frame, DefaultAppsSettingsPage);
-    if (!optionIsYes(OptionsAttrReboot)) return;
+    if (!optionIsYes(setupContext().options, OptionsAttrReboot)) return;
     restartBox(frame, RestartQuestion);
     if (!currentRestart->restart()) restartBox(frame, RestartFailed);
 }

@@ -1,5 +1,7 @@
 #include "ui/ProgressPage.h"
 
+#include "core/MessageBoxes.h"
+
 #include <commctrl.h>
 
 #include <cstring>
@@ -203,5 +205,6 @@ bool ProgressPage::startWorker() {
     environment.languageChoice = languageChoice;
     environment.progress = onFileProgress;
     environment.keysMadeAtStartup = &playerProfile().createdKeys();
+    environment.services = context().install;
     return startInstallWorker(environment);
 }

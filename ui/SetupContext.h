@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include "install/InstallServices.h"
+
 class InstallOptions;
-class LanguageCatalog;
+#include "lang/LanguageCatalog.h"
+
 class PackageArchive;
 
 // The process-wide objects that start-up makes before the wizard exists and
@@ -16,16 +19,12 @@ struct SetupContext {
     PackageArchive* package = nullptr;
     InstallOptions* options = nullptr;
     LanguageCatalog* catalog = nullptr;
+    // Folders, boxes, log and trace: the wizard's and its worker's.
+    InstallServices install;
 };
 
 SetupContext& setupContext();
 
-// A text for the user from `catalog`: the chosen language's, else English,
-// else the key itself (also without a catalogue); an item without text
-// (null) is shown as empty text.
-const char* catalogText(const LanguageCatalog* catalog, const char* key);
 // catalogText of the process-wide context's catalogue, for code that is
 // not handed a context (start-up's boxes, the frame).
 const char* uiText(const char* key);
-// Whether the install options switch `option` on; off without options.
-bool optionIsYes(const char* option);

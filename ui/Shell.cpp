@@ -4,7 +4,6 @@
 
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
-#include "core/MessageBoxes.h"
 
 Shell::~Shell() = default;
 
@@ -12,10 +11,6 @@ namespace {
 
 class SystemShell : public Shell {
 public:
-    int messageBox(HWND owner, const char* text, const char* caption,
-                   UINT type) override {
-        return messageBoxes().show(owner, text, caption, type);
-    }
     bool execute(HWND owner, const char* verb, const char* file,
                  const char* parameters, const char* directory,
                  int show) override {

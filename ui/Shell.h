@@ -3,17 +3,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
-// The few places where the setup hands something to the desktop: message
-// boxes, the shell's "open", starting a program through the shell, the
+// The few places where the setup hands something to the desktop: the
+// shell's "open", starting a program through the shell, the
 // Program Files folder and the folder browser. The wizard reaches them only
 // through shell(), so that a test can put its own in place and observe them
 // without a person.
 class Shell {
 public:
     virtual ~Shell();
-    // The system's shell shows it through core/MessageBoxes.h.
-    virtual int messageBox(HWND owner, const char* text, const char* caption,
-                           UINT type) = 0;
     // ShellExecuteA; true when the shell accepted the request.
     virtual bool execute(HWND owner, const char* verb, const char* file,
                          const char* parameters, const char* directory,

@@ -73,8 +73,7 @@ void SummaryPage::onActivate() {
     facts.playerRunning = windowOfClassExists(PlayerWindowClass);
     facts.quickStartRunning = windowOfClassExists(QuickStartWindowClass);
     facts.installDir = choices().installDir;
-    facts.wmaSupport = context().options != nullptr &&
-                       context().options->isYes(OptionsAttrWma);
+    facts.wmaSupport = optionIsYes(context().options, OptionsAttrWma);
     facts.fileTypeMask = choices().fileTypeMask;
     facts.shortcutMask = choices().shortcutMask;
     setItemText(IDC_SUMMARY_TEXT,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/DebugTrace.h"
+#include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
 #include "install/InstallWorker.h"
 #include "lang/Keys.h"
@@ -183,16 +184,18 @@ bool WizardFrame::createPages() {
     for (int index = 0; index < WizardPageCount; ++index) {
         pages_[index].reset(newPage(index, choices_, context_));
         if (!pages_[index]) {
-            debugTrace("out of memory for page " + std::to_string(index));
+            debugTrace(context_.install.trace,
+                       "out of memory for page " + std::to_string(index));
             return false;
         }
         choices_.pageWindows[index] =
             pages_[index]->create(instance_, PageDialogs[index], window());
         if (choices_.pageWindows[index] == nullptr) {
-            debugTrace("page " + std::to_string(index) + " (dialog " +
-                       std::to_string(PageDialogs[index]) +
-                       ") cannot be created (error " +
-                       std::to_string(GetLastError()) + ")");
+            debugTrace(context_.install.trace,
+                       "page " + std::to_string(index) + " (dialog " +
+                           std::to_string(PageDialogs[index]) +
+                           ") cannot be created (error " +
+                           std::to_string(GetLastError()) + ")");
             return false;
         }
     }
@@ -333,9 +336,16 @@ void WizardFrame::focusPage(int index) {
         for (int id : {IDC_FRAME_FINISHED, IDC_FRAME_NEXT, IDC_FRAME_CANCEL})
             if (first == nullptr && usable(id)) first = item(id);
     }
-    if (first != nullptr)
-        SendMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first),
-                     TRUE);
+    if (first == nullptr) return;
+    SendMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first),
+                 TRUE);
+    // The dialog manager selects an edit's whole text, which scrolls a
+    // read-only one (the licence, the summary) to its end: they are read
+    // from the top.
+    if (isReadOnlyEdit(first)) {
+        SendMessageA(first, EM_SETSEL, 0, 0);
+        SendMessageA(first, EM_SCROLLCARET, 0, 0);
+    }
 }
 
 bool WizardFrame::usable(int id) const {
@@ -377,7 +387,7 @@ void WizardFrame::previous() {
 }
 
 void WizardFrame::cancel() {
-    int answer = shell().messageBox(
+    int answer = context_.install.boxes->show(
         window(), catalogText(context_.catalog, KeyQuitQuery),
         catalogText(context_.catalog, KeyQuitQueryTitle),
         MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND);

@@ -9,6 +9,7 @@
 #include "core/MessageBoxes.h"
 #include "core/RegistryKey.h"
 #include "core/SystemLibrary.h"
+#include "install/InstallFolders.h"
 #include "lang/Keys.h"
 #include "settings/RegistryNames.h"
 #include "uninstall/FolderLanguageCatalog.h"
@@ -34,9 +35,9 @@ constexpr char UnknownSwitchText[] = "Unknown switch: ";
 void showSwitches(const std::string& unknown) {
     std::string text = SwitchesText;
     if (!unknown.empty()) text = UnknownSwitchText + unknown + "\n\n" + text;
-    messageBoxes().show(
-        nullptr, text.c_str(), SwitchesCaption,
-        MB_OK | (unknown.empty() ? MB_ICONINFORMATION : MB_ICONERROR));
+    SystemMessageBoxes boxes;
+    boxes.show(nullptr, text.c_str(), SwitchesCaption,
+               MB_OK | (unknown.empty() ? MB_ICONINFORMATION : MB_ICONERROR));
 }
 
 std::string folderOf(const std::string& path) {
@@ -71,9 +72,12 @@ int removeInstallation(const std::string& original,
     if (language.empty() || catalog.selectLanguage(language.c_str()) != 0)
         catalog.selectLanguage(FallbackLanguageName);
 
+    SystemInstallFolders folders;
+    SystemMessageBoxes boxes;
     UninstallContext context;
     context.installDir = installDir;
-    context.scope = systemRemovalScope(installDir);
+    context.scope = systemRemovalScope(installDir, folders);
+    context.boxes = &boxes;
     context.originalProgram = original;
     context.options = options;
     context.catalog = &catalog;

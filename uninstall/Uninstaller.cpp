@@ -45,10 +45,9 @@ constexpr BuiltInText BuiltInTexts[] = {
 constexpr DWORD PlayerExitPause = 3000;
 
 // The shell's folders as the installation saw them.
-std::string shellFolder(int csidl) {
+std::string shellFolder(InstallFolders& folders, int csidl) {
     std::string path;
-    if (!installFolders().shellFolder(csidl, nullptr, &path))
-        return std::string();
+    if (!folders.shellFolder(csidl, nullptr, &path)) return std::string();
     return withoutTrailingSeparator(path);
 }
 
@@ -67,17 +66,18 @@ std::string longPathOf(const std::string& path) {
     return withoutTrailingSeparator(full);
 }
 
-RemovalScope systemRemovalScope(const std::string& installDir) {
+RemovalScope systemRemovalScope(const std::string& installDir,
+                                InstallFolders& folders) {
     RemovalScope scope;
     scope.installDir = installDir;
-    scope.startMenu = shellFolder(CSIDL_STARTMENU);
+    scope.startMenu = shellFolder(folders, CSIDL_STARTMENU);
     scope.programGroup = joined(scope.startMenu, ProgramGroupFolder);
     scope.linkFolders.push_back(scope.programGroup);
-    scope.linkFolders.push_back(shellFolder(CSIDL_DESKTOPDIRECTORY));
+    scope.linkFolders.push_back(shellFolder(folders, CSIDL_DESKTOPDIRECTORY));
     scope.linkFolders.push_back(
-        joined(shellFolder(CSIDL_APPDATA), QuickLaunchFolder));
+        joined(shellFolder(folders, CSIDL_APPDATA), QuickLaunchFolder));
     std::string library;
-    if (installFolders().sharedSystemLibraryPath(&library))
+    if (folders.sharedSystemLibraryPath(&library))
         scope.sharedLibraries.push_back(library);
     return scope;
 }
@@ -99,8 +99,8 @@ int Uninstaller::refuse(const char* key, const std::string& argument,
     writeLog("refused: " + why + "; nothing was removed");
     if (!context_.options.silent) {
         std::string message = fillTemplate(text(key), argument.c_str());
-        messageBoxes().show(nullptr, message.c_str(), text(KeyUninstallerTitle),
-                            MB_OK | MB_ICONERROR);
+        context_.boxes->show(nullptr, message.c_str(),
+                             text(KeyUninstallerTitle), MB_OK | MB_ICONERROR);
     }
     return ExitFailed;
 }
@@ -137,9 +137,9 @@ int Uninstaller::run() {
     }
 
     if (!context_.options.silent &&
-        messageBoxes().show(nullptr, text(KeyUninstallerQuery),
-                            text(KeyUninstallerTitle),
-                            MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        context_.boxes->show(nullptr, text(KeyUninstallerQuery),
+                             text(KeyUninstallerTitle),
+                             MB_YESNO | MB_ICONQUESTION) != IDYES) {
         writeLog("cancelled: nothing was removed");
         return ExitCancelled;
     }
@@ -191,8 +191,8 @@ void Uninstaller::finish() {
     }
     if (!changed.empty())
         message = std::string(text(KeyUninstallerKeptFiles)) + "\r\n" + changed;
-    messageBoxes().show(nullptr, message.c_str(), text(KeyUninstallerTitle),
-                        MB_OK | MB_ICONINFORMATION);
+    context_.boxes->show(nullptr, message.c_str(), text(KeyUninstallerTitle),
+                         MB_OK | MB_ICONINFORMATION);
 }
 
 void Uninstaller::writeLog(const std::string& outcome) const {

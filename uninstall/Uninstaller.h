@@ -6,7 +6,9 @@
 #include "uninstall/RemovalPlan.h"
 #include "uninstall/UninstallCommandLine.h"
 
+class InstallFolders;
 class LanguageCatalog;
+class MessageBoxes;
 
 // Everything one removal reads; handed in, never found, so that a test runs
 // it in its own folders with the registry roots redirected.
@@ -23,6 +25,8 @@ struct UninstallContext {
     UninstallOptions options;
     // The installed catalogue, or null: built-in English texts then.
     const LanguageCatalog* catalog = nullptr;
+    // Where the question and the closing box are shown; never null.
+    MessageBoxes* boxes = nullptr;
 };
 
 // One removal: reads and checks the record, asks once, closes the player,
@@ -54,8 +58,10 @@ private:
     bool removed_ = false;
 };
 
-// The link folders and the shared library of this machine's shell and
-// system directory, for the installation folder.
-RemovalScope systemRemovalScope(const std::string& installDir);
+// The link folders and the shared library of `folders` (the shell and the
+// system directory as the installation saw them), for the installation
+// folder.
+RemovalScope systemRemovalScope(const std::string& installDir,
+                                InstallFolders& folders);
 // A path as the system names it in full (no short names), no trailing "\".
 std::string longPathOf(const std::string& path);

@@ -13,7 +13,7 @@
 #include "install/PayloadNames.h"
 #include "install/RegistryNames.h"
 #include "lang/Keys.h"
-#include "lang/MessageBoxSink.h"
+#include "lang/LanguageDiscoveryObserver.h"
 #include "lang/PackageLanguageCatalog.h"
 #include "lang/TextTemplate.h"
 #include "package/EntryName.h"
@@ -37,9 +37,11 @@ std::string quote(const char* text) {
 }
 
 // The boxes are findings already (through the observer); nothing is shown.
-class SilentBoxes : public MessageBoxSink {
+class SilentBoxes : public MessageBoxes {
 public:
-    void showMessageBox(const char*, const char*) override {}
+    int show(BoxOwner, const char*, const char*, BoxStyle) override {
+        return 1;  // IDOK
+    }
 };
 
 bool hasItem(const XmlElement* translation, const char* key) {

@@ -223,7 +223,10 @@ TEST_F(DpiLayoutTest, AtTheSystemDpi) {
     ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSY), dpi);
     ReleaseDC(nullptr, screen);
 
-    const std::string directory = artifactDirectory("screenshots");
+    // Beside `make run`'s pictures when the build names that folder.
+    std::string directory = environmentDirectory("LYRENTA_SCREENSHOTS");
+    if (directory.empty()) directory = artifactDirectory("screenshots");
+    CreateDirectoryA(directory.c_str(), nullptr);
     for (const char* language :
          {"English", "Deutsch", "Dansk", "Magyar", "Srpski"}) {
         SCOPED_TRACE(language);

@@ -157,7 +157,9 @@ TEST_F(FrameTest, CancelAndTheCloseBoxAskTheQuitQuestionBeforeTheEnd) {
     ASSERT_EQ(shell_->boxes.size(), 2u);
     for (const FakeShell::Box& box : shell_->boxes) {
         EXPECT_EQ(box.owner, frame());
-        EXPECT_EQ(box.text, uiText(KeyQuitQuery));
+        EXPECT_EQ(box.text,
+                  "Are you sure you want to quit?\rLyrenta has not been "
+                  "installed yet.");
         EXPECT_EQ(box.caption, "Quit Installation");
         EXPECT_EQ(box.type, UINT(MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND));
     }

@@ -58,8 +58,13 @@ TEST_F(KeyboardTest, TabMovesThroughThePageThenTheEnabledButtons) {
     SendDlgItemMessageA(page(PageLicense), IDC_LICENSE_AGREE, BM_SETCHECK,
                         BST_UNCHECKED, 0);
     SendMessageA(frame(), WM_WIZARD_ENABLE, WizardEnableNextOnly, 0);
-    // The page's first control has the focus when it comes up; Next is
-    // disabled until the box is ticked, so Tab passes it by.
+    // The page's first control, the licence text, has the focus when it
+    // comes up, shown from its first line; Next is disabled until the box
+    // is ticked, so Tab passes it by.
+    EXPECT_EQ(GetFocus(), pageItem(PageLicense, IDC_LICENSE_TEXT));
+    EXPECT_EQ(SendDlgItemMessageA(page(PageLicense), IDC_LICENSE_TEXT,
+                                  EM_GETFIRSTVISIBLELINE, 0, 0),
+              0);
     const HWND order[] = {
         pageItem(PageLicense, IDC_LICENSE_TEXT),
         pageItem(PageLicense, IDC_LICENSE_AGREE),

@@ -12,6 +12,7 @@
 
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
+#include "install/InstallServices.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "ui/FlatButton.h"
 #include "ui/SetupContext.h"
@@ -20,42 +21,30 @@
 
 namespace {
 
-std::vector<std::string> traces;
-
-void recordTrace(const char* line) {
-    traces.push_back(line);
-}
-
-// Boxes the catalogue would show (none are expected) without a window.
-class RecordingBoxes : public MessageBoxes {
+// Every trace line, whole.
+class TraceLines : public Trace {
 public:
-    int show(HWND, const char* text, const char* caption, UINT) override {
-        shown.push_back(std::string(caption) + ": " + text);
-        return IDOK;
+    void write(const char* line) override { lines.push_back(line); }
+    bool anyHolds(const char* words) const {
+        for (const std::string& line : lines)
+            if (line.find(words) != std::string::npos) return true;
+        return false;
     }
-    std::vector<std::string> shown;
+    std::vector<std::string> lines;
 };
-
-bool anyTraceHolds(const char* words) {
-    for (const std::string& line : traces)
-        if (line.find(words) != std::string::npos) return true;
-    return false;
-}
 
 class StartupFailureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        traces.clear();
-        previousTrace_ = setTraceRecorder(recordTrace);
-        previousBoxes_ = setMessageBoxes(&boxes_);
+        services_.boxes = &shell_.messageBoxes();
+        services_.folders = &folders_;
+        services_.trace = &traces_;
         package_.addWizardEntries("");
         ASSERT_TRUE(package_.open());
         ASSERT_TRUE(user_.ok());
         ASSERT_TRUE(machine_.ok());
     }
     void TearDown() override {
-        setMessageBoxes(previousBoxes_);
-        setTraceRecorder(previousTrace_);
         setupContext() = SetupContext();
         skipFinalPage = false;
     }
@@ -67,27 +56,27 @@ protected:
     RedirectedRoot user_{HKEY_CURRENT_USER, "StartupFailure-hkcu"};
     RedirectedRoot machine_{HKEY_LOCAL_MACHINE, "StartupFailure-hklm"};
     FakeShell shell_;
-    RecordingBoxes boxes_;
+    ScratchDirectory scratch_{"startup-failure"};
+    ScratchInstallFolders folders_{scratch_.path()};
+    TraceLines traces_;
+    InstallServices services_;
     TestPackage package_;
-    TraceRecorder previousTrace_ = nullptr;
-    MessageBoxes* previousBoxes_ = nullptr;
 };
 
 TEST_F(StartupFailureTest, UnregisteredButtonClassEndsSilentlyWithATrace) {
     // Registered already: the second registration is refused.
     ASSERT_TRUE(registerFlatButtonClass(instance()));
-    EXPECT_EQ(runWizard(instance(), "", *package_.archive()), 0);
+    EXPECT_EQ(runWizard(instance(), "", *package_.archive(), services_), 0);
     UnregisterClassA(kFlatButtonClassName, instance());
 
     EXPECT_TRUE(shell_.boxes.empty());
-    EXPECT_TRUE(boxes_.shown.empty());
     EXPECT_TRUE(
-        anyTraceHolds("LyrentaSetup: the flat button class cannot be "
-                      "registered"));
+        traces_.anyHolds("LyrentaSetup: the flat button class cannot be "
+                         "registered"));
 }
 
 TEST_F(StartupFailureTest, FrameThatCannotBeCreatedShowsTheInitErrorBox) {
-    EXPECT_EQ(runWizard(instance(), "", *package_.archive()), 0);
+    EXPECT_EQ(runWizard(instance(), "", *package_.archive(), services_), 0);
     UnregisterClassA(kFlatButtonClassName, instance());
 
     ASSERT_EQ(shell_.boxes.size(), 1u);
@@ -98,8 +87,7 @@ TEST_F(StartupFailureTest, FrameThatCannotBeCreatedShowsTheInitErrorBox) {
         << box.text;
     EXPECT_EQ(box.caption, "Fatal Error...");
     EXPECT_EQ(box.type, UINT(MB_OK | MB_ICONERROR | MB_SETFOREGROUND));
-    EXPECT_TRUE(boxes_.shown.empty());
-    EXPECT_TRUE(anyTraceHolds("the wizard frame cannot be created"));
+    EXPECT_TRUE(traces_.anyHolds("the wizard frame cannot be created"));
 }
 
 }  // namespace

@@ -85,6 +85,9 @@ void WizardTest::SetUp() {
     scratch_.reset(new ScratchDirectory("wizard-install"));
     folders_.reset(new ScratchInstallFolders(scratch_->path()));
     setup_->install();
+    SetupContext& context = setupContext();
+    context.install.boxes = &shell_->messageBoxes();
+    context.install.folders = folders_.get();
     skipFinalPage = false;
     std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
     std::snprintf(choices_.installDir, sizeof choices_.installDir, "%s",

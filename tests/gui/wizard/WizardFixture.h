@@ -13,6 +13,7 @@
 #include "settings/InstallOptions.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "install/InstallChoices.h"
+#include "install/InstallWorker.h"
 #include "ui/WizardFrame.h"
 
 // One package with its install options and catalogue, put in place as the

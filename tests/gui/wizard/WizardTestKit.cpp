@@ -78,11 +78,9 @@ std::vector<uint8_t> setupImage(const std::vector<uint8_t>& stub,
     return setup;
 }
 
-FakeShell::FakeShell()
-    : previous_(setShell(this)), previousBoxes_(setMessageBoxes(&boxes_)) {}
+FakeShell::FakeShell() : previous_(setShell(this)) {}
 
 FakeShell::~FakeShell() {
-    setMessageBoxes(previousBoxes_);
     setShell(previous_);
 }
 
@@ -187,13 +185,9 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 ScratchInstallFolders::ScratchInstallFolders(const std::string& root)
-    : root_(root), previous_(setInstallFolders(this)) {
+    : root_(root) {
     for (const char* name : {"system", "startmenu", "desktop", "appdata"})
         CreateDirectoryA(folder(name).c_str(), nullptr);
-}
-
-ScratchInstallFolders::~ScratchInstallFolders() {
-    setInstallFolders(previous_);
 }
 
 bool ScratchInstallFolders::systemDirectory(std::string* path) {

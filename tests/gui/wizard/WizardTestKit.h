@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ByteStream.h"
-#include "core/MessageBoxSink.h"
+#include "core/MessageBoxes.h"
 #include "core/MessageBoxes.h"
 #include "install/InstallFolders.h"
 #include "package/PackageArchive.h"
@@ -60,10 +60,11 @@ constexpr char TestBuildDate[] = "Monday\r\n06.05.2024 14:30\n";
 constexpr char TestBuildDateShown[] = "Monday  06.05.2024 14:30 ";
 
 // Message boxes of the catalogue's discovery, recorded.
-class RecordingBoxSink : public MessageBoxSink {
+class RecordingBoxSink : public MessageBoxes {
 public:
-    void showMessageBox(const char* caption, const char* text) override {
+    int show(HWND, const char* text, const char* caption, UINT) override {
         boxes.push_back(std::string(caption) + ": " + text);
+        return IDOK;
     }
     std::vector<std::string> boxes;
 };
@@ -88,8 +89,11 @@ public:
     FakeShell();
     ~FakeShell() override;
 
+    // Records the box, answers `nextAnswer`.
     int messageBox(HWND owner, const char* text, const char* caption,
-                   UINT type) override;
+                   UINT type);
+    // The boxes to hand to the wizard and its worker: they land here.
+    MessageBoxes& messageBoxes() { return boxes_; }
     bool execute(HWND owner, const char* verb, const char* file,
                  const char* parameters, const char* directory,
                  int show) override;
@@ -139,7 +143,6 @@ private:
     mutable std::mutex boxesLock_;
     Boxes boxes_{*this};
     Shell* previous_;
-    MessageBoxes* previousBoxes_;
 };
 
 // The folders outside the destination that an installation writes into,
@@ -147,14 +150,12 @@ private:
 class ScratchInstallFolders : public InstallFolders {
 public:
     explicit ScratchInstallFolders(const std::string& root);
-    ~ScratchInstallFolders() override;
     bool systemDirectory(std::string* path) override;
     bool shellFolder(int csidl, HWND owner, std::string* path) override;
     std::string folder(const char* name) const { return root_ + "\\" + name; }
 
 private:
     std::string root_;
-    InstallFolders* previous_;
 };
 
 // Redirects one predefined registry root to a fresh key of its own for the

@@ -30,12 +30,6 @@ struct ProgressCall {
 };
 
 std::vector<ProgressCall> progressCalls;
-std::vector<std::string> traces;
-
-void recordTrace(const char* line) {
-    traces.push_back(line);
-}
-
 void recordProgress(const char* target, int percent, int index, int count) {
     progressCalls.push_back({target, percent, index, count});
 }
@@ -59,7 +53,8 @@ protected:
     int extract(MemoryPackage& package, const std::string& directory,
                 size_t failedSize = sizeof failed) {
         failed[0] = '\0';
-        return extractPayload(package.archive(), catalog.get(),
+        const InstallServices handedIn = services();
+        return extractPayload(handedIn, package.archive(), catalog.get(),
                               directory.c_str(), recordProgress, failed,
                               failedSize);
     }
@@ -301,8 +296,7 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedStopsWithItsPath) {
     const std::string held = destination + "\\held.txt";
     ASSERT_TRUE(writeFileBytes(held, "old content"));
 
-    traces.clear();
-    TraceRecorder previous = setTraceRecorder(recordTrace);
+    const std::vector<std::string>& traces = this->traces().lines;
     {
         // Held open without sharing by another program: no question.
         KernelHandle other(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr,
@@ -325,7 +319,6 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedStopsWithItsPath) {
     EXPECT_EQ(ExtractCreateFailed, extract(package, destination));
     EXPECT_EQ(held, std::string(failed));
     EXPECT_TRUE(boxes().boxes.empty());
-    setTraceRecorder(previous);
     // One box for both causes; the trace tells them apart.
     ASSERT_EQ(3u, traces.size());
     EXPECT_NE(std::string::npos, traces[0].find(held + " (error 32)"))

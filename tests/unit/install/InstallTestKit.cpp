@@ -7,12 +7,6 @@
 
 #include "tests/gui/support/TestPaths.h"
 
-BoxRecorder::BoxRecorder() : previous_(setMessageBoxes(this)) {}
-
-BoxRecorder::~BoxRecorder() {
-    setMessageBoxes(previous_);
-}
-
 int BoxRecorder::show(HWND owner, const char* text, const char* caption,
                       UINT type) {
     boxes.push_back({owner, text != nullptr ? text : "",
@@ -29,14 +23,9 @@ ScratchFolders::ScratchFolders(const std::string& root)
     : system(root + "\\windows\\system32"),
       startMenu(root + "\\profile\\Start Menu"),
       desktop(root + "\\profile\\Desktop"),
-      appData(root + "\\profile\\Application Data"),
-      previous_(setInstallFolders(this)) {
+      appData(root + "\\profile\\Application Data") {
     for (const std::string* folder : {&system, &startMenu, &desktop, &appData})
         SHCreateDirectoryExA(nullptr, folder->c_str(), nullptr);
-}
-
-ScratchFolders::~ScratchFolders() {
-    setInstallFolders(previous_);
 }
 
 bool ScratchFolders::systemDirectory(std::string* path) {
@@ -116,7 +105,8 @@ EnglishCatalog::EnglishCatalog() {
     package_.addSample("/files/system/english.lng");
     package_.addSample("/res/license_english");
     if (!package_.open()) return;
-    catalog_.reset(new PackageLanguageCatalog(package_.archive()));
+    catalog_.reset(
+        new PackageLanguageCatalog(package_.archive(), discoveryBoxes_));
     catalog_->selectFallbackLanguage("english");
     catalog_->selectLanguage("english");
 }
@@ -190,6 +180,14 @@ void emptyDirectory(const std::string& directory) {
 }
 
 }  // namespace
+
+InstallServices InstallTest::services() {
+    InstallServices services;
+    services.folders = folders_.get();
+    services.boxes = boxes_.get();
+    services.trace = &traces_;
+    return services;
+}
 
 void InstallTest::TearDown() {
     folders_.reset();

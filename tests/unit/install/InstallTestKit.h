@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "install/InstallFolders.h"
+#include "install/InstallServices.h"
 #include "lang/PackageLanguageCatalog.h"
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
@@ -32,8 +34,6 @@ struct RecordedBox {
 // `defaultAnswer`.
 class BoxRecorder : public MessageBoxes {
 public:
-    BoxRecorder();
-    ~BoxRecorder() override;
     int show(HWND owner, const char* text, const char* caption,
              UINT type) override;
 
@@ -45,9 +45,13 @@ public:
     // answered yet).
     HANDLE reached = nullptr;
     HANDLE release = nullptr;
+};
 
-private:
-    MessageBoxes* previous_;
+// Every trace line, whole.
+class TraceLines : public Trace {
+public:
+    void write(const char* line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
 };
 
 // The system directory and the three shell folders below `root`; a folder
@@ -55,7 +59,6 @@ private:
 class ScratchFolders : public InstallFolders {
 public:
     explicit ScratchFolders(const std::string& root);
-    ~ScratchFolders() override;
     bool systemDirectory(std::string* path) override;
     bool shellFolder(int csidl, HWND owner, std::string* path) override;
     // Below `system` under a name of its own (see InstallFolders).
@@ -66,9 +69,6 @@ public:
     // Called at each shell folder look-up, before it is answered: another
     // program acting while a stage runs.
     std::function<void(int csidl)> onLookUp;
-
-private:
-    InstallFolders* previous_;
 };
 
 // A DAF package built in memory and opened.
@@ -102,6 +102,7 @@ public:
 
 private:
     MemoryPackage package_;
+    BoxRecorder discoveryBoxes_;  // the sample's catalogue shows none
     std::unique_ptr<PackageLanguageCatalog> catalog_;
 };
 
@@ -124,8 +125,13 @@ protected:
     }
     BoxRecorder& boxes() { return *boxes_; }
     ScratchFolders& folders() { return *folders_; }
+    TraceLines& traces() { return traces_; }
+    // The recorded boxes, the scratch folders and the recorded trace; no
+    // log.
+    InstallServices services();
 
 private:
+    TraceLines traces_;
     std::unique_ptr<BoxRecorder> boxes_;
     std::unique_ptr<ScratchFolders> folders_;
     bool ready_ = false;  // the scratch folder exists

@@ -135,6 +135,7 @@ protected:
         environment.package = &package.archive();
         environment.languageChoice = "english";
         environment.progress = recordTarget;
+        environment.services = services();
         return environment;
     }
 
@@ -216,6 +217,42 @@ TEST_F(InstallWorkerTest, InstallsTheSamplePackageStageByStage) {
     EXPECT_TRUE(boxes().boxes.empty());
 }
 
+// Each way extraction can fail gets its own box; a short write (a full
+// disk, which cannot be made here) is told as such, never as a locked file.
+TEST(ExtractionFailureBoxTest, EachResultHasItsOwnText) {
+    EnglishCatalog catalog;
+    const char* path = "C:\\Lyrenta\\skins\\base.lgf";
+    struct Case {
+        int result;
+        const char* text;  // null: no box
+        const char* caption;
+    };
+    const Case cases[] = {
+        {ExtractCreateFailed,
+         "The file C:\\Lyrenta\\skins\\base.lgf cannot be created.\rAnother "
+         "program may be using it: close that program and click Retry.",
+         "Error creating file"},
+        {ExtractWriteFailed,
+         "The file C:\\Lyrenta\\skins\\base.lgf could not be written "
+         "completely.\rThe disk may be full: free some space and click Retry.",
+         "Error writing file"},
+        {ExtractEntryDamaged,
+         "The setup's copy of C:\\Lyrenta\\skins\\base.lgf is damaged and "
+         "cannot be installed.\rPlease download the installer again.",
+         "Error writing file"},
+        {ExtractDone, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        ExtractionFailureBox box;
+        ASSERT_EQ(c.text != nullptr,
+                  extractionFailureBox(c.result, path, catalog.get(), &box));
+        if (c.text == nullptr) continue;
+        EXPECT_EQ(c.text, box.text);
+        EXPECT_EQ(c.caption, box.caption);
+    }
+}
+
 TEST_F(InstallWorkerTest, FailedExtractionShowsItsBoxAndStopsTheRun) {
     package.add("/files/Lyrenta.exe", "player");
     package.add("/files/readme.htm", "readme");
@@ -277,9 +314,9 @@ TEST_F(InstallWorkerTest, LogNamesTheWritesAndTheReplacedValuesButNoPassword) {
     const std::string logPath = path("setup.log");
     InstallLog log;
     ASSERT_TRUE(log.open(logPath.c_str()));
-    setInstallLog(&log);
-    const int result = InstallWorker(environment()).run();
-    setInstallLog(nullptr);
+    InstallEnvironment withLog = environment();
+    withLog.services.log = &log;
+    const int result = InstallWorker(withLog).run();
     ASSERT_EQ(0, result);
 
     std::vector<std::string> entries;
@@ -390,9 +427,8 @@ TEST_F(InstallWorkerTest, AFailedOrStoppedRunLeavesTheMachineAsBefore) {
         const std::string logPath = path(std::string(c.name) + ".log");
         InstallLog log;
         ASSERT_TRUE(log.open(logPath.c_str()));
-        setInstallLog(&log);
+        env.services.log = &log;
         const int result = InstallWorker(env).run();
-        setInstallLog(nullptr);
         folders().onLookUp = nullptr;
         EXPECT_EQ(c.damaged ? ExtractEntryDamaged : ExtractCancelled, result);
 

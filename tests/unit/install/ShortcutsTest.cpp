@@ -85,6 +85,8 @@ protected:
         choices.shortcutMask = mask;
         choices.catalog = catalog.get();
         choices.options = options.get();
+        const InstallServices handedIn = services();
+        choices.services = &handedIn;
         createShortcuts(choices);
     }
 
@@ -191,17 +193,118 @@ TEST_F(ShortcutsTest, GroupThatCannotBeCreatedIsReportedOnce) {
 TEST_F(ShortcutsTest, SingleLinkRecordsTargetAndDescription) {
     const std::string link = path("one.lnk");
     const std::string target = path("with space\\Lyrenta.exe");
-    EXPECT_TRUE(SUCCEEDED(createShortcut(target.c_str(), link.c_str(),
-                                         "A description", catalog.get())));
+    EXPECT_TRUE(
+        SUCCEEDED(createShortcut(target.c_str(), link.c_str(), "A description",
+                                 catalog.get(), boxes())));
     LinkContent content = readLink(link);
     ASSERT_TRUE(content.loaded);
     EXPECT_EQ(target, content.target);
     EXPECT_EQ("A description", content.description);
     EXPECT_EQ(path("with space"), content.workingFolder);
     // A link path the shell cannot save to fails without a box.
-    EXPECT_TRUE(FAILED(createShortcut(
-        target.c_str(), path("missing\\two.lnk").c_str(), "x", catalog.get())));
+    EXPECT_TRUE(
+        FAILED(createShortcut(target.c_str(), path("missing\\two.lnk").c_str(),
+                              "x", catalog.get(), boxes())));
     EXPECT_TRUE(boxes().boxes.empty());
+}
+
+// A link object that refuses a target and a description; everything else
+// (the file interface that saves it included) is a real link object's.
+class RefusingLink : public IShellLinkA {
+public:
+    explicit RefusingLink(IShellLinkA* real) : real_(real) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IShellLinkA)) {
+            *out = static_cast<IShellLinkA*>(this);
+            return S_OK;
+        }
+        return real_->QueryInterface(id, out);
+    }
+    // Lives on the test's stack.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE SetPath(LPCSTR) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE GetPath(LPSTR file, int size,
+                                      WIN32_FIND_DATAA* data,
+                                      DWORD flags) override {
+        return real_->GetPath(file, size, data, flags);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDList(LPITEMIDLIST* list) override {
+        return real_->GetIDList(list);
+    }
+    HRESULT STDMETHODCALLTYPE SetIDList(LPCITEMIDLIST list) override {
+        return real_->SetIDList(list);
+    }
+    HRESULT STDMETHODCALLTYPE GetDescription(LPSTR text, int size) override {
+        return real_->GetDescription(text, size);
+    }
+    HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR dir,
+                                                  int size) override {
+        return real_->GetWorkingDirectory(dir, size);
+    }
+    HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCSTR dir) override {
+        return real_->SetWorkingDirectory(dir);
+    }
+    HRESULT STDMETHODCALLTYPE GetArguments(LPSTR args, int size) override {
+        return real_->GetArguments(args, size);
+    }
+    HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR args) override {
+        return real_->SetArguments(args);
+    }
+    HRESULT STDMETHODCALLTYPE GetHotkey(WORD* key) override {
+        return real_->GetHotkey(key);
+    }
+    HRESULT STDMETHODCALLTYPE SetHotkey(WORD key) override {
+        return real_->SetHotkey(key);
+    }
+    HRESULT STDMETHODCALLTYPE GetShowCmd(int* show) override {
+        return real_->GetShowCmd(show);
+    }
+    HRESULT STDMETHODCALLTYPE SetShowCmd(int show) override {
+        return real_->SetShowCmd(show);
+    }
+    HRESULT STDMETHODCALLTYPE GetIconLocation(LPSTR path, int size,
+                                              int* index) override {
+        return real_->GetIconLocation(path, size, index);
+    }
+    HRESULT STDMETHODCALLTYPE SetIconLocation(LPCSTR path, int index) override {
+        return real_->SetIconLocation(path, index);
+    }
+    HRESULT STDMETHODCALLTYPE SetRelativePath(LPCSTR path,
+                                              DWORD reserved) override {
+        return real_->SetRelativePath(path, reserved);
+    }
+    HRESULT STDMETHODCALLTYPE Resolve(HWND window, DWORD flags) override {
+        return real_->Resolve(window, flags);
+    }
+
+private:
+    IShellLinkA* real_;
+};
+
+TEST_F(ShortcutsTest, RefusedTargetAndDescriptionAreToldAndTheLinkIsSaved) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        ComPtr<IShellLinkA> real;
+        ASSERT_TRUE(SUCCEEDED(
+            CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IShellLinkA, real.putVoid())));
+        RefusingLink link(real.get());
+        const std::string file = path("refused.lnk");
+        EXPECT_TRUE(SUCCEEDED(saveShortcut(&link, path("Lyrenta.exe").c_str(),
+                                           file.c_str(), "A description",
+                                           catalog.get(), boxes())));
+        EXPECT_TRUE(fileExists(file));
+    }
+    CoUninitialize();
+    ASSERT_EQ(2u, boxes().boxes.size());
+    EXPECT_EQ("SetPath failed!", boxes().boxes[0].text);
+    EXPECT_EQ("SetDescription failed!", boxes().boxes[1].text);
+    for (const RecordedBox& box : boxes().boxes) {
+        EXPECT_EQ("Error", box.caption);
+        EXPECT_EQ(UINT(MB_OK), box.type);
+    }
 }
 
 }  // namespace

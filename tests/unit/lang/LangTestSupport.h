@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ByteStream.h"
-#include "lang/MessageBoxSink.h"
+#include "lang/LanguageDiscoveryObserver.h"
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
 
@@ -43,14 +43,16 @@ private:
 };
 
 // Keeps every box the catalogue would show.
-class RecordingBoxes : public MessageBoxSink {
+class RecordingBoxes : public MessageBoxes {
 public:
     struct Box {
         std::string caption;
         std::string text;
     };
-    void showMessageBox(const char* caption, const char* text) override {
+    int show(BoxOwner, const char* text, const char* caption,
+             BoxStyle) override {
         boxes.push_back({caption, text});
+        return 1;  // IDOK
     }
     std::vector<Box> boxes;
 };

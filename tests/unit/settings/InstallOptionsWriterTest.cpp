@@ -11,17 +11,18 @@
 #include "WineScratch.h"
 #include "core/ChangeRecorder.h"
 #include "core/RegistryKey.h"
-#include "core/MessageBoxSink.h"
+#include "core/MessageBoxes.h"
 
 namespace {
 
 constexpr char PreferencesPath[] =
     "Software\\Kestrelworks\\Lyrenta\\General Preferences 0.80";
 
-class RecordingSink : public MessageBoxSink {
+class RecordingSink : public MessageBoxes {
 public:
-    void showMessageBox(const char* caption, const char* text) override {
+    int show(HWND, const char* text, const char* caption, UINT) override {
         boxes.push_back(std::string(caption) + "|" + text);
+        return IDOK;
     }
     std::vector<std::string> boxes;
 };
@@ -38,7 +39,7 @@ class InstallOptionsWriterTest : public WineSettingsTest {
 protected:
     ShortcutNotice notice() {
         ShortcutNotice n;
-        n.sink = &sink;
+        n.boxes = &sink;
         n.text = "set_path";
         n.caption = "misc_title";
         return n;

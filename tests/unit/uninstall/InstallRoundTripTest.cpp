@@ -69,13 +69,15 @@ protected:
         environment.catalog = catalog.get();
         environment.package = &package.archive();
         environment.languageChoice = "english";
+        environment.services = services();
         ASSERT_EQ(0, InstallWorker(environment).run());
     }
 
     int uninstall() {
         UninstallContext context;
         context.installDir = longPathOf(installDir);
-        context.scope = systemRemovalScope(context.installDir);
+        context.scope = systemRemovalScope(context.installDir, folders());
+        context.boxes = &boxes();
         context.originalProgram = installDir + "\\" + UninstallExecutable;
         context.options.silent = true;
         Uninstaller uninstaller(context);

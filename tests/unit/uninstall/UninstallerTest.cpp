@@ -42,10 +42,7 @@ public:
         std::string text, caption;
         UINT type;
     };
-    explicit BoxRecorder(int answer) : answer_(answer) {
-        previous_ = setMessageBoxes(this);
-    }
-    ~BoxRecorder() override { setMessageBoxes(previous_); }
+    explicit BoxRecorder(int answer) : answer_(answer) {}
     int show(HWND, const char* text, const char* caption, UINT type) override {
         boxes.push_back({text, caption, type});
         return answer_;
@@ -54,7 +51,6 @@ public:
 
 private:
     int answer_;
-    MessageBoxes* previous_ = nullptr;
 };
 
 bool writeFile(const std::string& path, const std::string& bytes) {
@@ -222,8 +218,9 @@ protected:
               "\"" + dir_ + "\\uninstall.exe\"");
     }
 
-    UninstallContext context(bool silent) {
+    UninstallContext context(bool silent, MessageBoxes& boxes) {
         UninstallContext c;
+        c.boxes = &boxes;
         c.installDir = dir_;
         c.scope.startMenu = startMenu_;
         c.scope.programGroup = group_;
@@ -250,9 +247,9 @@ TEST_F(UninstallerTest, InstallThenUninstallLeavesTheMachineAsItWas) {
         FolderLanguageCatalog catalog(dir_ + "\\system");
         catalog.selectFallbackLanguage("English");
         ASSERT_EQ(catalog.selectLanguage("Deutsch"), 0);
-        UninstallContext c = context(false);
-        c.catalog = &catalog;
         BoxRecorder boxes(IDYES);
+        UninstallContext c = context(false, boxes);
+        c.catalog = &catalog;
         Uninstaller uninstaller(c);
         ASSERT_EQ(uninstaller.run(), ExitRemoved) << [&] {
             std::string kept;
@@ -314,7 +311,7 @@ TEST_F(UninstallerTest, ARefusedRecordRemovesNothing) {
         std::map<std::string, std::string> before = snapshot();
         for (bool silent : {false, true}) {
             BoxRecorder boxes(IDYES);
-            Uninstaller uninstaller(context(silent));
+            Uninstaller uninstaller(context(silent, boxes));
             EXPECT_EQ(uninstaller.run(), ExitFailed);
             uninstaller.finish();
             EXPECT_EQ(snapshot(), before);
@@ -334,7 +331,7 @@ TEST_F(UninstallerTest, AnsweringNoRemovesNothing) {
     install();
     std::map<std::string, std::string> before = snapshot();
     BoxRecorder boxes(IDNO);
-    Uninstaller uninstaller(context(false));
+    Uninstaller uninstaller(context(false, boxes));
     EXPECT_EQ(uninstaller.run(), ExitCancelled);
     uninstaller.finish();
     EXPECT_EQ(boxes.boxes.size(), 1u);
@@ -344,9 +341,9 @@ TEST_F(UninstallerTest, AnsweringNoRemovesNothing) {
 TEST_F(UninstallerTest, TheLogSaysWhatWasDoneAndWhatWasKept) {
     install();
     writeFile(dir_ + "\\readme.txt", "changed");
-    UninstallContext c = context(true);
-    c.options.logPath = scratch().file("uninstall.log");
     BoxRecorder boxes(IDYES);
+    UninstallContext c = context(true, boxes);
+    c.options.logPath = scratch().file("uninstall.log");
     Uninstaller uninstaller(c);
     ASSERT_EQ(uninstaller.run(), ExitRemoved);
     EXPECT_TRUE(boxes.boxes.empty());
@@ -391,7 +388,8 @@ TEST_F(UninstallerTest, AReadOnlyInstalledFileIsRemoved) {
     install();
     const std::string player = dir_ + "\\Lyrenta.exe";
     ASSERT_TRUE(SetFileAttributesA(player.c_str(), FILE_ATTRIBUTE_READONLY));
-    Uninstaller uninstaller(context(true));
+    BoxRecorder boxes(IDYES);
+    Uninstaller uninstaller(context(true, boxes));
     EXPECT_EQ(uninstaller.run(), ExitRemoved);
     uninstaller.finish();
     EXPECT_FALSE(pathExists(player));
@@ -426,10 +424,12 @@ TEST(UninstallerLinkTest, NothingIsRemovedThroughALink) {
             record.fileWritten(file, false, size, time);
         }
     }
+    BoxRecorder boxes(IDYES);
     UninstallContext context;
     context.installDir = dir;
     context.scope.installDir = dir;
     context.options.silent = true;
+    context.boxes = &boxes;
     Uninstaller uninstaller(context);
     EXPECT_EQ(uninstaller.run(), ExitRemoved);
     uninstaller.finish();

@@ -1,8 +1,8 @@
 #pragma once
 
-// The catalogue's discovery reports through the message-box sink of core/
-// and, for tools, through this observer.
-#include "core/MessageBoxSink.h"
+// The catalogue's discovery shows a box for a file that does not parse
+// (core/MessageBoxes.h) and tells tools through this observer.
+#include "core/MessageBoxes.h"
 
 // What discovery passes over, for tools that report on a package. The setup
 // uses none.
