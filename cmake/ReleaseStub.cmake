@@ -1,7 +1,8 @@
 # The release stub: the setup program as it ships. A build tree of its own
 # (`make release`, build/release) configures the whole tree with
-# LYRENTA_RELEASE_STUB=ON and builds only the setup; the test trees keep the
-# debug build their tests need.
+# LYRENTA_RELEASE_STUB=ON and builds only the setup and the programs its
+# sample package carries (the uninstaller among them); the test trees keep
+# the debug build their tests need.
 #
 # Small: optimised for size, every function and datum in a section of its
 # own so that the linker drops what nothing calls, no exception tables or
@@ -62,5 +63,19 @@ endfunction()
 function(lyrenta_optimise_for_speed)
     if(LYRENTA_RELEASE_STUB)
         set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2)
+    endif()
+endfunction()
+
+# A program that ships from the release tree (the setup, the uninstaller it
+# installs) links the release runtime stand-ins (release/): without them the
+# C++ library's throw helpers, its C99 printf engine and zlib's CRC tables
+# come along, which section GC cannot drop because something names them.
+# In other builds this does nothing.
+function(lyrenta_release_runtime target)
+    if(LYRENTA_RELEASE_STUB)
+        target_sources(${target} PRIVATE
+            ${PROJECT_SOURCE_DIR}/release/ReleaseRuntime.cpp
+            ${PROJECT_SOURCE_DIR}/release/ReleaseFormat.cpp
+            ${PROJECT_SOURCE_DIR}/release/ReleaseZlib.cpp)
     endif()
 endfunction()

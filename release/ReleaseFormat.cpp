@@ -1,9 +1,9 @@
-// Linked into the release setup only. With the C++ library, every snprintf
-// of a Windows program goes to the C runtime extension's own printf engine,
-// which brings floating-point conversion and its tables: about 20 KB of the
-// setup for formats it never uses. The setup formats only strings and
-// unsigned numbers (%s, %u, %x, %X, with widths and zero padding), which the
-// system's msvcrt.dll formats alike; this takes the extension's place and
+// Linked into the release setup and uninstaller only. With the C++ library,
+// every snprintf of a Windows program goes to the C runtime extension's own
+// printf engine, which brings floating-point conversion and its tables: about
+// 20 KB of the setup for formats it never uses. The setup formats only strings
+// and unsigned numbers (%s, %u, %x, %X, with widths and zero padding), which
+// the system's msvcrt.dll formats alike; this takes the extension's place and
 // keeps the C99 contract the callers rely on: the result always ends with a
 // NUL inside the buffer, and the return value is the full length, so that
 // a caller sees when the text was cut.

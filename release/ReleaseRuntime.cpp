@@ -1,6 +1,6 @@
-// Linked into the release setup only. The setup never throws and never
-// catches; the few standard containers it uses would still reach the C++
-// runtime's throw helpers on a failure (a string too long, memory gone),
+// Linked into the release setup and uninstaller only. The setup never throws
+// and never catches; the few standard containers it uses would still reach the
+// C++ runtime's throw helpers on a failure (a string too long, memory gone),
 // and through them the whole exception machinery, its unwinder and the
 // terminate handler's name demangler: over 100 KB of the program for paths
 // that can only end the process. These definitions take the place of the

@@ -1,7 +1,7 @@
-// Linked into the release setup only, in place of zlib's crc32.o. zlib's
-// inflate names crc32() for gzip streams alone, and the setup inflates
-// zlib streams only (uncompress() refuses a gzip header), so nothing calls
-// it; zlib's version would still bring 7.5 KB of tables and unrolled code
+// Linked into the release setup and uninstaller only, in place of zlib's
+// crc32.o. zlib's inflate names crc32() for gzip streams alone, and the setup
+// inflates zlib streams only (uncompress() refuses a gzip header), so nothing
+// calls it; zlib's version would still bring 7.5 KB of tables and unrolled code
 // into the program. This one is zlib's CRC-32 bit by bit: the same results,
 // should anything ever call it.
 #include <zlib.h>
