@@ -27,6 +27,9 @@ if(LYRENTA_RELEASE_STUB)
     # The checks themselves (an index past the end, front() of an empty
     # container) end the process (release/ReleaseRuntime.cpp).
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
+    # Without the checks' texts (release/CheckedLibrary.h).
+    add_compile_options(
+        "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/release/CheckedLibrary.h>")
     add_compile_options(
         -Os
         -ffunction-sections
