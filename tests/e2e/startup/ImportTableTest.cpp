@@ -21,9 +21,12 @@ using Bytes = std::vector<uint8_t>;
 // The base of every Windows program: loaded with it, before any line of its
 // own could restrict the DLL search. Anything else (shell32, ole32 and what
 // they pull in) must load later, from the system directory; which DLLs a
-// Windows version protects as known DLLs is not relied on.
+// Windows version protects as known DLLs is not relied on. ntdll is mapped
+// into every process by the system before any other DLL, so it is never
+// searched for and cannot be planted.
 const std::set<std::string> kBaseDlls = {
-    "advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll",
+    "advapi32.dll", "gdi32.dll", "kernel32.dll",
+    "msvcrt.dll",   "ntdll.dll", "user32.dll",
 };
 
 std::string lower(std::string text) {
