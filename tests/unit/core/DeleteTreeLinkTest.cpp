@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/gui/support/TestPaths.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -16,12 +18,7 @@
 namespace {
 
 std::string fixture() {
-    const char* unix = std::getenv("LYRENTA_LINK_FIXTURE");
-    if (unix == nullptr) return std::string();
-    std::string path = std::string("Z:") + unix;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
+    return environmentDirectory("LYRENTA_LINK_FIXTURE");
 }
 
 #define REQUIRE_FIXTURE(root)                                                \

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/gui/support/TestPaths.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -492,12 +494,7 @@ TEST(UninstallerLinkTest, NothingIsRemovedThroughALink) {
 // The links scripts/with-link-fixture makes fresh for the
 // uninstaller_link_tests entry; the plain run skips these.
 std::string linkFixture() {
-    const char* unix = std::getenv("LYRENTA_LINK_FIXTURE");
-    if (unix == nullptr) return std::string();
-    std::string path = std::string("Z:") + unix;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
+    return environmentDirectory("LYRENTA_LINK_FIXTURE");
 }
 
 // Whether the entry itself is there (a link counts, whatever its target).
