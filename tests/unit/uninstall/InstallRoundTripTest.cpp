@@ -50,6 +50,13 @@ protected:
                        REG_DWORD, std::string("\x02\0\0\0", 4));
         setStoredValue(HKEY_CURRENT_USER, RegKeyRun, "Other", REG_SZ,
                        "other.exe");
+        // Every Windows has the list of installed programs.
+        RegistryKey programs;
+        ASSERT_EQ(
+            programs.create(HKEY_LOCAL_MACHINE,
+                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                            "Uninstall"),
+            ERROR_SUCCESS);
         ASSERT_EQ(ERROR_SUCCESS,
                   SHCreateDirectoryExA(nullptr, installDir.c_str(), nullptr));
         ASSERT_TRUE(writeFileBytes(installDir + "\\mine.txt", "my notes"));
