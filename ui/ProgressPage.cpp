@@ -154,7 +154,7 @@ void ProgressPage::onActivate() {
 void ProgressPage::startOrFail() {
     // A worker whose thread cannot start is a failed run: Retry, never a
     // page that waits for a report that will not come.
-    if (!startWorker() && !installWorkerRunning())
+    if (!startWorker() && !context().worker->running())
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
 }
 
@@ -186,7 +186,7 @@ INT_PTR ProgressPage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_INSTALL_DONE) return FALSE;
     // From here a Retry may start the next run; a close that came while it
     // ran goes first.
-    installWorkerReported();
+    context().worker->reported();
     SendMessageA(GetParent(window()), WM_WIZARD_RUN_ENDED, 0, 0);
     if (lParam != 0)
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
@@ -206,5 +206,5 @@ bool ProgressPage::startWorker() {
     environment.progress = onFileProgress;
     environment.keysMadeAtStartup = &playerProfile().createdKeys();
     environment.services = context().install;
-    return startInstallWorker(environment);
+    return context().worker->start(environment);
 }

@@ -283,7 +283,7 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // While the worker runs, closing is Cancel: the quit question, and
         // Yes stops the run, which undoes itself; the frame ends when it
         // reports. Meanwhile the frame goes on painting and answering it.
-        if (installWorkerRunning()) {
+        if (context_.worker->running()) {
             if (!endWhenRunEnds_) cancel();
             return TRUE;
         }
@@ -295,7 +295,7 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!endWhenRunEnds_) return TRUE;
         // The run may have failed before it saw the stop: then it is kept,
         // and undone here.
-        rollBackFailedInstall();
+        context_.worker->rollBackFailedRun();
         DestroyWindow(window());
         return TRUE;
     case WM_ACTIVATE:
@@ -395,12 +395,12 @@ void WizardFrame::cancel() {
     // Quitting undoes the installation: a run going stops before its next
     // item and undoes itself (the frame ends on its report); a failed run
     // still on show is undone here.
-    if (installWorkerRunning()) {
+    if (context_.worker->running()) {
         endWhenRunEnds_ = true;
-        requestInstallStop();
+        context_.worker->requestStop();
         return;
     }
-    rollBackFailedInstall();
+    context_.worker->rollBackFailedRun();
     DestroyWindow(window());
 }
 
