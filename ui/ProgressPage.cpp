@@ -118,7 +118,7 @@ void ProgressPage::showFileProgress() {
     FileProgress progress;
     if (!fileProgress.take(&progress)) return;
     std::string status =
-        fillTemplate(uiText(KeyScreen7InstallingFile),
+        fillTemplate(catalogText(context().catalog, KeyScreen7InstallingFile),
                      displayTitle(progress.targetPath.c_str()).c_str());
     if (status.size() > StatusCapacity - 1) status.resize(StatusCapacity - 1);
     showText(item(IDC_PROGRESS_STATUS), status);
@@ -141,8 +141,10 @@ bool ProgressPage::onInit() {
 }
 
 void ProgressPage::onActivate() {
-    setItemText(IDC_PROGRESS_INTRO, text(KeyScreen7Part1));
-    setItemText(IDC_PROGRESS_OVERALL_LABEL, text(KeyScreen7OverallProgress));
+    setItemText(IDC_PROGRESS_INTRO,
+                catalogText(context().catalog, KeyScreen7Part1));
+    setItemText(IDC_PROGRESS_OVERALL_LABEL,
+                catalogText(context().catalog, KeyScreen7OverallProgress));
     enableWizard(WizardEnableAll, false);
     // Cancel stays: it stops the run and undoes it.
     enableWizard(WizardEnableCancelOnly, true);

@@ -27,7 +27,3 @@ struct SetupContext {
 };
 
 SetupContext& setupContext();
-
-// catalogText of the process-wide context's catalogue, for code that is
-// not handed a context (start-up's boxes, the frame).
-const char* uiText(const char* key);

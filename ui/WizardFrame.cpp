@@ -149,13 +149,16 @@ int WizardFrame::lastPage() {
     return skipFinalPage ? PageProgress : PageFinish;
 }
 
-void WizardFrame::setTexts(HWND frame) {
-    SetDlgItemTextA(frame, IDC_FRAME_NEXT, uiText(KeyMainNext));
-    SetDlgItemTextA(frame, IDC_FRAME_PREVIOUS, uiText(KeyMainPrev));
-    SetDlgItemTextA(frame, IDC_FRAME_HELP, uiText(KeyMainHelp));
-    SetDlgItemTextA(frame, IDC_FRAME_CANCEL, uiText(KeyMainClose));
-    SetDlgItemTextA(frame, IDC_FRAME_FINISHED, uiText(KeyMainFinished));
-    SetWindowTextA(frame, uiText(KeyTitle));
+void WizardFrame::setTexts(HWND frame, const LanguageCatalog* catalog) {
+    SetDlgItemTextA(frame, IDC_FRAME_NEXT, catalogText(catalog, KeyMainNext));
+    SetDlgItemTextA(frame, IDC_FRAME_PREVIOUS,
+                    catalogText(catalog, KeyMainPrev));
+    SetDlgItemTextA(frame, IDC_FRAME_HELP, catalogText(catalog, KeyMainHelp));
+    SetDlgItemTextA(frame, IDC_FRAME_CANCEL,
+                    catalogText(catalog, KeyMainClose));
+    SetDlgItemTextA(frame, IDC_FRAME_FINISHED,
+                    catalogText(catalog, KeyMainFinished));
+    SetWindowTextA(frame, catalogText(catalog, KeyTitle));
 }
 
 bool WizardFrame::onInit() {
@@ -163,7 +166,7 @@ bool WizardFrame::onInit() {
     setProgramIcon();
     placeSeparator();
     colourButtons();
-    setTexts(window());
+    setTexts(window(), context_.catalog);
     if (!createPages()) return true;
     pagesCreated_ = true;
 
