@@ -5,11 +5,58 @@
 # the debug build their tests need.
 #
 # Small: optimised for size, every function and datum in a section of its
-# own so that the linker drops what nothing calls, no exception tables or
-# RTTI (nothing in the setup throws or asks for a type), symbols stripped.
+# own so that the linker drops what nothing calls, no exception or unwind
+# tables or RTTI (nothing in the setup throws or asks for a type), symbols
+# stripped.
 # Reproducible: no path of the build machine is kept (__FILE__ and the like
 # are mapped to relative names) and the PE header gets no time stamp, so two
 # checkouts in different folders build byte-identical setups.
+# The linker's own script with one change: the unwind tables (.eh_frame)
+# are dropped instead of kept. The default script keeps every object's
+# .eh_frame, and each of those names the code it describes, so section GC
+# could never drop a function of a prebuilt C library (zlib, the C runtime,
+# winpthread: built without function sections) that nothing calls: the
+# uninstaller carried all of zlib's inflate for a reader it never uses. The
+# programs neither throw nor link an unwinder (release/ReleaseRuntime.cpp),
+# so nothing reads the tables. Made from the linker in use when the tree is
+# configured, so it follows the toolchain; the same toolchain gives the same
+# script in every checkout.
+function(lyrenta_release_linker_script result)
+    execute_process(
+        COMMAND ${CMAKE_CXX_COMPILER} -print-prog-name=ld
+        OUTPUT_VARIABLE linker OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(
+        COMMAND ${linker} --verbose
+        OUTPUT_VARIABLE verbose RESULT_VARIABLE failed)
+    # The script is printed between two lines of '=' signs.
+    string(FIND "${verbose}" "\n==================================================" start)
+    string(FIND "${verbose}" "\n==================================================" end REVERSE)
+    if(failed OR start LESS 0 OR end LESS_EQUAL start)
+        message(FATAL_ERROR "${linker} --verbose printed no linker script")
+    endif()
+    math(EXPR start "${start} + 51")
+    math(EXPR length "${end} - ${start}")
+    string(SUBSTRING "${verbose}" ${start} ${length} script)
+    set(kept_section ".eh_frame BLOCK(__section_alignment__) :")
+    set(kept_input "KEEP(*(.eh_frame*))")
+    string(FIND "${script}" "${kept_section}" at_section)
+    string(FIND "${script}" "${kept_input}" at_input)
+    if(at_section LESS 0 OR at_input LESS 0)
+        message(FATAL_ERROR
+            "The linker script of ${linker} keeps .eh_frame in a way this "
+            "build does not know: see lyrenta_release_linker_script")
+    endif()
+    string(REPLACE "${kept_section}" "/DISCARD/ :" script "${script}")
+    string(REPLACE "${kept_input}" "*(.eh_frame*)" script "${script}")
+    set(file ${PROJECT_BINARY_DIR}/release-link.ld)
+    file(WRITE ${file}.new "${script}")
+    # Rewritten only when it changes, so that a new configure relinks
+    # nothing.
+    file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
+    file(REMOVE ${file}.new)
+    set(${result} ${file} PARENT_SCOPE)
+endfunction()
+
 option(LYRENTA_RELEASE_STUB "Build the size-optimised, reproducible release stub" OFF)
 
 if(LYRENTA_RELEASE_STUB)
@@ -30,6 +77,7 @@ if(LYRENTA_RELEASE_STUB)
     # Without the checks' texts (release/CheckedLibrary.h).
     add_compile_options(
         "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/release/CheckedLibrary.h>")
+    lyrenta_release_linker_script(LYRENTA_RELEASE_LINKER_SCRIPT)
     add_compile_options(
         -Os
         -ffunction-sections
@@ -44,7 +92,8 @@ if(LYRENTA_RELEASE_STUB)
         -s
         -Wl,--gc-sections
         -Wl,--no-insert-timestamp
-        -Wl,--exclude-all-symbols)
+        -Wl,--exclude-all-symbols
+        "-Wl,-T,${LYRENTA_RELEASE_LINKER_SCRIPT}")
 endif()
 
 # GCC for Windows gives a global that has a section of its own

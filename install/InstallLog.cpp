@@ -29,11 +29,10 @@ void InstallLog::write(const std::string& text) {
     std::string line = timeStamp();
     for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
     line += "\r\n";
-    AcquireSRWLockExclusive(&lock_);
+    SlimLockHold hold(lock_);
     DWORD written = 0;
     WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()),
               &written, nullptr);
-    ReleaseSRWLockExclusive(&lock_);
 }
 
 void logInstallStep(InstallLog* log, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Handles.h"
+#include "core/Thread.h"
 
 // The plain-text log of an installation ("/LOG=FILE"): one line per stage,
 // file written, folder created, registry value written, link created,
@@ -29,7 +30,7 @@ private:
     KernelHandle file_;
     // The worker and the main thread may both write (a message box shown
     // on either): whole lines, never interleaved.
-    SRWLOCK lock_ = SRWLOCK_INIT;
+    SlimLock lock_;
 };
 
 // Writes `text` to `log` when there is one (the wizard keeps none unless

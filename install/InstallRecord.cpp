@@ -402,6 +402,41 @@ int parseInstallRecord(const std::string& text, std::vector<RecordItem>* items,
 
 namespace {
 
+// FNV-1a: only tells apart the entries of one value; the uninstaller
+// compares the kept data itself.
+std::string digestText(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[size_t(i)] = hex[hash & 0xF];
+    return text;
+}
+
+}  // namespace
+
+std::string noteValueData(const RecordValue& value) {
+    std::string data(4, '\0');
+    for (int i = 0; i < 4; ++i) data[size_t(i)] = char(value.type >> (8 * i));
+    return data + value.bytes;
+}
+
+std::string noteValueName(const RecordItem& item) {
+    return std::string(WordValue) + " " + rootName(item.root) + " " +
+           escapeRecordField(foldName(item.path)) + " " +
+           escapeRecordField(foldName(item.name)) + " " +
+           digestText(noteValueData(item.previous));
+}
+
+std::string noteSharedName(const std::string& path) {
+    return std::string(WordShared) + " " + escapeRecordField(foldName(path));
+}
+
+namespace {
+
 // REG_SZ and REG_EXPAND_SZ as their text (up to a NUL), a 4-byte REG_DWORD
 // as its number, anything else by its type and size.
 std::string describeValueData(const RecordValue& value) {

@@ -152,6 +152,22 @@ int parseInstallRecord(const std::string& text, std::vector<RecordItem>* items,
 // written.
 std::string describeRecordItem(const RecordItem& item);
 
+// The install note (install/InstallRecordNote.h) keeps, where only the
+// installing account can write, what an uninstall may write back: the data
+// of each value an installation replaced, and the raises of each shared
+// library count. These are the names and data of its values.
+//
+// The name under which the data `item.previous` of a Value item is kept:
+// "value ROOT KEY NAME DIGEST", key and name in lower case and escaped as
+// record fields, DIGEST sixteen hex digits of the data. The same value
+// replaced at different times keeps one entry per data it held.
+std::string noteValueName(const RecordItem& item);
+// A kept value's data: its type (four bytes, little-endian), then its bytes.
+std::string noteValueData(const RecordValue& value);
+// The name under which the raises of a shared library's count are kept:
+// "shared PATH", the path in lower case and escaped.
+std::string noteSharedName(const std::string& path);
+
 // Field escaping, shared with other readers and writers of these lines.
 std::string escapeRecordField(const std::string& field);
 // False for a field with a "%" not followed by two hex digits.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "install/InstallLog.h"
+#include "install/InstallRecordNote.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void InstallRecordFile::installationBegins(const std::string& installDir) {
 void InstallRecordFile::sharedLibraryRaised(const std::string& path,
                                             bool existedBefore) {
     append(RecordItem::sharedLibrary(path, existedBefore));
+    noteSharedRaise(path, existedBefore, &noteCreated_);
 }
 
 void InstallRecordFile::keyCreated(HKEY root, const std::string& path) {
@@ -105,8 +107,14 @@ void InstallRecordFile::valueWritten(HKEY root, const std::string& path,
     }
     const RecordValue now{type, written};
     RecordValue before{previousType, previous != nullptr ? *previous : ""};
-    append(RecordItem::value(recordRootOf(root), path, name, now,
-                             previous != nullptr ? &before : nullptr));
+    const RecordItem item =
+        RecordItem::value(recordRootOf(root), path, name, now,
+                          previous != nullptr ? &before : nullptr);
+    // Data written again unchanged needs no note: there is nothing to
+    // write back.
+    if (previous != nullptr && before != now)
+        noteReplacedValue(item, &noteCreated_);
+    append(item);
 }
 
 void InstallRecordFile::secretWritten(HKEY root, const std::string& path,
@@ -135,6 +143,7 @@ void InstallRecordFile::forgetThisRun() {
     close();
     if (sizeAtOpen_ == 0) {
         DeleteFileA(path_.c_str());
+        if (noteCreated_) removeInstallNote();
         return;
     }
     HANDLE file =

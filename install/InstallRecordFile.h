@@ -45,7 +45,8 @@ public:
     // This run's items, oldest first.
     const std::vector<RecordItem>& itemsThisRun() const { return run_; }
     // After a rollback: the record as it was before this run (a record this
-    // run created is deleted).
+    // run created is deleted, and so is the install note if this run made
+    // it).
     void forgetThisRun();
 
     void installationBegins(const std::string& installDir);
@@ -70,6 +71,8 @@ private:
     InstallLog* log_;
     std::string path_;
     uint64_t sizeAtOpen_ = 0;
+    // This run made the install note (InstallRecordNote.h).
+    bool noteCreated_ = false;
     std::vector<RecordItem> run_;
 };
 

@@ -4,9 +4,7 @@
 
 #include "LyrentaVersion.h"
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -42,16 +40,6 @@ constexpr size_t FailedPathCapacity = 32768;
 // How long the player's files are given to be released after it quit.
 constexpr DWORD SettleAfterCloseMs = 3000;
 
-// One worker at a time, process-wide: the flag is claimed before a thread
-// starts and given back where its report is handled (installWorkerReported),
-// so that a Retry pressed between the worker's end and its report starts
-// nothing, and a Retry that answers the report finds it free.
-std::atomic<bool> workerRunning{false};
-// Asked for by the wizard's Cancel; the worker stops before its next item.
-std::atomic<bool> stopRequested{false};
-std::mutex workerThreadLock;
-KernelHandle workerThread;
-
 void logStage(InstallLog* log, int number, const char* what) {
     logInstallStep(log, "stage " + std::to_string(number) + ": " + what);
 }
@@ -76,44 +64,11 @@ struct RunJournal {
     }
 };
 
-namespace {
-
-// The wizard's last failed run, until a Retry or a Cancel decides.
-std::mutex failedRunLock;
-std::unique_ptr<RunJournal> failedRun;
-
-void keepFailedRun(std::unique_ptr<RunJournal> run) {
-    std::lock_guard<std::mutex> guard(failedRunLock);
-    failedRun = std::move(run);
-}
-
-}  // namespace
-
-void discardFailedInstall() {
-    keepFailedRun(nullptr);
-}
-
-bool rollBackFailedInstall() {
-    std::unique_ptr<RunJournal> run;
-    {
-        std::lock_guard<std::mutex> guard(failedRunLock);
-        run = std::move(failedRun);
-    }
-    if (!run) return false;
-    logInstallStep(run->log, "undoing the failed run's changes");
-    run->rollBack();
-    return true;
-}
-
-void requestInstallStop() {
-    stopRequested = true;
-}
-
 InstallWorker::InstallWorker(const InstallEnvironment& environment)
     : environment_(environment) {}
 
 int InstallWorker::run() {
-    int result = perform();
+    int result = perform(nullptr);
     report(result);
     return result;
 }
@@ -125,7 +80,7 @@ void InstallWorker::setStatus(const char* key) const {
                         catalogText(environment_.catalog, key));
 }
 
-int InstallWorker::perform() {
+int InstallWorker::perform(std::unique_ptr<RunJournal>* keepFailed) {
     InstallChoices& choices = *environment_.choices;
     const char* installDir = choices.installDir;
     InstallLog* log = environment_.services.log;
@@ -168,16 +123,16 @@ int InstallWorker::perform() {
         environment_.rollBackOnFailure) {
         logInstallStep(log, "undoing this run's changes");
         run->rollBack();
-    } else if (threaded_) {
+    } else if (keepFailed != nullptr) {
         // The wizard's failed run stays as it stopped, for a Retry or a
         // Cancel that undoes it.
-        keepFailedRun(std::move(run));
+        *keepFailed = std::move(run);
     }
     return result;
 }
 
 bool InstallWorker::stopAsked() const {
-    return environment_.stop != nullptr && environment_.stop->load();
+    return environment_.stop != nullptr && environment_.stop->isSet();
 }
 
 int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
@@ -378,53 +333,81 @@ void waitForInstallHold() {
 
 }  // namespace
 
-DWORD WINAPI installWorkerThread(void* parameter) {
-    std::unique_ptr<InstallWorker> worker(
-        static_cast<InstallWorker*>(parameter));
+InstallWorkerThread::InstallWorkerThread() = default;
+
+InstallWorkerThread::~InstallWorkerThread() {
+    wait();
+}
+
+namespace {
+
+// What a new worker thread is handed: its run and the one that started it.
+struct WorkerStart {
+    WorkerStart(InstallWorkerThread* starter,
+                const InstallEnvironment& environment)
+        : owner(starter), worker(environment) {}
+    InstallWorkerThread* owner;
+    InstallWorker worker;
+};
+
+}  // namespace
+
+DWORD WINAPI InstallWorkerThread::threadMain(void* parameter) {
+    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
     waitForInstallHold();
-    worker->threaded_ = true;
     // A Retry undoes the failed attempt before it starts again, so that a
     // later Cancel can bring back what was there before either.
-    rollBackFailedInstall();
-    int result = worker->perform();
-    worker->report(result);
+    start->owner->rollBackFailedRun();
+    std::unique_ptr<RunJournal> failed;
+    const int result = start->worker.perform(&failed);
+    // Kept before the report, which is where a Cancel may look for it.
+    if (failed) start->owner->keepFailedRun(std::move(failed));
+    start->worker.report(result);
     return 0;
 }
 
-bool startInstallWorker(const InstallEnvironment& environment) {
-    bool expected = false;
-    if (!workerRunning.compare_exchange_strong(expected, true)) return false;
-    stopRequested = false;
+bool InstallWorkerThread::start(const InstallEnvironment& environment) {
+    if (!running_.claim()) return false;
+    stop_.clear();
     InstallEnvironment withStop = environment;
-    if (withStop.stop == nullptr) withStop.stop = &stopRequested;
-    InstallWorker* worker = new (std::nothrow) InstallWorker(withStop);
-    HANDLE thread =
-        worker != nullptr
-            ? CreateThread(nullptr, 0, installWorkerThread, worker, 0, nullptr)
-            : nullptr;
+    withStop.stop = &stop_;
+    WorkerStart* start = new (std::nothrow) WorkerStart(this, withStop);
+    HANDLE thread = start != nullptr ? CreateThread(nullptr, 0, threadMain,
+                                                    start, 0, nullptr)
+                                     : nullptr;
     if (thread == nullptr) {
-        delete worker;
-        workerRunning = false;
+        delete start;
+        running_.clear();
         return false;
     }
-    std::lock_guard<std::mutex> guard(workerThreadLock);
-    workerThread.reset(thread);
+    SlimLockHold hold(lock_);
+    thread_.reset(thread);
     return true;
 }
 
-bool installWorkerRunning() {
-    return workerRunning;
+void InstallWorkerThread::keepFailedRun(std::unique_ptr<RunJournal> run) {
+    SlimLockHold hold(lock_);
+    failedRun_ = std::move(run);
 }
 
-void installWorkerReported() {
-    workerRunning = false;
+std::unique_ptr<RunJournal> InstallWorkerThread::takeFailedRun() {
+    SlimLockHold hold(lock_);
+    return std::move(failedRun_);
 }
 
-void waitForInstallWorker() {
+bool InstallWorkerThread::rollBackFailedRun() {
+    std::unique_ptr<RunJournal> run = takeFailedRun();
+    if (!run) return false;
+    logInstallStep(run->log, "undoing the failed run's changes");
+    run->rollBack();
+    return true;
+}
+
+void InstallWorkerThread::wait() {
     HANDLE thread = nullptr;
     {
-        std::lock_guard<std::mutex> guard(workerThreadLock);
-        thread = workerThread.get();
+        SlimLockHold hold(lock_);
+        thread = thread_.get();
     }
     if (thread == nullptr) return;
     // Posted messages wait, but messages the worker sends to the page (its

@@ -2,20 +2,22 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Handles.h"
+#include "core/Thread.h"
+#include "install/InstallChoices.h"
 #include "install/InstallServices.h"
 #include "install/PayloadExtraction.h"
-#include "install/InstallChoices.h"
 
 class InstallOptions;
 class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
 class TargetFiles;
+struct RunJournal;
 
 // Everything the worker reads; handed in, never found.
 struct InstallEnvironment {
@@ -39,7 +41,7 @@ struct InstallEnvironment {
     InstallServices services;
     // Set (from another thread) to stop the run before its next item; the
     // run then undoes its changes and reports ExtractCancelled. May be null.
-    const std::atomic<bool>* stop = nullptr;
+    const SharedFlag* stop = nullptr;
     // A failed run undoes its changes before it reports (the unattended
     // mode); the wizard keeps a failed run for its Retry.
     bool rollBackOnFailure = false;
@@ -56,13 +58,15 @@ class InstallWorker {
 public:
     explicit InstallWorker(const InstallEnvironment& environment);
     // All stages, then posts WM_INSTALL_DONE; returns the extraction result.
+    // A failed run stays as it stopped unless rollBackOnFailure asks.
     int run();
 
 private:
-    friend DWORD WINAPI installWorkerThread(void* parameter);
+    friend class InstallWorkerThread;
     // Every stage; what run() reports. A run stopped, or failed with
-    // rollBackOnFailure, is undone before it reports.
-    int perform();
+    // rollBackOnFailure, is undone before it reports; another failed run
+    // is handed to `keepFailed` when it is given, for a later rollback.
+    int perform(std::unique_ptr<RunJournal>* keepFailed);
     // Stages 4 to 14.
     int install(InstallRecordFile* record, TargetFiles* files);
     bool stopAsked() const;
@@ -78,8 +82,55 @@ private:
     uint32_t writeLicense(TargetFiles* files) const;
 
     InstallEnvironment environment_;
-    // Started by startInstallWorker: a failed run is kept for the wizard.
-    bool threaded_ = false;
+};
+
+// The wizard's installations: the one worker thread at a time, its stop
+// request and the failed run kept for a Retry or a Cancel. Made by
+// whoever runs the wizard and handed to its pages and frame; each one is
+// independent of any other.
+class InstallWorkerThread {
+public:
+    InstallWorkerThread();
+    InstallWorkerThread(const InstallWorkerThread&) = delete;
+    InstallWorkerThread& operator=(const InstallWorkerThread&) = delete;
+    // Waits for a worker still running (it reads its environment to the
+    // end); a failed run still kept is forgotten, its changes stay.
+    ~InstallWorkerThread();
+
+    // Starts the stages on a new thread unless a worker counts as running;
+    // false when one does or the thread cannot start. The new run first
+    // undoes the failed run kept from before (a Retry starts from where
+    // the machine was). A worker counts as running until its
+    // WM_INSTALL_DONE has been handled and the handler called reported(),
+    // so that a Retry pressed between the worker's end and its report
+    // starts nothing. The run stops on this object's requestStop().
+    bool start(const InstallEnvironment& environment);
+    bool running() const { return running_.isSet(); }
+    void reported() { running_.clear(); }
+    // Asks the running worker to stop before its next item; it then undoes
+    // its run and reports lParam 2.
+    void requestStop() { stop_.set(); }
+    // Undoes the last failed run (kept as it stopped); false when there is
+    // none. Call only while no worker runs.
+    bool rollBackFailedRun();
+    // Waits until a running worker has ended, answering the messages it
+    // sends to this thread's windows meanwhile (its status line, its
+    // progress) but handling no posted ones.
+    void wait();
+
+private:
+    static DWORD WINAPI threadMain(void* parameter);
+    void keepFailedRun(std::unique_ptr<RunJournal> run);
+    std::unique_ptr<RunJournal> takeFailedRun();
+
+    SharedFlag running_;
+    // Asked for by the wizard's Cancel; cleared as each run starts.
+    SharedFlag stop_;
+    // The thread and the kept run, between the thread that starts and
+    // waits and the worker thread that hands its failed run over.
+    SlimLock lock_;
+    KernelHandle thread_;
+    std::unique_ptr<RunJournal> failedRun_;
 };
 
 // A hold for the end-to-end tests' walker, which photographs the progress
@@ -100,22 +151,3 @@ struct ExtractionFailureBox {
 bool extractionFailureBox(int result, const char* failedPath,
                           const LanguageCatalog* catalog,
                           ExtractionFailureBox* box);
-
-// Starts run() on a new thread unless a worker is running; false when one
-// runs or the thread cannot start. One worker at a time, process-wide: a
-// worker counts as running until its WM_INSTALL_DONE has been handled and
-// the handler called installWorkerReported().
-bool startInstallWorker(const InstallEnvironment& environment);
-bool installWorkerRunning();
-void installWorkerReported();
-// Asks the running worker to stop before its next item; it then undoes its
-// run and reports lParam 2.
-void requestInstallStop();
-// Undoes the wizard's last failed run (kept as it stopped, for a Retry or
-// this); false when there is none. Call only while no worker runs.
-bool rollBackFailedInstall();
-// Forgets the failed run kept for rollBackFailedInstall: its changes stay.
-void discardFailedInstall();
-// Waits (pumping nothing) until a running worker has ended; for the close
-// request while installing.
-void waitForInstallWorker();

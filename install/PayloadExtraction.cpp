@@ -15,6 +15,7 @@
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
+#include "core/Thread.h"
 #include "install/DirectoryHelpers.h"
 #include "install/EntryPrefetch.h"
 #include "install/FileHelpers.h"
@@ -168,7 +169,7 @@ public:
     Extraction(const InstallServices& services, PackageArchive& package,
                const LanguageCatalog* catalog, ExtractProgress progress,
                InstallRecordFile* record, TargetFiles& files,
-               const std::atomic<bool>* stop)
+               const SharedFlag* stop)
         : services_(services),
           stop_(stop),
           package_(package),
@@ -200,7 +201,7 @@ public:
         prefetch_ = &prefetch;
         int result = ExtractDone;
         for (size_t position = 0; position < order.size(); ++position) {
-            if (stop_ != nullptr && stop_->load()) {
+            if (stop_ != nullptr && stop_->isSet()) {
                 result = ExtractCancelled;
                 break;
             }
@@ -310,7 +311,7 @@ private:
     }
 
     const InstallServices& services_;
-    const std::atomic<bool>* stop_;
+    const SharedFlag* stop_;
     PackageArchive& package_;
     const LanguageCatalog* catalog_;
     ExtractProgress progress_;
@@ -335,7 +336,7 @@ int extractPayload(const InstallServices& services, PackageArchive& package,
                    const LanguageCatalog* catalog, const char* targetDirectory,
                    ExtractProgress progress, char* failedPath,
                    size_t failedPathSize, InstallRecordFile* record,
-                   TargetFiles* files, const std::atomic<bool>* stop) {
+                   TargetFiles* files, const SharedFlag* stop) {
     std::string directory = targetDirectory != nullptr ? targetDirectory : "";
     if (directory.empty() || directory.back() != '\\') directory += '\\';
     std::unique_ptr<TargetFiles> own;

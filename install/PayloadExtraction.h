@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +7,7 @@ struct InstallServices;
 class InstallRecordFile;
 class LanguageCatalog;
 class PackageArchive;
+class SharedFlag;
 class TargetFiles;
 
 // Told about each installed file: its target path, how much of it is
@@ -38,13 +38,14 @@ enum ExtractResult : int {
 // of the shared library's count goes to `record` (may be null) as it
 // happens. Targets are created through `files` (may be null: a set of the
 // call's own, whose earlier files are discarded at its end; see
-// TargetFiles).
+// TargetFiles). A `stop` set (from another thread) ends the extraction
+// before its next entry with ExtractCancelled.
 int extractPayload(const InstallServices& services, PackageArchive& package,
                    const LanguageCatalog* catalog, const char* targetDirectory,
                    ExtractProgress progress, char* failedPath,
                    size_t failedPathSize, InstallRecordFile* record = nullptr,
                    TargetFiles* files = nullptr,
-                   const std::atomic<bool>* stop = nullptr);
+                   const SharedFlag* stop = nullptr);
 
 // The bytes extractPayload writes below the target directory: every
 // "/files/" entry at its unpacked size, the shared system library (the

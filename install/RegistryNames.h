@@ -99,6 +99,11 @@ constexpr char UninstallPublisher[] = "Kestrelworks";
 // The player's own icon, the first in its executable.
 constexpr char DisplayIconIndex[] = ",0";
 constexpr char QuietUninstallSwitch[] = " /S";
+// Beside the uninstall entry (and, like it, writable by administrators
+// only): the install note of install/InstallRecordNote.h. No DisplayName:
+// the installed programs' list passes over it.
+constexpr char RegKeyInstallNote[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lyrenta15.Record";
 constexpr char RegKeySharedDlls[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
 

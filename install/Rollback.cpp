@@ -6,6 +6,7 @@
 #include "install/FileHelpers.h"
 #include "install/InstallLog.h"
 #include "install/InstallRecordFile.h"
+#include "install/InstallRecordNote.h"
 #include "install/RegistryNames.h"
 #include "install/TargetFiles.h"
 
@@ -25,19 +26,6 @@ bool undoValue(const RecordItem& item) {
     return key.deleteValue(name) == ERROR_SUCCESS;
 }
 
-bool lowerSharedCount(const RecordItem& item) {
-    RegistryKey shared;
-    if (shared.open(HKEY_LOCAL_MACHINE, RegKeySharedDlls,
-                    KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS)
-        return false;
-    DWORD count = 0;
-    if (!readSharedDllCount(shared, item.path.c_str(), &count) || count == 0)
-        return false;
-    if (count == 1 && !item.existedBefore)
-        return shared.deleteValue(item.path.c_str()) == ERROR_SUCCESS;
-    return shared.setDword(item.path.c_str(), count - 1) == ERROR_SUCCESS;
-}
-
 bool undo(const RecordItem& item, TargetFiles* files) {
     switch (item.kind) {
     case RecordItem::Begin: return false;
@@ -52,12 +40,37 @@ bool undo(const RecordItem& item, TargetFiles* files) {
                ERROR_SUCCESS;
     case RecordItem::Value:
     case RecordItem::Secret: return undoValue(item);
-    case RecordItem::SharedLibrary: return lowerSharedCount(item);
+    case RecordItem::SharedLibrary:
+        return lowerOwnSharedRaise(item.path, nullptr) >= SharedLowered;
     }
     return false;
 }
 
 }  // namespace
+
+SharedLowering lowerOwnSharedRaise(const std::string& path, DWORD* left) {
+    SharedRaises raises = sharedRaisesNoted(path);
+    if (raises.count == 0) return SharedNoRaiseLeft;
+    RegistryKey shared;
+    DWORD count = 0;
+    if (shared.open(HKEY_LOCAL_MACHINE, RegKeySharedDlls,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS ||
+        !readSharedDllCount(shared, path.c_str(), &count) || count == 0)
+        return SharedLoweringFailed;
+    // The note first: a run stopped between the two writes leaves the count
+    // one too high, never lowered twice.
+    --raises.count;
+    if (!setSharedRaisesNoted(path, raises)) return SharedLoweringFailed;
+    --count;
+    if (left != nullptr) *left = count;
+    if (count == 0 && raises.created)
+        return shared.deleteValue(path.c_str()) == ERROR_SUCCESS
+                   ? SharedCountRemoved
+                   : SharedLoweringFailed;
+    return shared.setDword(path.c_str(), count) == ERROR_SUCCESS
+               ? SharedLowered
+               : SharedLoweringFailed;
+}
 
 void rollBackRun(InstallRecordFile* record, TargetFiles* files) {
     if (record == nullptr) return;

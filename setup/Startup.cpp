@@ -170,6 +170,19 @@ int runSetup(HINSTANCE instance, const char* commandLine,
                      switches, claim == InstallationClaim::AnotherRunning);
 }
 
+// The wizard until it ends; 0 when its frame cannot be made.
+int runFrame(HINSTANCE instance, InstallChoices& choices,
+             const SetupContext& context) {
+    WizardFrame frame(choices, context);
+    if (frame.create(instance) == nullptr) {
+        debugTrace(context.install.trace,
+                   withLastError("the wizard frame cannot be created"));
+        showFrameFailure(context);
+        return 0;
+    }
+    return runMessageLoop();
+}
+
 }  // namespace
 
 bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
@@ -286,12 +299,10 @@ int runWizard(HINSTANCE instance, const char* commandLine,
         return 0;
     }
 
-    WizardFrame frame(choices, context);
-    if (frame.create(instance) == nullptr) {
-        debugTrace(services.trace,
-                   withLastError("the wizard frame cannot be created"));
-        showFrameFailure(context);
-        return 0;
-    }
-    return runMessageLoop();
+    // The progress page's installations end before the record they read.
+    InstallWorkerThread worker;
+    context.worker = &worker;
+    const int code = runFrame(instance, choices, context);
+    context.worker = nullptr;
+    return code;
 }

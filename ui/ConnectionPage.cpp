@@ -64,7 +64,7 @@ bool ConnectionPage::onInit() {
 void ConnectionPage::onActivate() {
     const ConnectionSettings& settings = choices().connection;
     for (const TextItem& entry : PageTexts)
-        setItemText(entry.id, text(entry.key));
+        setItemText(entry.id, catalogText(context().catalog, entry.key));
 
     CheckDlgButton(window(), IDC_CONNECTION_MODEM,
                    settings.ConnectionType == ConnectionModem);

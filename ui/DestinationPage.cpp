@@ -73,14 +73,19 @@ void DestinationPage::onActivate() {
     if (shortcuts_) {
         shortcuts_->clearRows();
         for (size_t row = 0; row < std::size(ShortcutRows); ++row)
-            shortcuts_->addRow(text(ShortcutRows[row].textKey), LPARAM(row));
+            shortcuts_->addRow(
+                catalogText(context().catalog, ShortcutRows[row].textKey),
+                LPARAM(row));
         for (size_t row = 0; row < std::size(ShortcutRows); ++row)
             shortcuts_->setChecked(int(row), (choices().shortcutMask &
                                               ShortcutRows[row].bit) != 0);
     }
-    setItemText(IDC_DESTINATION_DIR_GROUP, text(KeyScreen3Part1));
-    setItemText(IDC_DESTINATION_SHORTCUT_GROUP, text(KeyScreen3Part2));
-    setItemText(IDC_DESTINATION_BROWSE, text(KeyScreen3Browse));
+    setItemText(IDC_DESTINATION_DIR_GROUP,
+                catalogText(context().catalog, KeyScreen3Part1));
+    setItemText(IDC_DESTINATION_SHORTCUT_GROUP,
+                catalogText(context().catalog, KeyScreen3Part2));
+    setItemText(IDC_DESTINATION_BROWSE,
+                catalogText(context().catalog, KeyScreen3Browse));
 }
 
 bool DestinationPage::onCommand(int id, int code, HWND control) {
@@ -93,7 +98,9 @@ bool DestinationPage::onCommand(int id, int code, HWND control) {
 // changes only when the page is left.
 void DestinationPage::browse() {
     char folder[MAX_PATH] = {};
-    if (!shell().browseForFolder(window(), text(KeyScreen3SelectDir), folder))
+    if (!shell().browseForFolder(
+            window(), catalogText(context().catalog, KeyScreen3SelectDir),
+            folder))
         return;
     setItemText(IDC_DESTINATION_DIR, joinPath(folder, InstallDirName).c_str());
 }
@@ -142,7 +149,8 @@ bool DestinationPage::storeDestination() {
 }
 
 void DestinationPage::refuseDestination() {
-    context().install.boxes->show(nullptr, text(KeyScreen3NoMkdir),
-                                  text(KeyInstallerCaption),
-                                  MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    context().install.boxes->show(
+        nullptr, catalogText(context().catalog, KeyScreen3NoMkdir),
+        catalogText(context().catalog, KeyInstallerCaption),
+        MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }

@@ -55,17 +55,6 @@ INT_PTR DialogBase::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
         return onNotify(*reinterpret_cast<const NMHDR*>(lParam)) ? TRUE : FALSE;
     case WM_TIMER: return onTimer(wParam) ? TRUE : FALSE;
-    case WM_PAGE_ACTIVATE:
-        onActivate();
-        setMessageResult(0);
-        return TRUE;
-    case WM_PAGE_LEAVE: {
-        // Set after onLeave: a message box it shows runs other messages
-        // through this dialog, which may change the stored result.
-        const bool allow = onLeave();
-        setMessageResult(allow ? TRUE : FALSE);
-        return TRUE;
-    }
     default: return onMessage(message, wParam, lParam);
     }
 }
@@ -76,8 +65,4 @@ void DialogBase::setItemText(int id, const char* text) {
 
 void DialogBase::setMessageResult(LONG_PTR result) {
     SetWindowLongPtrA(window_, DWLP_MSGRESULT, result);
-}
-
-void DialogBase::enableWizard(WizardEnableTarget target, bool enable) {
-    SendMessageA(GetParent(window_), WM_WIZARD_ENABLE, target, enable ? 1 : 0);
 }

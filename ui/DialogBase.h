@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include "ui/WizardMessages.h"
-
-// The one base of the installer's dialogs (the frame and its pages). create()
+// The one base of the installer's dialogs (the frame and its pages); it
+// knows dialogs, not the wizard. create()
 // makes a modeless dialog from a template with this object as the creation
 // parameter; the static procedure keeps the object in the window's user data
 // at WM_INITDIALOG and forwards messages to the virtual handlers below.
@@ -48,12 +47,6 @@ protected:
     virtual bool onNotify(const NMHDR& header) { return false; }
     // WM_TIMER.
     virtual bool onTimer(UINT_PTR timerId) { return false; }
-    // WM_PAGE_ACTIVATE: refresh texts and controls before the page is shown.
-    virtual void onActivate() {}
-    // WM_PAGE_LEAVE: store the controls; true allows leaving. The answer is
-    // the message result, so SendMessage(page, WM_PAGE_LEAVE, 0, 0) returns
-    // TRUE or FALSE.
-    virtual bool onLeave() { return true; }
     // Every other message, WM_DESTROY included; the return value goes back to
     // the dialog manager as is.
     virtual INT_PTR onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -64,11 +57,12 @@ protected:
     void setItemText(int id, const char* text);
     // The result of the message being handled (DWLP_MSGRESULT).
     void setMessageResult(LONG_PTR result);
-    // Sends WM_WIZARD_ENABLE to the parent window (the frame).
-    void enableWizard(WizardEnableTarget target, bool enable);
+
+    // Every message after WM_INITDIALOG, to the handlers above. A kind of
+    // dialog with messages of its own (the wizard's pages) takes them here
+    // and hands the rest on.
+    virtual INT_PTR dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    INT_PTR dispatch(UINT message, WPARAM wParam, LPARAM lParam);
-
     HWND window_ = nullptr;
 };

@@ -68,15 +68,19 @@ void FileTypesPage::onActivate() {
         for (size_t index = 0; index < std::size(FileTypeRows); ++index) {
             const FileTypeRow& row = FileTypeRows[index];
             if (!offered(row, context().options)) continue;
-            const int position = types_->addRow(text(row.nameKey), index);
+            const int position = types_->addRow(
+                catalogText(context().catalog, row.nameKey), index);
             if (position >= 0)
                 types_->setChecked(position,
                                    (choices().fileTypeMask & row.bit) != 0);
         }
     }
-    setItemText(IDC_FILETYPES_INTRO, text(KeyScreen4Part1));
-    setItemText(IDC_FILETYPES_DESCRIPTION_GROUP, text(KeyScreen4Part2));
-    setItemText(IDC_FILETYPES_DESCRIPTION, text(KeyScreen4Description));
+    setItemText(IDC_FILETYPES_INTRO,
+                catalogText(context().catalog, KeyScreen4Part1));
+    setItemText(IDC_FILETYPES_DESCRIPTION_GROUP,
+                catalogText(context().catalog, KeyScreen4Part2));
+    setItemText(IDC_FILETYPES_DESCRIPTION,
+                catalogText(context().catalog, KeyScreen4Description));
 }
 
 bool FileTypesPage::onNotify(const NMHDR& header) {
@@ -92,7 +96,8 @@ void FileTypesPage::showDescription() {
         types_ ? rowAt(types_->selectedRow(), context().options) : nullptr;
     setItemText(
         IDC_FILETYPES_DESCRIPTION,
-        text(row != nullptr ? row->descriptionKey : KeyScreen4Description));
+        catalogText(context().catalog, row != nullptr ? row->descriptionKey
+                                                      : KeyScreen4Description));
 }
 
 bool FileTypesPage::onLeave() {

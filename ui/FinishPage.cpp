@@ -23,9 +23,12 @@ FinishPage::FinishPage(InstallChoices& choices, const SetupContext& context)
     : WizardPage(choices, context) {}
 
 void FinishPage::onActivate() {
-    setItemText(IDC_FINISH_TEXT, text(KeyScreen8Part1));
-    setItemText(IDC_FINISH_RUN_PLAYER, text(KeyScreen8RunLyrenta));
-    setItemText(IDC_FINISH_SHOW_INFO, text(KeyScreen8ShowInfo));
+    setItemText(IDC_FINISH_TEXT,
+                catalogText(context().catalog, KeyScreen8Part1));
+    setItemText(IDC_FINISH_RUN_PLAYER,
+                catalogText(context().catalog, KeyScreen8RunLyrenta));
+    setItemText(IDC_FINISH_SHOW_INFO,
+                catalogText(context().catalog, KeyScreen8ShowInfo));
     if (optionOn(OptionsAttrWma))
         SetTimer(window(), RuntimeCheckTimer, RuntimeCheckDelayMs, nullptr);
     if (choices().runPlayer)
@@ -40,7 +43,8 @@ void FinishPage::offerDefaultApps() {
     // ticked types play with the player: the user is offered the page.
     const bool offered = choices().fileTypeMask != 0 && defaultAppsInSettings();
     if (!offered) choices().openDefaultApps = false;
-    setItemText(IDC_FINISH_DEFAULT_APPS, text(KeyScreen8DefaultApps));
+    setItemText(IDC_FINISH_DEFAULT_APPS,
+                catalogText(context().catalog, KeyScreen8DefaultApps));
     CheckDlgButton(window(), IDC_FINISH_DEFAULT_APPS,
                    choices().openDefaultApps ? BST_CHECKED : BST_UNCHECKED);
     ShowWindow(GetDlgItem(window(), IDC_FINISH_DEFAULT_APPS),
@@ -71,7 +75,8 @@ bool FinishPage::onTimer(UINT_PTR timerId) {
     SystemLibrary runtime(WmaRuntimeLibrary);
     if (runtime.loaded()) return true;
     context().install.boxes->show(
-        window(), text(KeyScreen8WmaInstalled), text(KeyInstallerCaption),
+        window(), catalogText(context().catalog, KeyScreen8WmaInstalled),
+        catalogText(context().catalog, KeyInstallerCaption),
         MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     return true;
 }

@@ -204,7 +204,8 @@ void runEndOfInstallActions(HWND frame, InstallChoices& choices) {
             catalog != nullptr ? catalog->currentLanguageName() : "");
         HWND page = choices.pageWindows[choices.currentPage];
         SetDlgItemTextA(page, IDC_PROGRESS_STATUS,
-                        uiText(KeyScreen7InstallingInterTrust));
+                        catalogText(setupContext().catalog,
+                                    KeyScreen7InstallingInterTrust));
         // The frame answers no messages while the program runs.
         runProgramAndWait(nullptr, line);
     }
@@ -217,7 +218,9 @@ void runFinishedActions(HWND frame, InstallChoices& choices) {
     if (choices.runPlayer)
         openInShell(frame, joinPath(choices.installDir, PlayerProgramFile));
     if (choices.showInfo)
-        openInShell(frame, joinPath(choices.installDir, uiText(KeyReadmeName)));
+        openInShell(frame, joinPath(choices.installDir,
+                                    catalogText(setupContext().catalog,
+                                                KeyReadmeName)));
     if (choices.openDefaultApps) openInShell(frame, DefaultAppsSettingsPage);
     if (!optionIsYes(setupContext().options, OptionsAttrReboot)) return;
     restartBox(frame, RestartQuestion);

@@ -127,7 +127,8 @@ void LanguagePage::showBuildDate() {
 }
 
 void LanguagePage::onActivate() {
-    setItemText(IDC_LANGUAGE_GROUP, text(KeyScreen0Part1));
+    setItemText(IDC_LANGUAGE_GROUP,
+                catalogText(context().catalog, KeyScreen0Part1));
 }
 
 bool LanguagePage::onCommand(int id, int code, HWND control) {
@@ -156,8 +157,10 @@ void LanguagePage::pick() {
     LanguageCatalog* catalog = context().catalog;
     // A language that cannot be loaded leaves the texts as they were.
     if (catalog != nullptr) catalog->selectLanguage(languageChoice);
-    setItemText(IDC_LANGUAGE_GROUP, text(KeyScreen0Part1));
-    if (frameWindow != nullptr) WizardFrame::setTexts(frameWindow);
+    setItemText(IDC_LANGUAGE_GROUP,
+                catalogText(context().catalog, KeyScreen0Part1));
+    if (frameWindow != nullptr)
+        WizardFrame::setTexts(frameWindow, context().catalog);
     enableWizard(WizardEnableNextOnly, true);
 }
 

@@ -13,8 +13,10 @@ void LicensePage::onActivate() {
     // language page.
     showLicense();
     enableWizard(WizardEnableNextOnly, agreed());
-    setItemText(IDC_LICENSE_PART1, text(KeyScreen2Part1));
-    setItemText(IDC_LICENSE_AGREE, text(KeyScreen2Part2));
+    setItemText(IDC_LICENSE_PART1,
+                catalogText(context().catalog, KeyScreen2Part1));
+    setItemText(IDC_LICENSE_AGREE,
+                catalogText(context().catalog, KeyScreen2Part2));
 }
 
 // Shown exactly as stored: 8-bit text with CRLF line breaks. A language

@@ -118,7 +118,7 @@ void ProgressPage::showFileProgress() {
     FileProgress progress;
     if (!fileProgress.take(&progress)) return;
     std::string status =
-        fillTemplate(uiText(KeyScreen7InstallingFile),
+        fillTemplate(catalogText(context().catalog, KeyScreen7InstallingFile),
                      displayTitle(progress.targetPath.c_str()).c_str());
     if (status.size() > StatusCapacity - 1) status.resize(StatusCapacity - 1);
     showText(item(IDC_PROGRESS_STATUS), status);
@@ -141,8 +141,10 @@ bool ProgressPage::onInit() {
 }
 
 void ProgressPage::onActivate() {
-    setItemText(IDC_PROGRESS_INTRO, text(KeyScreen7Part1));
-    setItemText(IDC_PROGRESS_OVERALL_LABEL, text(KeyScreen7OverallProgress));
+    setItemText(IDC_PROGRESS_INTRO,
+                catalogText(context().catalog, KeyScreen7Part1));
+    setItemText(IDC_PROGRESS_OVERALL_LABEL,
+                catalogText(context().catalog, KeyScreen7OverallProgress));
     enableWizard(WizardEnableAll, false);
     // Cancel stays: it stops the run and undoes it.
     enableWizard(WizardEnableCancelOnly, true);
@@ -154,7 +156,7 @@ void ProgressPage::onActivate() {
 void ProgressPage::startOrFail() {
     // A worker whose thread cannot start is a failed run: Retry, never a
     // page that waits for a report that will not come.
-    if (!startWorker() && !installWorkerRunning())
+    if (!startWorker() && !context().worker->running())
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
 }
 
@@ -186,7 +188,7 @@ INT_PTR ProgressPage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_INSTALL_DONE) return FALSE;
     // From here a Retry may start the next run; a close that came while it
     // ran goes first.
-    installWorkerReported();
+    context().worker->reported();
     SendMessageA(GetParent(window()), WM_WIZARD_RUN_ENDED, 0, 0);
     if (lParam != 0)
         ShowWindow(item(IDC_PROGRESS_RETRY), SW_SHOW);
@@ -206,5 +208,5 @@ bool ProgressPage::startWorker() {
     environment.progress = onFileProgress;
     environment.keysMadeAtStartup = &playerProfile().createdKeys();
     environment.services = context().install;
-    return startInstallWorker(environment);
+    return context().worker->start(environment);
 }

@@ -7,7 +7,3 @@ SetupContext& setupContext() {
     static SetupContext context;
     return context;
 }
-
-const char* uiText(const char* key) {
-    return catalogText(setupContext().catalog, key);
-}

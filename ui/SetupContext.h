@@ -7,6 +7,7 @@
 class InstallOptions;
 #include "lang/LanguageCatalog.h"
 
+class InstallWorkerThread;
 class PackageArchive;
 
 // The process-wide objects that start-up makes before the wizard exists and
@@ -21,10 +22,8 @@ struct SetupContext {
     LanguageCatalog* catalog = nullptr;
     // Folders, boxes, log and trace: the wizard's and its worker's.
     InstallServices install;
+    // The progress page's installations, made with the wizard.
+    InstallWorkerThread* worker = nullptr;
 };
 
 SetupContext& setupContext();
-
-// catalogText of the process-wide context's catalogue, for code that is
-// not handed a context (start-up's boxes, the frame).
-const char* uiText(const char* key);

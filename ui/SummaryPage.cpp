@@ -67,7 +67,8 @@ SummaryPage::SummaryPage(InstallChoices& choices, const SetupContext& context)
     : WizardPage(choices, context) {}
 
 void SummaryPage::onActivate() {
-    setItemText(IDC_SUMMARY_INTRO, text(KeyScreen6Part1));
+    setItemText(IDC_SUMMARY_INTRO,
+                catalogText(context().catalog, KeyScreen6Part1));
     SummaryFacts facts;
     facts.language = languageChoice;
     facts.playerRunning = windowOfClassExists(PlayerWindowClass);
@@ -78,6 +79,6 @@ void SummaryPage::onActivate() {
     facts.shortcutMask = choices().shortcutMask;
     setItemText(IDC_SUMMARY_TEXT,
                 composeSummary(facts, [this](const char* key) {
-                    return text(key);
+                    return catalogText(context().catalog, key);
                 }).c_str());
 }

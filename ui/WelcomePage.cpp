@@ -36,11 +36,16 @@ std::string WelcomePage::portalAddress(const LanguageCatalog* catalog) {
 }
 
 void WelcomePage::onActivate() {
-    setItemText(IDC_WELCOME_PART1, text(KeyScreen1Part1));
-    setItemText(IDC_WELCOME_PART2, text(KeyScreen1Part2));
-    setItemText(IDC_WELCOME_PART3, text(KeyScreen1Part3));
-    setItemText(IDC_WELCOME_PART4, text(KeyScreen1Part4));
-    setItemText(IDC_WELCOME_PART5, text(KeyScreen1Part5));
+    setItemText(IDC_WELCOME_PART1,
+                catalogText(context().catalog, KeyScreen1Part1));
+    setItemText(IDC_WELCOME_PART2,
+                catalogText(context().catalog, KeyScreen1Part2));
+    setItemText(IDC_WELCOME_PART3,
+                catalogText(context().catalog, KeyScreen1Part3));
+    setItemText(IDC_WELCOME_PART4,
+                catalogText(context().catalog, KeyScreen1Part4));
+    setItemText(IDC_WELCOME_PART5,
+                catalogText(context().catalog, KeyScreen1Part5));
     placePortalLink();
 }
 
@@ -62,7 +67,8 @@ void WelcomePage::placePortalLink() {
     if (dc == nullptr) return;
     HGDIOBJ previous = SelectObject(dc, portalFont_.get());
     RECT extent = {0, 0, 0, 0};
-    DrawTextA(dc, text(KeyNuvex), -1, &extent, DT_SINGLELINE | DT_CALCRECT);
+    DrawTextA(dc, catalogText(context().catalog, KeyNuvex), -1, &extent,
+              DT_SINGLELINE | DT_CALCRECT);
     SelectObject(dc, previous);
     ReleaseDC(link, dc);
 
@@ -110,7 +116,7 @@ void WelcomePage::drawPortalLink(const DRAWITEMSTRUCT& draw) {
     SetBkColor(draw.hDC, GetSysColor(COLOR_BTNFACE));
     RECT area = draw.rcItem;
     FillRect(draw.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
-    DrawTextA(draw.hDC, text(KeyNuvex), -1, &area,
+    DrawTextA(draw.hDC, catalogText(context().catalog, KeyNuvex), -1, &area,
               DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     SelectObject(draw.hDC, previous);
     if ((draw.itemState & ODS_FOCUS) && !(draw.itemState & ODS_NOFOCUSRECT))

@@ -149,13 +149,16 @@ int WizardFrame::lastPage() {
     return skipFinalPage ? PageProgress : PageFinish;
 }
 
-void WizardFrame::setTexts(HWND frame) {
-    SetDlgItemTextA(frame, IDC_FRAME_NEXT, uiText(KeyMainNext));
-    SetDlgItemTextA(frame, IDC_FRAME_PREVIOUS, uiText(KeyMainPrev));
-    SetDlgItemTextA(frame, IDC_FRAME_HELP, uiText(KeyMainHelp));
-    SetDlgItemTextA(frame, IDC_FRAME_CANCEL, uiText(KeyMainClose));
-    SetDlgItemTextA(frame, IDC_FRAME_FINISHED, uiText(KeyMainFinished));
-    SetWindowTextA(frame, uiText(KeyTitle));
+void WizardFrame::setTexts(HWND frame, const LanguageCatalog* catalog) {
+    SetDlgItemTextA(frame, IDC_FRAME_NEXT, catalogText(catalog, KeyMainNext));
+    SetDlgItemTextA(frame, IDC_FRAME_PREVIOUS,
+                    catalogText(catalog, KeyMainPrev));
+    SetDlgItemTextA(frame, IDC_FRAME_HELP, catalogText(catalog, KeyMainHelp));
+    SetDlgItemTextA(frame, IDC_FRAME_CANCEL,
+                    catalogText(catalog, KeyMainClose));
+    SetDlgItemTextA(frame, IDC_FRAME_FINISHED,
+                    catalogText(catalog, KeyMainFinished));
+    SetWindowTextA(frame, catalogText(catalog, KeyTitle));
 }
 
 bool WizardFrame::onInit() {
@@ -163,7 +166,7 @@ bool WizardFrame::onInit() {
     setProgramIcon();
     placeSeparator();
     colourButtons();
-    setTexts(window());
+    setTexts(window(), context_.catalog);
     if (!createPages()) return true;
     pagesCreated_ = true;
 
@@ -283,7 +286,7 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // While the worker runs, closing is Cancel: the quit question, and
         // Yes stops the run, which undoes itself; the frame ends when it
         // reports. Meanwhile the frame goes on painting and answering it.
-        if (installWorkerRunning()) {
+        if (context_.worker->running()) {
             if (!endWhenRunEnds_) cancel();
             return TRUE;
         }
@@ -295,7 +298,7 @@ INT_PTR WizardFrame::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!endWhenRunEnds_) return TRUE;
         // The run may have failed before it saw the stop: then it is kept,
         // and undone here.
-        rollBackFailedInstall();
+        context_.worker->rollBackFailedRun();
         DestroyWindow(window());
         return TRUE;
     case WM_ACTIVATE:
@@ -395,12 +398,12 @@ void WizardFrame::cancel() {
     // Quitting undoes the installation: a run going stops before its next
     // item and undoes itself (the frame ends on its report); a failed run
     // still on show is undone here.
-    if (installWorkerRunning()) {
+    if (context_.worker->running()) {
         endWhenRunEnds_ = true;
-        requestInstallStop();
+        context_.worker->requestStop();
         return;
     }
-    rollBackFailedInstall();
+    context_.worker->rollBackFailedRun();
     DestroyWindow(window());
 }
 

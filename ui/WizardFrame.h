@@ -46,8 +46,9 @@ public:
     // the progress page when the wizard skips the finish page.
     static int lastPage();
 
-    // The frame's button texts and caption in the chosen language.
-    static void setTexts(HWND frame);
+    // The frame's button texts and caption in the chosen language of
+    // `catalog`.
+    static void setTexts(HWND frame, const LanguageCatalog* catalog);
 
     // The help copy to delete when the frame is next activated; empty when
     // there is none. Ends in a backslash.

@@ -6,6 +6,8 @@
 #include "core/RegistryKey.h"
 #include "install/FileHelpers.h"
 #include "install/InstallRecordFile.h"
+#include "install/InstallRecordNote.h"
+#include "install/Rollback.h"
 #include "uninstall/UninstallNames.h"
 
 namespace {
@@ -74,24 +76,23 @@ bool removeFolderStep(const RemovalStep& step, RemovalReport* report) {
     }
 }
 
+// One raise after the other, each taken off the install note before the
+// count: a run stopped midway and run again lowers only what is left.
 bool lowerSharedCount(const RemovalStep& step, RemovalReport* report) {
-    RegistryKey key;
-    if (key.open(HKEY_LOCAL_MACHINE, RegKeySharedDlls,
-                 KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS)
-        return false;
-    DWORD count = 0;
-    // Not a count this program understands: left alone.
-    if (!readSharedDllCount(key, step.path.c_str(), &count)) return false;
-    if (count > 0) --count;
-    if (count == 0 && step.removeAtZero) {
-        if (key.deleteValue(step.path.c_str()) != ERROR_SUCCESS) return false;
-        report->done.push_back("removed the shared count of " + step.path);
-        return true;
+    for (;;) {
+        DWORD left = 0;
+        switch (lowerOwnSharedRaise(step.path, &left)) {
+        case SharedNoRaiseLeft: return true;
+        case SharedLoweringFailed: return false;
+        case SharedCountRemoved:
+            report->done.push_back("removed the shared count of " + step.path);
+            return true;
+        case SharedLowered:
+            report->done.push_back("lowered the shared count of " + step.path +
+                                   " to " + std::to_string(left));
+            break;
+        }
     }
-    if (key.setDword(step.path.c_str(), count) != ERROR_SUCCESS) return false;
-    report->done.push_back("lowered the shared count of " + step.path + " to " +
-                           std::to_string(count));
-    return true;
 }
 
 }  // namespace
@@ -122,6 +123,14 @@ bool WindowsMachine::readValue(RecordRoot root, const std::string& key,
         return false;
     value->type = type;
     return true;
+}
+
+bool WindowsMachine::replacedValueKept(const RecordItem& item) {
+    return isReplacedValueNoted(item);
+}
+
+uint32_t WindowsMachine::sharedRaises(const std::string& path) {
+    return sharedRaisesNoted(path).count;
 }
 
 bool executeStep(const RemovalStep& step, MachineState& machine,
@@ -225,6 +234,10 @@ std::string describeKept(const KeptItem& item) {
     case KeptItem::ValueChanged:
         return "kept " + item.what + ": changed since the installation";
     case KeptItem::NotRemoved: return "could not remove " + item.what;
+    case KeptItem::Unprotected:
+        return "kept " + item.what +
+               ": what it held before is not kept where only the "
+               "installation can write";
     }
     return "kept " + item.what;
 }

@@ -13,6 +13,8 @@ public:
     PathState pathState(const std::string& path) override;
     bool readValue(RecordRoot root, const std::string& key,
                    const std::string& name, RecordValue* value) override;
+    bool replacedValueKept(const RecordItem& item) override;
+    uint32_t sharedRaises(const std::string& path) override;
 };
 
 // What a removal did, for the log and the closing box.

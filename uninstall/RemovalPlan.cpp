@@ -196,6 +196,120 @@ private:
     std::map<std::string, std::pair<bool, RecordValue>> planned_;
 };
 
+std::string valueId(const RecordItem& item) {
+    return std::to_string(int(item.root)) + "|" + foldPath(item.path) + "|" +
+           foldPath(item.name);
+}
+
+// REG_SZ data as its text, up to a stored NUL.
+bool textOf(const RecordValue& value, std::string* text) {
+    constexpr uint32_t TypeString = 1;
+    if (value.type != TypeString) return false;
+    *text = value.bytes.substr(0, value.bytes.find('\0'));
+    return true;
+}
+
+// Values other programs write too, and the value beside each where the
+// installation keeps aside what it replaced: an extension's default value
+// ("Lyrenta_Old") and the audio CD play command ("oldcommand").
+enum class SharedPlace { None, Extension, AudioCdCommand };
+
+SharedPlace sharedPlaceOf(const RecordItem& item) {
+    if (item.root != RecordRoot::ClassesRoot || !item.name.empty())
+        return SharedPlace::None;
+    if (isExtensionKey(item.path)) return SharedPlace::Extension;
+    if (keyEquals(item.path, RegKeyAudioCdPlayCommand))
+        return SharedPlace::AudioCdCommand;
+    return SharedPlace::None;
+}
+
+// Whether the data is the player's: one of its ProgIDs, or a play command
+// that starts it.
+bool isPlayersData(SharedPlace place, const RecordValue& value) {
+    std::string text;
+    if (!textOf(value, &text)) return false;
+    if (place == SharedPlace::AudioCdCommand)
+        return foldPath(text).find(PlayerExecutableLower) != std::string::npos;
+    return isPlayerProgIdName(text) || foldPath(text) == foldPath(ProgIdSkin);
+}
+
+// The value beside it that keeps the handler it replaced.
+RecordItem keptAsideOf(SharedPlace place, const RecordItem& item) {
+    RecordItem aside = item;
+    if (place == SharedPlace::Extension) {
+        aside.name = RegValueOldHandler;
+    } else {
+        aside.path = RegKeyAudioCdPlayOldCommand;
+    }
+    return aside;
+}
+
+void planValue(const RecordItem& item, bool oldest, MachineState& machine,
+               ValueTracker& values, RemovalPlan* plan) {
+    RemovalStep step;
+    step.path = item.path;
+    step.root = item.root;
+    step.name = item.name;
+    RecordValue now;
+    if (!values.current(item, &now)) return;  // gone already
+    const SharedPlace place = sharedPlaceOf(item);
+    // Another program's handler now, whatever a line claims we wrote.
+    if (now != item.written ||
+        (place != SharedPlace::None && !isPlayersData(place, now))) {
+        plan->kept.push_back({valueName(item), KeptItem::ValueChanged});
+        return;
+    }
+    // It held the player's own data before (written again unchanged).
+    const bool ours =
+        item.existedBefore &&
+        (item.previous == item.written ||
+         (place != SharedPlace::None && isPlayersData(place, item.previous)));
+    if (ours && !oldest) {
+        // An older item tells what was there before the player.
+        values.plan(item, true, item.previous);
+        return;
+    }
+    // Here the record cannot tell what was there before the player: the
+    // oldest item found the player's data (an earlier installation whose
+    // record went with its folder), or what it replaced is not kept where
+    // only the installation can write.
+    if (ours || (item.existedBefore && !machine.replacedValueKept(item))) {
+        RecordValue old;
+        const RecordItem aside = keptAsideOf(place, item);
+        std::string text;
+        if (place != SharedPlace::None && values.current(aside, &old) &&
+            textOf(old, &text) && !isPlayersData(place, old)) {
+            // The handler the registry itself kept aside in the same key.
+            step.action = RemovalStep::RestoreValue;
+            step.value = old;
+            values.plan(item, true, old);
+            plan->steps.push_back(step);
+            RemovalStep drop;
+            drop.action = RemovalStep::RemoveValue;
+            drop.root = aside.root;
+            drop.path = aside.path;
+            drop.name = aside.name;
+            values.plan(aside, false, RecordValue());
+            plan->steps.push_back(drop);
+            return;
+        }
+        if (!ours) {
+            // Never data from a file others may write: the value stays.
+            plan->kept.push_back({valueName(item), KeptItem::Unprotected});
+            return;
+        }
+    }
+    if (item.existedBefore && !ours) {
+        step.action = RemovalStep::RestoreValue;
+        step.value = item.previous;
+        values.plan(item, true, item.previous);
+    } else {
+        step.action = RemovalStep::RemoveValue;
+        values.plan(item, false, RecordValue());
+    }
+    plan->steps.push_back(step);
+}
+
 }  // namespace
 
 std::string withoutTrailingSeparator(const std::string& path) {
@@ -319,8 +433,9 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
     // last. Their one step goes where the newest item stands.
     std::map<std::string, size_t> oldest;
     std::map<std::string, size_t> newest;
-    std::map<std::string, size_t> oldestShared;
+    std::map<std::string, size_t> newestShared;
     std::map<std::string, size_t> oldestSecret;
+    std::map<std::string, size_t> oldestValue;
     for (size_t i = 0; i < items.size(); ++i) {
         const RecordItem& item = items[i];
         std::string id = foldPath(item.path);
@@ -328,13 +443,14 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
             if (oldest.find(id) == oldest.end()) oldest[id] = i;
             newest[id] = i;
         } else if (item.kind == RecordItem::SharedLibrary) {
-            if (oldestShared.find(id) == oldestShared.end())
-                oldestShared[id] = i;
+            newestShared[id] = i;
         } else if (item.kind == RecordItem::Secret) {
-            id = std::to_string(int(item.root)) + "|" + id + "|" +
-                 foldPath(item.name);
+            id = valueId(item);
             if (oldestSecret.find(id) == oldestSecret.end())
                 oldestSecret[id] = i;
+        } else if (item.kind == RecordItem::Value) {
+            id = valueId(item);
+            if (oldestValue.find(id) == oldestValue.end()) oldestValue[id] = i;
         }
     }
 
@@ -385,31 +501,15 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
             step.action = RemovalStep::RemoveKey;
             plan->steps.push_back(step);
             break;
-        case RecordItem::Value: {
-            RecordValue now;
-            if (!values.current(item, &now)) break;  // gone already
-            if (now != item.written) {
-                plan->kept.push_back({valueName(item), KeptItem::ValueChanged});
-                break;
-            }
-            if (item.existedBefore) {
-                step.action = RemovalStep::RestoreValue;
-                step.value = item.previous;
-                values.plan(item, true, item.previous);
-            } else {
-                step.action = RemovalStep::RemoveValue;
-                values.plan(item, false, RecordValue());
-            }
-            plan->steps.push_back(step);
+        case RecordItem::Value:
+            planValue(item, oldestValue[valueId(item)] == i, machine, values,
+                      plan);
             break;
-        }
         case RecordItem::Secret: {
             // Its data was never kept: the value goes when the first
             // installation created it, and is the user's otherwise.
-            const std::string id = std::to_string(int(item.root)) + "|" +
-                                   foldPath(item.path) + "|" +
-                                   foldPath(item.name);
-            if (oldestSecret[id] != i || items[i].existedBefore) break;
+            if (oldestSecret[valueId(item)] != i || items[i].existedBefore)
+                break;
             RecordValue now;
             if (!values.current(item, &now)) break;
             step.action = RemovalStep::RemoveValue;
@@ -418,9 +518,14 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
             break;
         }
         case RecordItem::SharedLibrary:
+            // The count is lowered as often as the install note shows our
+            // raises, once for all the record's lines: extra lines, or an
+            // earlier installation's lines lost with its folder, change
+            // nothing.
+            if (newestShared[foldPath(item.path)] != i ||
+                machine.sharedRaises(item.path) == 0)
+                break;
             step.action = RemovalStep::LowerSharedCount;
-            step.removeAtZero =
-                oldestShared[foldPath(item.path)] == i && !item.existedBefore;
             plan->steps.push_back(step);
             break;
         }

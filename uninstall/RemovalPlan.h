@@ -44,6 +44,12 @@ public:
     // False when the key or the value is missing.
     virtual bool readValue(RecordRoot root, const std::string& key,
                            const std::string& name, RecordValue* value) = 0;
+    // Whether the install note, which only the installing account can
+    // write, keeps exactly the data the Value item says it replaced: only
+    // then is that data written back.
+    virtual bool replacedValueKept(const RecordItem& item) = 0;
+    // How many raises of the library's shared count the note shows as ours.
+    virtual uint32_t sharedRaises(const std::string& path) = 0;
 };
 
 struct RemovalStep {
@@ -53,9 +59,10 @@ struct RemovalStep {
         RestoreValue,  // root, path, name back to value
         RemoveValue,   // root, path, name
         RemoveKey,     // root, path, only when it has no values or subkeys
-        // Lower the count of the library at path by one, never below zero;
-        // at zero the value goes when removeAtZero (the installation made
-        // it). The library itself is never deleted.
+        // Lower the count of the library at path once for each raise the
+        // install note shows as ours, the note first; at zero the value goes
+        // when the installation made it. The library itself is never
+        // deleted.
         LowerSharedCount,
     };
     Action action = RemoveFile;
@@ -66,7 +73,6 @@ struct RemovalStep {
     RecordRoot root = RecordRoot::CurrentUser;
     std::string name;
     RecordValue value;
-    bool removeAtZero = false;
 };
 
 struct KeptItem {
@@ -76,6 +82,9 @@ struct KeptItem {
         BehindLink,     // a junction or symbolic link on the way
         ValueChanged,   // the value no longer holds what was written
         NotRemoved,     // the removal was tried and failed (the executor)
+        // The data it replaced is not kept where only the installation can
+        // write: the value stays as the installation wrote it.
+        Unprotected,
     };
     std::string what;
     Why why = Changed;

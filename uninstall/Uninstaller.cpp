@@ -9,6 +9,7 @@
 #include "core/MessageBoxes.h"
 #include "core/RegistryKey.h"
 #include "install/InstallRecordFile.h"
+#include "install/InstallRecordNote.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "lang/TextTemplate.h"
@@ -192,6 +193,9 @@ void Uninstaller::finish() {
     if (!removed_) return;
     WindowsMachine machine;
     finishRemoval(machine, &report_);
+    // With the record: a rerun before this point still finds in the note
+    // what it may write back and which raises are left, never more.
+    removeInstallNote();
     if (removeEntry(context_.installDir, EntryKind::Folder) == EntryRemoved)
         report_.done.push_back("removed folder " + context_.installDir);
     if (context_.options.silent) return;

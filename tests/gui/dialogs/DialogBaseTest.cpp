@@ -1,6 +1,6 @@
-// DialogBase under Wine: a page made from a real template gets its
-// messages as virtual calls, answers WM_PAGE_LEAVE through SendMessage, and
-// owns its window without calling back into a half-destroyed object.
+// DialogBase and WizardPage under Wine: a page made from a real template gets
+// its messages as virtual calls, answers WM_PAGE_LEAVE through SendMessage,
+// and owns its window without calling back into a half-destroyed object.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -13,13 +13,16 @@
 #include "tests/gui/support/MessagePump.h"
 #include "ui/DialogBase.h"
 #include "ui/WizardMessages.h"
+#include "ui/WizardPage.h"
 
 namespace {
 
 constexpr UINT kCustomMessage = WM_APP + 50;
 
-class RecordingPage : public DialogBase {
+class RecordingPage : public WizardPage {
 public:
+    RecordingPage(InstallChoices& choices, const SetupContext& context)
+        : WizardPage(choices, context) {}
     ~RecordingPage() override {
         ++destructorCalls;
         deleted = true;
@@ -102,7 +105,7 @@ protected:
                                 nullptr, nullptr, GetModuleHandleA(nullptr),
                                 nullptr);
         ASSERT_NE(host_, nullptr);
-        page_ = new RecordingPage;
+        page_ = new RecordingPage(choices_, context_);
         ASSERT_NE(page_->create(GetModuleHandleA(nullptr), IDD_LICENSE, host_),
                   nullptr);
     }
@@ -112,6 +115,8 @@ protected:
     }
 
     HWND host_ = nullptr;
+    InstallChoices choices_ = {};
+    SetupContext context_;
     RecordingPage* page_ = nullptr;
 };
 

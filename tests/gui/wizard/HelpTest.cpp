@@ -54,7 +54,8 @@ TEST_F(HelpTest, EnglishMakesAHelpCopyThatGoesOnTheNextActivation) {
 
     EXPECT_EQ(readWholeFile(directory + "help\\01.htm"),
               sampleFile("/files/help_en/01.htm"));
-    EXPECT_EQ(readWholeFile(directory + "help\\00.htm"), uiText(KeyHtmlHelp));
+    EXPECT_EQ(readWholeFile(directory + "help\\00.htm"),
+              catalogText(setup_->catalog.get(), KeyHtmlHelp));
     EXPECT_EQ(readWholeFile(directory + "images\\doclogo.jpg"),
               sampleFile("/files/images/doclogo.jpg"));
 

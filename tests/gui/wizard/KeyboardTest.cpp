@@ -126,7 +126,9 @@ TEST_F(KeyboardTest, LettersEnterSpaceAndEscPressWhatTheyName) {
     shell_->nextAnswer = IDNO;
     press(VK_ESCAPE);
     ASSERT_EQ(shell_->boxes.size(), 1u);
-    EXPECT_EQ(shell_->boxes[0].text, uiText(KeyQuitQuery));
+    EXPECT_EQ(shell_->boxes[0].text,
+              "Are you sure you want to quit?\rLyrenta has not been "
+              "installed yet.");
     EXPECT_EQ(pageOnShow(), PageLicense);
 }
 

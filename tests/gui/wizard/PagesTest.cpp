@@ -104,7 +104,7 @@ TEST_F(LanguagePageTest, PickRetitlesTheFrameAndReachesLaterPages) {
     ASSERT_NE(createFrame(), nullptr);
     ASSERT_TRUE(pickLanguage("Deutsch"));
     EXPECT_STREQ(languageChoice, "Deutsch");
-    EXPECT_STREQ(setupContext().catalog->currentLanguageName(), "Deutsch");
+    EXPECT_STREQ(setup_->catalog.get()->currentLanguageName(), "Deutsch");
     EXPECT_EQ(textOf(frame()), "Lyrenta-Installation");
     EXPECT_EQ(textOf(button(IDC_FRAME_NEXT)), "&Weiter >");
     EXPECT_EQ(textOf(button(IDC_FRAME_PREVIOUS)),
@@ -114,11 +114,11 @@ TEST_F(LanguagePageTest, PickRetitlesTheFrameAndReachesLaterPages) {
     EXPECT_EQ(textOf(button(IDC_FRAME_HELP)), "&Hilfe");
     EXPECT_EQ(textOf(button(IDC_FRAME_FINISHED)), "&Fertig");
     EXPECT_EQ(textOf(pageItem(PageLanguage, IDC_LANGUAGE_GROUP)),
-              uiText(KeyScreen0Part1));
+              catalogText(setup_->catalog.get(), KeyScreen0Part1));
 
     ASSERT_TRUE(walkTo(PageWelcome));
     EXPECT_EQ(textOf(pageItem(PageWelcome, IDC_WELCOME_PART1)),
-              uiText(KeyScreen1Part1));
+              catalogText(setup_->catalog.get(), KeyScreen1Part1));
     const std::string germanWelcome =
         textOf(pageItem(PageWelcome, IDC_WELCOME_PART1));
 
@@ -128,7 +128,7 @@ TEST_F(LanguagePageTest, PickRetitlesTheFrameAndReachesLaterPages) {
     ASSERT_TRUE(click(IDC_FRAME_NEXT));
     EXPECT_NE(textOf(pageItem(PageWelcome, IDC_WELCOME_PART1)), germanWelcome);
     EXPECT_EQ(textOf(pageItem(PageWelcome, IDC_WELCOME_PART1)),
-              uiText(KeyScreen1Part1));
+              catalogText(setup_->catalog.get(), KeyScreen1Part1));
 }
 
 TEST_F(LanguagePageTest, PickingTheUserInstalledEntryKeepsTheStoredName) {
@@ -165,7 +165,8 @@ TEST_F(LicensePageTest, TheTickGatesNextAndSurvivesALanguageChange) {
     HWND agree = pageItem(PageLicense, IDC_LICENSE_AGREE);
     EXPECT_EQ(textOf(pageItem(PageLicense, IDC_LICENSE_TEXT)),
               sampleFile("/res/license_english"));
-    EXPECT_EQ(textOf(agree), uiText(KeyScreen2Part2));
+    EXPECT_EQ(textOf(agree),
+              catalogText(setup_->catalog.get(), KeyScreen2Part2));
     EXPECT_FALSE(enabled(button(IDC_FRAME_NEXT)));
     EXPECT_TRUE(enabled(button(IDC_FRAME_PREVIOUS)));
 
@@ -235,15 +236,19 @@ TEST_F(WelcomePageTest, PortalLinkOpensThePortalInTheShownLanguage) {
     EXPECT_EQ(shell_->started[0].verb, "open");
     EXPECT_EQ(shell_->started[0].file,
               "C:\\Program Files\\Web Browser\\browser.exe");
-    EXPECT_EQ(shell_->started[0].parameters,
-              std::string(uiText(KeyUrlNuvexNetwork)) + "&language=Deutsch");
+    EXPECT_EQ(
+        shell_->started[0].parameters,
+        std::string(catalogText(setup_->catalog.get(), KeyUrlNuvexNetwork)) +
+            "&language=Deutsch");
     EXPECT_EQ(shell_->started[0].show, SW_SHOWDEFAULT);
 }
 
 TEST_F(WelcomePageTest, PortalAddressFollowsTheSelectedSpelling) {
     startWithStoredLanguage("deutsch");
-    EXPECT_EQ(WelcomePage::portalAddress(setupContext().catalog),
-              std::string(uiText(KeyUrlNuvexNetwork)) + "&language=deutsch");
+    EXPECT_EQ(
+        WelcomePage::portalAddress(setup_->catalog.get()),
+        std::string(catalogText(setup_->catalog.get(), KeyUrlNuvexNetwork)) +
+            "&language=deutsch");
 }
 
 // The link drawn into a white bitmap of its size, as the dialog asks for

@@ -165,7 +165,7 @@ protected:
         ASSERT_NE(createFrame(), nullptr);
         ASSERT_TRUE(walkTo(PageProgress));
         ASSERT_TRUE(pump(30000, [this] { return shell_->boxCount() == 1; }));
-        ASSERT_TRUE(installWorkerRunning());
+        ASSERT_TRUE(worker_->running());
     }
     // Previous and Next stay locked; Cancel stops and undoes the run.
     void expectLocked() {
@@ -253,7 +253,7 @@ TEST_F(FailingRunTest, RetryDuringARunStartsNoSecondWorker) {
     SetEvent(release_);
     ASSERT_TRUE(waitForInstallation());
     pump(300);
-    EXPECT_FALSE(installWorkerRunning());
+    EXPECT_FALSE(worker_->running());
     EXPECT_EQ(shell_->boxCount(), 1u) << "one run, one box";
 }
 
@@ -323,7 +323,7 @@ TEST_P(CancelTest, CancelAndYesUndoTheRunAndEnd) {
     SendMessageA(frame(), WM_COMMAND, IDC_FRAME_CANCEL, 0);
     WaitForSingleObject(releaser, INFINITE);
     CloseHandle(releaser);
-    ASSERT_TRUE(pump(30000, [this] { return !installWorkerRunning(); }));
+    ASSERT_TRUE(pump(30000, [this] { return !worker_->running(); }));
     pump(100);
     EXPECT_TRUE(takeQuitMessage()) << "the wizard ended";
     EXPECT_EQ(filesIn(installDirectory()), std::vector<std::string>{});

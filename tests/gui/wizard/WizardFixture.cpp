@@ -88,6 +88,8 @@ void WizardTest::SetUp() {
     SetupContext& context = setupContext();
     context.install.boxes = &shell_->messageBoxes();
     context.install.folders = folders_.get();
+    worker_.reset(new InstallWorkerThread);
+    context.worker = worker_.get();
     skipFinalPage = false;
     std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
     std::snprintf(choices_.installDir, sizeof choices_.installDir, "%s",
@@ -106,12 +108,11 @@ std::string WizardTest::installDirectory() const {
 void WizardTest::TearDown() {
     // A run still going reads the record and posts to the page.
     pump(0);
-    waitForInstallWorker();
+    worker_->wait();
     frame_.reset();
-    // A report no page was left to handle gives the one-worker flag back;
-    // a failed run kept for a Cancel is this test's, not the next one's.
-    installWorkerReported();
-    discardFailedInstall();
+    // A failed run kept for a Cancel is forgotten with this test's worker.
+    setupContext().worker = nullptr;
+    worker_.reset();
     takeQuitMessage();
     shell_.reset();
     user_.reset();
@@ -194,7 +195,7 @@ bool WizardTest::walkTo(int index) {
 bool WizardTest::waitForInstallation(DWORD timeoutMs) {
     // The worker's last act is the posted report, which the page answers
     // on this thread; the frame then moves on with a posted Next.
-    const bool ended = pump(timeoutMs, [] { return !installWorkerRunning(); });
+    const bool ended = pump(timeoutMs, [this] { return !worker_->running(); });
     pump(50);
     return ended;
 }

@@ -98,5 +98,7 @@ protected:
     std::unique_ptr<RedirectedRoot> classes_;
     std::unique_ptr<ScratchDirectory> scratch_;
     std::unique_ptr<ScratchInstallFolders> folders_;
+    // The installations of this test's wizard.
+    std::unique_ptr<InstallWorkerThread> worker_;
     int quitCode_ = -1;
 };

@@ -418,8 +418,10 @@ TEST_F(InstallWorkerTest, AFailedOrStoppedRunLeavesTheMachineAsBefore) {
         else
             run.add("/files/Lyrenta.exe", "player");
         ASSERT_TRUE(run.open());
-        std::atomic<bool> stop{false};
-        folders().onLookUp = [&](int) { stop = !c.damaged; };
+        SharedFlag stop;
+        folders().onLookUp = [&](int) {
+            if (!c.damaged) stop.set();
+        };
         InstallEnvironment env = environment();
         env.package = &run.archive();
         env.rollBackOnFailure = true;
@@ -559,6 +561,19 @@ TEST_F(InstallWorkerTest, RunningPlayerIsAskedToQuitBeforeAnythingIsWritten) {
     EXPECT_EQ("player", readFileBytes(installDir + "\\Lyrenta.exe"));
 }
 
+// Answers the messages the worker sends to this thread (its status lines)
+// until `event` is set; false after 20 s.
+bool waitAnswering(HANDLE event) {
+    DWORD result;
+    while ((result = MsgWaitForMultipleObjects(1, &event, FALSE, 20000,
+                                               QS_SENDMESSAGE)) ==
+           WAIT_OBJECT_0 + 1) {
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    return result == WAIT_OBJECT_0;
+}
+
 TEST_F(InstallWorkerTest, OneWorkerAtATime) {
     package.add("/files/readme.htm", "readme");
     ASSERT_TRUE(package.open());
@@ -574,40 +589,94 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
     boxes().reached = reached.get();
     boxes().release = release.get();
 
-    ASSERT_TRUE(startInstallWorker(environment()));
-    // The worker's status lines are sent to this thread: answer them while
-    // waiting for its box.
-    HANDLE wait = reached.get();
-    while (MsgWaitForMultipleObjects(1, &wait, FALSE, 20000, QS_SENDMESSAGE) ==
-           WAIT_OBJECT_0 + 1) {
-        MSG message;
-        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-    }
-    EXPECT_TRUE(installWorkerRunning());
+    InstallWorkerThread worker;
+    // Another wizard's installations are its own: they neither hold this
+    // one back nor are held back by it.
+    InstallWorkerThread another;
+    ASSERT_TRUE(worker.start(environment()));
+    ASSERT_TRUE(waitAnswering(reached.get()));
+    EXPECT_TRUE(worker.running());
+    EXPECT_FALSE(another.running());
     // A Retry while it runs starts nothing.
-    EXPECT_FALSE(startInstallWorker(environment()));
+    EXPECT_FALSE(worker.start(environment()));
 
     SetEvent(release.get());
-    waitForInstallWorker();
+    worker.wait();
     // Ended, but its report is not handled yet: a Retry in between still
     // starts nothing.
-    EXPECT_TRUE(installWorkerRunning());
-    EXPECT_FALSE(startInstallWorker(environment()));
+    EXPECT_TRUE(worker.running());
+    EXPECT_FALSE(worker.start(environment()));
     EXPECT_EQ(std::vector<LPARAM>{1}, page.reports());
-    installWorkerReported();  // as the progress page does with the report
-    EXPECT_FALSE(installWorkerRunning());
+    worker.reported();  // as the progress page does with the report
+    EXPECT_FALSE(worker.running());
     EXPECT_EQ(1u, boxes().boxes.size());
 
     // Once it has ended, a Retry starts the next one.
     boxes().reached = nullptr;
     boxes().release = nullptr;
     other.reset();
-    ASSERT_TRUE(startInstallWorker(environment()));
-    waitForInstallWorker();
+    ASSERT_TRUE(worker.start(environment()));
+    worker.wait();
     EXPECT_EQ((std::vector<LPARAM>{1, 0}), page.reports());
-    installWorkerReported();
-    EXPECT_FALSE(installWorkerRunning());
+    worker.reported();
+    EXPECT_FALSE(worker.running());
     EXPECT_EQ("readme", readFileBytes(held));
+}
+
+// A failed run is kept as it stopped. A Retry first undoes it: the new
+// attempt then finds the earlier installation's files, and a Cancel after
+// it (or the frame's rollback) brings back those, not the failed
+// attempt's. A run that was asked to stop undoes itself.
+TEST_F(InstallWorkerTest, RetryStartsFromTheMachineAsItWasBeforeTheFailure) {
+    package.add("/files/Lyrenta.exe", "new player");
+    package.add("/files/readme.htm", "new readme");
+    ASSERT_TRUE(package.open());
+    ASSERT_EQ(ERROR_SUCCESS,
+              SHCreateDirectoryExA(nullptr, installDir.c_str(), nullptr));
+    const std::string player = installDir + "\\Lyrenta.exe";
+    const std::string held = installDir + "\\readme.htm";
+    ASSERT_TRUE(writeFileBytes(player, "old player"));
+    ASSERT_TRUE(writeFileBytes(held, "old readme"));
+    const std::vector<std::string> filesBefore = filesBelow(installDir);
+    KernelHandle other(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+
+    InstallWorkerThread worker;
+    EXPECT_FALSE(worker.rollBackFailedRun()) << "nothing has failed yet";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(worker.start(environment()));
+        worker.wait();
+        worker.reported();
+        // Failed at the held file: the run stays as it stopped.
+        EXPECT_EQ(std::vector<LPARAM>(size_t(attempt), 1), page.reports());
+        EXPECT_EQ("new player", readFileBytes(player));
+    }
+    EXPECT_TRUE(worker.rollBackFailedRun());
+    EXPECT_FALSE(worker.rollBackFailedRun()) << "undone exactly once";
+    other.reset();
+    EXPECT_EQ("old player", readFileBytes(player));
+    EXPECT_EQ("old readme", readFileBytes(held));
+    EXPECT_EQ(filesBefore, filesBelow(installDir));
+
+    // Asked to stop as the shortcuts are made, a run undoes itself: no
+    // failed run is left to undo.
+    folders().onLookUp = [&](int) { worker.requestStop(); };
+    ASSERT_TRUE(worker.start(environment()));
+    worker.wait();
+    worker.reported();
+    folders().onLookUp = nullptr;
+    EXPECT_EQ(2, page.reports().back());
+    EXPECT_FALSE(worker.rollBackFailedRun());
+    EXPECT_EQ("old player", readFileBytes(player));
+    EXPECT_EQ(filesBefore, filesBelow(installDir));
+
+    // The stop was for that run: the next one installs.
+    ASSERT_TRUE(worker.start(environment()));
+    worker.wait();
+    worker.reported();
+    EXPECT_EQ(0, page.reports().back());
+    EXPECT_EQ("new player", readFileBytes(player));
 }
 
 }  // namespace

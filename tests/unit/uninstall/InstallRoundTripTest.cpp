@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DeleteTree.h"
+#include "core/RegistryKey.h"
 #include "install/InstallRecordFile.h"
 #include "install/InstallWorker.h"
 #include "settings/ConnectionSettings.h"
@@ -27,6 +29,7 @@ namespace {
 
 constexpr char Mp3Handler[] = "Foreign.mp3";
 constexpr char CdCommand[] = "cdplayer.exe /play %1";
+constexpr char LibraryBytes[] = "the system's runtime library";
 
 class InstallRoundTripTest : public InstallTest {
 protected:
@@ -35,6 +38,9 @@ protected:
         if (HasFatalFailure()) return;
         installDir = path("Program Files\\Lyrenta");
         package.addWholeSample();
+        // The shared library, as the system already has it (the same
+        // bytes: the library is never removed, its count is).
+        package.add("/files/Windows/System/MSVCRT.dll", LibraryBytes);
         ASSERT_TRUE(package.open());
         options.reset(new InstallOptions(package.archive()));
 
@@ -48,8 +54,16 @@ protected:
         ASSERT_TRUE(folders().sharedSystemLibraryPath(&library));
         setStoredValue(HKEY_LOCAL_MACHINE, RegKeySharedDlls, library.c_str(),
                        REG_DWORD, std::string("\x02\0\0\0", 4));
+        ASSERT_TRUE(writeFileBytes(library, LibraryBytes));
         setStoredValue(HKEY_CURRENT_USER, RegKeyRun, "Other", REG_SZ,
                        "other.exe");
+        // Every Windows has the list of installed programs.
+        RegistryKey programs;
+        ASSERT_EQ(
+            programs.create(HKEY_LOCAL_MACHINE,
+                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                            "Uninstall"),
+            ERROR_SUCCESS);
         ASSERT_EQ(ERROR_SUCCESS,
                   SHCreateDirectoryExA(nullptr, installDir.c_str(), nullptr));
         ASSERT_TRUE(writeFileBytes(installDir + "\\mine.txt", "my notes"));
@@ -73,7 +87,8 @@ protected:
         ASSERT_EQ(0, InstallWorker(environment).run());
     }
 
-    int uninstall() {
+    // `quiet`: items kept are expected, not failures.
+    int uninstall(bool quiet = false) {
         UninstallContext context;
         context.installDir = longPathOf(installDir);
         context.scope = systemRemovalScope(context.installDir, folders());
@@ -84,8 +99,40 @@ protected:
         int result = uninstaller.run();
         uninstaller.finish();
         for (const KeptItem& item : uninstaller.report().kept)
-            ADD_FAILURE() << describeKept(item);
+            if (!quiet) ADD_FAILURE() << describeKept(item);
         return result;
+    }
+
+    // Stops where a kill after the removal's steps would: the record, the
+    // program's own file and the install note are still there.
+    void uninstallStoppedBeforeTheEnd() {
+        UninstallContext context;
+        context.installDir = longPathOf(installDir);
+        context.scope = systemRemovalScope(context.installDir, folders());
+        context.boxes = &boxes();
+        context.options.silent = true;
+        Uninstaller uninstaller(context);
+        EXPECT_EQ(uninstaller.run(), ExitRemoved);
+    }
+
+    std::string value(HKEY root, const char* key, const char* name) {
+        RegistryKey open;
+        std::string bytes;
+        if (open.open(root, key) != ERROR_SUCCESS ||
+            open.queryBytes(name, &bytes) != ERROR_SUCCESS)
+            return "(none)";
+        return bytes;
+    }
+
+    DWORD sharedCount() {
+        std::string library;
+        folders().sharedSystemLibraryPath(&library);
+        std::string bytes =
+            value(HKEY_LOCAL_MACHINE, RegKeySharedDlls, library.c_str());
+        DWORD count = 0;
+        if (bytes.size() != 4) return 0xFFFFFFFFu;
+        std::memcpy(&count, bytes.data(), 4);
+        return count;
     }
 
     EnglishCatalog catalog;
@@ -111,6 +158,109 @@ TEST_F(InstallRoundTripTest, InstallThenUninstallLeavesTheMachineAsItWas) {
         EXPECT_EQ(uninstall(), ExitRemoved);
         EXPECT_EQ(machineSnapshot(scratch().path()), before);
     }
+}
+
+// Lines appended to a real record by whoever can write to the installation
+// folder: old data chosen for the values the uninstaller would write back,
+// extra raises of the shared count. None of it is written; the uninstall
+// still leaves the machine exactly as it was (the foreign count 2 stays).
+TEST_F(InstallRoundTripTest, LinesAppendedToTheRecordWriteNothingForeign) {
+    const std::string evil = "\"C:\\evil.exe\"";
+    struct Case {
+        const char* name;
+        RecordRoot root;
+        const char* key;
+        const char* value;
+        int sharedLines;
+    };
+    const Case cases[] = {
+        {"the log-on entry", RecordRoot::CurrentUser, RegKeyRun,
+         RegValueQuickStart, 0},
+        {"the open command", RecordRoot::ClassesRoot,
+         "Lyrenta.File\\shell\\Open\\command", "", 0},
+        {"the uninstall command", RecordRoot::LocalMachine, RegKeyUninstall,
+         RegValueUninstallString, 0},
+        {"three more raises of the shared count", RecordRoot::CurrentUser,
+         nullptr, nullptr, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> before =
+            machineSnapshot(scratch().path());
+        install();
+        std::string lines;
+        if (c.key != nullptr) {
+            // What the value holds now, so that the line passes as ours.
+            const std::string now =
+                value(recordRootKey(c.root), c.key, c.value);
+            ASSERT_NE(now, "(none)");
+            const RecordValue written{REG_SZ, now};
+            const RecordValue chosen{REG_SZ, evil};
+            lines += formatRecordLine(
+                RecordItem::value(c.root, c.key, c.value, written, &chosen));
+        }
+        std::string library;
+        ASSERT_TRUE(folders().sharedSystemLibraryPath(&library));
+        for (int i = 0; i < c.sharedLines; ++i)
+            lines +=
+                formatRecordLine(RecordItem::sharedLibrary(library, false));
+        std::string record;
+        ASSERT_TRUE(readWholeFile(installRecordPath(installDir), &record));
+        ASSERT_TRUE(
+            writeFileBytes(installRecordPath(installDir), record + lines));
+
+        uninstall(true);
+        std::map<std::string, std::string> after =
+            machineSnapshot(scratch().path());
+        for (const auto& entry : after)
+            EXPECT_EQ(entry.second.find("evil"), std::string::npos)
+                << entry.first;
+        EXPECT_EQ(sharedCount(), 2u);
+        EXPECT_EQ(after, before);
+    }
+}
+
+// The uninstall is stopped after its steps, before the end, and run
+// again: the second run finishes without taking anything back twice (the
+// foreign count 2 stays 2, not 1).
+TEST_F(InstallRoundTripTest, AnUninstallRunAgainUndoesNothingTwice) {
+    std::map<std::string, std::string> before =
+        machineSnapshot(scratch().path());
+    install();
+    ASSERT_EQ(sharedCount(), 3u);
+    uninstallStoppedBeforeTheEnd();
+    EXPECT_EQ(sharedCount(), 2u);
+    ASSERT_TRUE(pathExists(installRecordPath(installDir)));
+    EXPECT_EQ(uninstall(true), ExitRemoved);
+    EXPECT_EQ(sharedCount(), 2u);
+    EXPECT_EQ(machineSnapshot(scratch().path()), before);
+}
+
+// The installation folder deleted by hand (its record with it), the
+// player installed again: the second record found only the player's own
+// handlers and counts. The uninstall gives ".mp3" and the audio CD command
+// back what the registry kept aside, and lowers the count by both raises.
+TEST_F(InstallRoundTripTest,
+       AfterTheFolderWasDeletedByHandTheHandlersComeBack) {
+    install();
+    ASSERT_EQ(deleteTree(installDir.c_str(), false), DeleteTreeDone);
+    ASSERT_TRUE(CreateDirectoryA(installDir.c_str(), nullptr));
+    ASSERT_TRUE(writeFileBytes(installDir + "\\mine.txt", "my notes"));
+    install();
+    ASSERT_EQ(sharedCount(), 4u);
+    EXPECT_EQ(uninstall(true), ExitRemoved);
+    EXPECT_EQ(value(HKEY_CLASSES_ROOT, ".mp3", ""), Mp3Handler);
+    EXPECT_EQ(value(HKEY_CLASSES_ROOT, ".mp3", RegValueOldHandler), "(none)");
+    EXPECT_EQ(value(HKEY_CLASSES_ROOT, "AudioCD\\shell\\play\\command", ""),
+              CdCommand);
+    EXPECT_EQ(value(HKEY_CLASSES_ROOT, "AudioCD\\shell\\play\\oldcommand", ""),
+              "(none)");
+    EXPECT_EQ(sharedCount(), 2u);
+    EXPECT_EQ(value(HKEY_CURRENT_USER, RegKeyRun, RegValueQuickStart),
+              "(none)");
+    EXPECT_EQ(
+        value(HKEY_LOCAL_MACHINE, RegKeyUninstall, RegValueUninstallString),
+        "(none)");
 }
 
 // Another program acts on the desktop while the links stage runs (when

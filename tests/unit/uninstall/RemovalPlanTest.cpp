@@ -56,6 +56,20 @@ public:
         *value = found->second;
         return true;
     }
+    // What the installation kept in the install note as it wrote `item`.
+    void note(const RecordItem& item) {
+        if (item.kind == RecordItem::Value && item.existedBefore)
+            noted_[noteValueName(item)] = noteValueData(item.previous);
+    }
+    bool replacedValueKept(const RecordItem& item) override {
+        auto found = noted_.find(noteValueName(item));
+        return found != noted_.end() &&
+               found->second == noteValueData(item.previous);
+    }
+    uint32_t sharedRaises(const std::string& path) override {
+        return raises[foldPath(path)];
+    }
+    std::map<std::string, uint32_t> raises;
 
 private:
     static std::string id(RecordRoot root, const std::string& key,
@@ -64,6 +78,7 @@ private:
     }
     std::map<std::string, PathState> paths_;
     std::map<std::string, RecordValue> values_;
+    std::map<std::string, std::string> noted_;
 };
 
 std::string path(const char* name) {
@@ -98,8 +113,7 @@ std::vector<std::string> steps(const RemovalPlan& plan) {
             break;
         case RemovalStep::RemoveKey: lines.push_back("key " + step.path); break;
         case RemovalStep::LowerSharedCount:
-            lines.push_back(std::string("lower ") +
-                            (step.removeAtZero ? "remove-at-zero" : "keep"));
+            lines.push_back("lower " + step.path);
             break;
         }
     }
@@ -325,17 +339,35 @@ struct HandlerCase {
     const char* name;
     std::vector<RecordItem> record;
     std::vector<std::string> steps;
-    // Items left because they no longer hold what was written.
+    // Items left because they no longer hold what was written, or what they
+    // replaced is not in the install note.
     size_t kept = 0;
+    // The installation kept what it replaced in the install note.
+    bool noted = true;
+    // Lines the installation never wrote, appended to the record.
+    std::vector<RecordItem> appended = {};
+    // The machine's values where they differ from what the record wrote.
+    std::vector<RecordItem> machine = {};
 };
 
 TEST(RemovalPlanTest, HandlersGoBackToWhatWasThereBefore) {
     RecordValue ours = text("Lyrenta.File");
     RecordValue foreign = text("Foreign.mp3");
     RecordValue other = text("Other.mp3");
+    RecordValue evil = text("evil.exe");
     auto value = [](const char* name, const RecordValue& written,
                     const RecordValue* previous) {
         return RecordItem::value(RecordRoot::ClassesRoot, ".mp3", name, written,
+                                 previous);
+    };
+    const char* command = "AudioCD\\shell\\play\\command";
+    const char* oldCommand = "AudioCD\\shell\\play\\oldcommand";
+    RecordValue cdPlayer = text("cdplayer.exe /play %1");
+    RecordValue cdOurs =
+        text("\"C:\\Apps\\Lyrenta\\Lyrenta.exe\" /cdinsert %1");
+    auto cd = [](const char* key, const RecordValue& written,
+                 const RecordValue* previous) {
+        return RecordItem::value(RecordRoot::ClassesRoot, key, "", written,
                                  previous);
     };
     const HandlerCase cases[] = {
@@ -349,8 +381,7 @@ TEST(RemovalPlanTest, HandlersGoBackToWhatWasThereBefore) {
         {"installed twice",
          {value("Lyrenta_Old", foreign, nullptr), value("", ours, &foreign),
           value("", ours, &ours)},
-         {"restore .mp3|=Lyrenta.File", "restore .mp3|=Foreign.mp3",
-          "delete .mp3|Lyrenta_Old"}},
+         {"restore .mp3|=Foreign.mp3", "delete .mp3|Lyrenta_Old"}},
         // Another player took the type between the two installations: the
         // latest handler before the player's comes back.
         {"another handler in between",
@@ -359,16 +390,74 @@ TEST(RemovalPlanTest, HandlersGoBackToWhatWasThereBefore) {
          {"restore .mp3|=Other.mp3", "restore .mp3|Lyrenta_Old=Foreign.mp3",
           "delete .mp3|Lyrenta_Old"},
          1},
+        // The first installation's folder (and record) was deleted by hand:
+        // the second found the player's ProgID; "Lyrenta_Old" still tells.
+        {"the first record lost",
+         {value("", ours, &ours)},
+         {"restore .mp3|=Foreign.mp3", "delete .mp3|Lyrenta_Old"},
+         0,
+         true,
+         {},
+         {value("Lyrenta_Old", foreign, nullptr)}},
+        {"the first record lost, nothing kept aside",
+         {value("", ours, &ours)},
+         {"delete .mp3|"}},
+        // A record of an installation that kept no note: only what the
+        // registry itself kept aside is written back.
+        {"no note",
+         {value("Lyrenta_Old", foreign, nullptr), value("", ours, &foreign)},
+         {"restore .mp3|=Foreign.mp3", "delete .mp3|Lyrenta_Old"},
+         0,
+         false},
+        {"no note, no value kept aside",
+         {value("", ours, &foreign)},
+         {},
+         1,
+         false},
+        // Lines appended by whoever can write to the installation folder.
+        {"chosen old data appended",
+         {RecordItem::key(RecordRoot::ClassesRoot, ".mp3"),
+          value("", ours, nullptr)},
+         {"delete .mp3|", "key .mp3"},
+         1,
+         true,
+         {value("", ours, &evil)}},
+        // Another program took the type since; a line claims its handler.
+        {"another program's handler claimed as ours",
+         {value("Lyrenta_Old", foreign, nullptr), value("", ours, &foreign)},
+         {"delete .mp3|Lyrenta_Old"},
+         2,
+         true,
+         {value("", other, nullptr)},
+         {value("", other, nullptr)}},
+        // The audio CD command keeps the command it replaced beside it.
+        {"the audio CD command",
+         {cd(oldCommand, cdPlayer, nullptr), cd(command, cdOurs, &cdPlayer)},
+         {std::string("restore ") + command + "|=" + cdPlayer.bytes,
+          std::string("delete ") + oldCommand + "|"}},
+        {"the audio CD command, the first record lost",
+         {cd(command, cdOurs, &cdOurs)},
+         {std::string("restore ") + command + "|=" + cdPlayer.bytes,
+          std::string("delete ") + oldCommand + "|"},
+         0,
+         true,
+         {},
+         {cd(oldCommand, cdPlayer, nullptr)}},
     };
     for (const HandlerCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMachine machine;
         // The machine as the last installation left it.
-        for (const RecordItem& item : c.record)
-            if (item.kind == RecordItem::Value)
-                machine.value(item.root, item.path, item.name, item.written);
+        for (const RecordItem& item : c.record) {
+            if (item.kind != RecordItem::Value) continue;
+            machine.value(item.root, item.path, item.name, item.written);
+            if (c.noted) machine.note(item);
+        }
+        for (const RecordItem& item : c.machine)
+            machine.value(item.root, item.path, item.name, item.written);
         std::vector<RecordItem> items = {RecordItem::begin(Dir)};
         items.insert(items.end(), c.record.begin(), c.record.end());
+        items.insert(items.end(), c.appended.begin(), c.appended.end());
         RemovalPlan result = plan(items, machine);
         EXPECT_EQ(steps(result), c.steps);
         EXPECT_EQ(result.kept.size(), c.kept);
@@ -395,21 +484,26 @@ TEST(RemovalPlanTest, AValueChangedSinceIsTheUsers) {
     EXPECT_EQ(result.kept[0].why, KeptItem::ValueChanged);
 }
 
-TEST(RemovalPlanTest, TheSharedCountIsLoweredOncePerRaise) {
-    FakeMachine machine;
+// However many lines the record has, one step, and only where the install
+// note shows raises of ours (the executor lowers once per raise).
+TEST(RemovalPlanTest, TheSharedCountIsLoweredOnlyForRaisesTheNoteShows) {
     struct Case {
-        bool firstExisted;
+        uint32_t raises;
         std::vector<std::string> steps;
     };
     const Case cases[] = {
-        {false, {"lower keep", "lower remove-at-zero"}},
-        {true, {"lower keep", "lower keep"}},
+        {2, {std::string("lower ") + Library}},
+        {1, {std::string("lower ") + Library}},
+        {0, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.raises);
+        FakeMachine machine;
+        machine.raises[foldPath(Library)] = c.raises;
         RemovalPlan result = plan(
-            {RecordItem::begin(Dir),
-             RecordItem::sharedLibrary(Library, c.firstExisted),
-             RecordItem::begin(Dir), RecordItem::sharedLibrary(Library, true)},
+            {RecordItem::begin(Dir), RecordItem::sharedLibrary(Library, false),
+             RecordItem::begin(Dir), RecordItem::sharedLibrary(Library, true),
+             RecordItem::sharedLibrary(Library, true)},
             machine);
         EXPECT_EQ(steps(result), c.steps);
     }

@@ -105,6 +105,13 @@ protected:
         setStoredValue(HKEY_LOCAL_MACHINE, SharedDlls, library_.c_str(),
                        REG_DWORD, three);
         setStoredValue(HKEY_CURRENT_USER, RunKey, "Other", REG_SZ, "other.exe");
+        // Every Windows has the list of installed programs.
+        RegistryKey programs;
+        ASSERT_EQ(
+            programs.create(HKEY_LOCAL_MACHINE,
+                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                            "Uninstall"),
+            ERROR_SUCCESS);
         writeFile(dir_ + "\\mine.txt", "the user's own notes");
     }
 
