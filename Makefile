@@ -48,7 +48,6 @@ bench: build release
 	cmake --build build/bench -j $(JOBS)
 	[ -n "$$LYRENTA_BENCH_QUICK" ] || scripts/run-benchmarks build/bench
 	JOBS=$(JOBS) scripts/bench-install
-	[ -n "$$LYRENTA_BENCH_QUICK" ] || scripts/bench-wizard
 
 fuzz: deps
 	cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLYRENTA_FUZZ=ON -DLYRENTA_TESTS=OFF >/dev/null

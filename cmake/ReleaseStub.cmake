@@ -80,6 +80,11 @@ if(LYRENTA_RELEASE_STUB)
     lyrenta_release_linker_script(LYRENTA_RELEASE_LINKER_SCRIPT)
     add_compile_options(
         -Os
+        # Without it each file that uses std::string gets private clones of
+        # the string's members with their parameters rewritten (_M_create,
+        # the constructors: 31 copies of one), which the linker cannot fold
+        # into the one shared copy: 5.6 KB of the setup.
+        -fno-ipa-sra
         -ffunction-sections
         -fdata-sections
         $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>

@@ -395,10 +395,6 @@ std::unique_ptr<RunJournal> InstallWorkerThread::takeFailedRun() {
     return std::move(failedRun_);
 }
 
-void InstallWorkerThread::discardFailedRun() {
-    takeFailedRun();
-}
-
 bool InstallWorkerThread::rollBackFailedRun() {
     std::unique_ptr<RunJournal> run = takeFailedRun();
     if (!run) return false;

@@ -103,7 +103,7 @@ public:
     // the machine was). A worker counts as running until its
     // WM_INSTALL_DONE has been handled and the handler called reported(),
     // so that a Retry pressed between the worker's end and its report
-    // starts nothing.
+    // starts nothing. The run stops on this object's requestStop().
     bool start(const InstallEnvironment& environment);
     bool running() const { return running_.isSet(); }
     void reported() { running_.clear(); }
@@ -113,8 +113,6 @@ public:
     // Undoes the last failed run (kept as it stopped); false when there is
     // none. Call only while no worker runs.
     bool rollBackFailedRun();
-    // Forgets the failed run kept for rollBackFailedRun: its changes stay.
-    void discardFailedRun();
     // Waits until a running worker has ended, answering the messages it
     // sends to this thread's windows meanwhile (its status line, its
     // progress) but handling no posted ones.

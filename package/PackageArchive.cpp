@@ -270,7 +270,7 @@ void PackageArchive::freeEntryData(uint8_t* data) {
 uint8_t* PackageArchive::readStored(const PackageEntry& entry) {
     // Loads from the main thread and the install worker share the stream's
     // one position: remember, seek, read and restore happen under one lock.
-    std::lock_guard<std::mutex> guard(streamLock_);
+    SlimLockHold guard(streamLock_);
     OriginKeeper keeper(stream_);
     uint64_t end = uint64_t(entry.offset) + entry.storedSize;
     if (end > keeper.room()) return nullptr;
@@ -289,7 +289,7 @@ uint8_t* PackageArchive::readStored(const PackageEntry& entry) {
 // unpackedSize: shorter output would give the caller bytes that were never
 // written, longer output is cut by zlib and reported as an error.
 const uint8_t* PackageArchive::storedInMemory(const PackageEntry& entry) {
-    std::lock_guard<std::mutex> guard(streamLock_);
+    SlimLockHold guard(streamLock_);
     if (stream_.block() == nullptr) return nullptr;
     OriginKeeper keeper(stream_);
     uint64_t end = uint64_t(entry.offset) + entry.storedSize;

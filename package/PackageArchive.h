@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "core/SlimLock.h"
 
 class ByteStream;
 
@@ -112,5 +113,5 @@ private:
     PackageDirectory directory_;
     DirectoryFault fault_;
     bool loaded_ = false;
-    std::mutex streamLock_;
+    SlimLock streamLock_;
 };

@@ -94,19 +94,23 @@ constexpr int slotOf(uint64_t key) {
     return int((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
 }
 
-// An open-addressing table of the names (a key of 0 marks a free slot);
-// built at compile time. Names are unique, so the search order of the table
-// cannot change which entry a name finds.
+// An open-addressing table of entry numbers by name hash (kFreeSlot marks
+// a free slot), built at compile time; a slot's name is compared through its
+// entry, so the table holds one byte a slot rather than each name's key.
+// Names are unique, so the search order of the table cannot change which
+// entry a name finds.
+constexpr uint8_t kFreeSlot = 0xFF;
+static_assert(kBuiltinEntityCount < kFreeSlot && kBuiltinEntityCount < kSlots,
+              "every entity has a slot and a number that is not kFreeSlot");
+
 struct BuiltinIndex {
-    uint64_t keys[kSlots];
     uint8_t entries[kSlots];
-    constexpr BuiltinIndex() : keys(), entries() {
+    constexpr BuiltinIndex() : entries() {
+        for (int slot = 0; slot < kSlots; ++slot) entries[slot] = kFreeSlot;
         for (int e = 0; e < kBuiltinEntityCount; ++e) {
             const BuiltinEntity& entity = kBuiltinEntities[e];
-            uint64_t key = keyOf(entity.name, entity.length);
-            int slot = slotOf(key);
-            while (keys[slot] != 0) slot = (slot + 1) & (kSlots - 1);
-            keys[slot] = key;
+            int slot = slotOf(keyOf(entity.name, entity.length));
+            while (entries[slot] != kFreeSlot) slot = (slot + 1) & (kSlots - 1);
             entries[slot] = uint8_t(e);
         }
     }
@@ -145,11 +149,11 @@ const uint8_t kCharClass[256] = {
 };
 
 const char* findBuiltinEntity(uint64_t nameKey) {
-    for (int slot = slotOf(nameKey); kBuiltinIndex.keys[slot] != 0;
+    for (int slot = slotOf(nameKey); kBuiltinIndex.entries[slot] != kFreeSlot;
          slot = (slot + 1) & (kSlots - 1)) {
-        if (kBuiltinIndex.keys[slot] == nameKey) {
-            return &kBuiltinEntities[kBuiltinIndex.entries[slot]].value;
-        }
+        const BuiltinEntity& entity =
+            kBuiltinEntities[kBuiltinIndex.entries[slot]];
+        if (keyOf(entity.name, entity.length) == nameKey) return &entity.value;
     }
     return nullptr;
 }

@@ -24,9 +24,11 @@ constexpr char OptionStrict[] = "--strict";
 // The package is read back in pieces of this size for its CRC.
 constexpr size_t CrcChunk = 1 << 20;
 
-// The CRC the trailer carries, over the package as written.
+// The CRC the trailer carries, over the package as written, read back once;
+// with `checksum`, the same pieces also go into the setup's PE checksum
+// (the stub in front of them is added by the caller from memory).
 bool packageCrc(PackageSink& sink, uint64_t start, uint64_t length,
-                uint32_t* crc, std::string* why) {
+                uint32_t* crc, PeChecksum* checksum, std::string* why) {
     ReadBuffer chunk;
     if (!chunk.allocate(length < CrcChunk ? size_t(length) : CrcChunk)) {
         *why = "out of memory";
@@ -37,26 +39,8 @@ bool packageCrc(PackageSink& sink, uint64_t start, uint64_t length,
         size_t count = length - at < CrcChunk ? size_t(length - at) : CrcChunk;
         if (!sink.readAt(start + at, chunk.data(), count, why)) return false;
         crcUpdate(crc, chunk.data(), uint32_t(count));
+        if (checksum) checksum->add(chunk.data(), count);
     }
-    return true;
-}
-
-// The PE checksum of the finished setup (its field was written as zero),
-// read back in pieces like the CRC.
-bool setupChecksum(PackageSink& sink, uint64_t length, uint32_t* checksum,
-                   std::string* why) {
-    ReadBuffer chunk;
-    if (!chunk.allocate(length < CrcChunk ? size_t(length) : CrcChunk)) {
-        *why = "out of memory";
-        return false;
-    }
-    PeChecksum sum;
-    for (uint64_t at = 0; at < length; at += CrcChunk) {
-        size_t count = length - at < CrcChunk ? size_t(length - at) : CrcChunk;
-        if (!sink.readAt(at, chunk.data(), count, why)) return false;
-        sum.add(chunk.data(), count);
-    }
-    *checksum = sum.finish(length);
     return true;
 }
 
@@ -167,8 +151,13 @@ int buildCommand(int argc, char** argv) {
     uint64_t total = stub.size() + summary.packageLength + TrailerSize;
     if (total > 0xFFFFFFFFull)
         return reportFault(*output, "the setup would be 4 GiB or more");
+    // The PE checksum covers the whole setup, its own field counted as zero
+    // (as the stub in memory has it): stub, package, trailer.
+    PeChecksum checksum;
+    if (isPe) checksum.add(stub.data(), stub.size());
     uint32_t crc = 0;
-    if (!packageCrc(out, stub.size(), summary.packageLength, &crc, &why))
+    if (!packageCrc(out, stub.size(), summary.packageLength, &crc,
+                    isPe ? &checksum : nullptr, &why))
         return reportFault(*output, why);
     uint8_t trailer[TrailerSize];
     std::memcpy(trailer, TrailerMagic, TrailerMagicSize);
@@ -182,11 +171,10 @@ int buildCommand(int argc, char** argv) {
         return reportFault(*output, why);
 
     if (isPe) {
-        uint32_t checksum = 0;
+        checksum.add(trailer, TrailerSize);
+        uint32_t sum = checksum.finish(total);
         uint8_t field[4];
-        if (!setupChecksum(out, total, &checksum, &why))
-            return reportFault(*output, why);
-        for (int i = 0; i < 4; ++i) field[i] = uint8_t(checksum >> (8 * i));
+        for (int i = 0; i < 4; ++i) field[i] = uint8_t(sum >> (8 * i));
         if (!out.writeAt(layout.checksumAt, field, sizeof field, &why))
             return reportFault(*output, why);
     }
@@ -196,9 +184,9 @@ int buildCommand(int argc, char** argv) {
     if (!args.has(OptionNoLint)) {
         // The trailer must end the file for the setup to find it.
         if (!out.setLength(total, &why)) return reportFault(*output, why);
-        int checked =
-            lintBuiltSetup(out.temporaryPath(), *output, uint32_t(stub.size()),
-                           args.has(OptionStrict));
+        int checked = lintBuiltSetup(
+            out.temporaryPath(), *output, uint32_t(stub.size()),
+            uint32_t(summary.headLength), args.has(OptionStrict));
         if (checked != ExitOk) return checked;
     }
     if (!out.commit(total, &why)) return reportFault(*output, why);

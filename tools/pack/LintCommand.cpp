@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "package/PackageArchive.h"
@@ -140,19 +141,37 @@ int lintCommand(int argc, char** argv) {
 }
 
 int lintBuiltSetup(const std::string& path, const std::string& output,
-                   uint32_t packageAt, bool strict) {
+                   uint32_t packageAt, uint32_t headLength, bool strict) {
     // Read through a file stream from the package on: lint loads the
-    // directory and the entries it checks, never the whole setup (its
-    // trailer and CRC were written just now).
+    // directory and the entries it checks, one at a time, never the whole
+    // setup (its trailer and CRC were written just now), so memory stays at
+    // the largest entry it checks.
     ByteStream stream;
     if (!stream.openFile(path.c_str(), StreamFlagsReadShared) ||
         stream.seek(int32_t(packageAt), SeekBegin) != packageAt)
         return reportFault(output, "the setup cannot be read back for lint");
+    // The archive reads its directory a few bytes at a time, one read each
+    // from a file: the header and directory are read in one piece and the
+    // directory parsed from memory; then the same stream object goes back to
+    // the file at the package, where every later load seeks from.
+    std::vector<uint8_t> head;
+    if (headLength > 0) {
+        head.resize(headLength);
+        uint32_t done = 0;
+        if (!stream.read(head.data(), headLength, &done) || done != headLength)
+            return reportFault(output,
+                               "the package cannot be read back for lint");
+        stream.attachMemory(head.data(), headLength, nullptr);
+    }
     DirectoryFault why;
     std::unique_ptr<PackageArchive> archive(
         PackageArchive::openArchive(stream, &why));
     if (!archive)
         return reportFault(output, "the package cannot be read back for lint");
+    if (headLength > 0 &&
+        (!stream.openFile(path.c_str(), StreamFlagsReadShared) ||
+         stream.seek(int32_t(packageAt), SeekBegin) != packageAt))
+        return reportFault(output, "the setup cannot be read back for lint");
     PackageLint lint(*archive);
     lint.run();
     int errors = 0;

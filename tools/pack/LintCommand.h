@@ -6,9 +6,9 @@
 int lintCommand(int argc, char** argv);
 
 // The lint of `build`: checks the setup just written to `path` (not yet in
-// place), whose package begins at `packageAt`, and prints what it finds on
-// stderr. ExitOk when nothing is an
-// error (with `strict`, when nothing is found at all); otherwise ExitFault
-// after saying that `output` was not built.
+// place), whose package begins at `packageAt` with a header and directory of
+// `headLength` bytes (0: not known), and prints what it finds on stderr.
+// ExitOk when nothing is an error (with `strict`, when nothing is found at
+// all); otherwise ExitFault after saying that `output` was not built.
 int lintBuiltSetup(const std::string& path, const std::string& output,
-                   uint32_t packageAt, bool strict);
+                   uint32_t packageAt, uint32_t headLength, bool strict);

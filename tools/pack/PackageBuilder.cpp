@@ -125,6 +125,7 @@ int PackageBuilder::build(PackageSink& sink, uint64_t base,
     summary->entries = items.size();
     summary->bytesIn = packer.bytesIn();
     summary->packageLength = head.size() + dataSize;
+    summary->headLength = head.size();
     return ExitOk;
 }
 

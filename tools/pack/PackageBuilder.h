@@ -25,6 +25,7 @@ struct PackSummary {
     size_t entries = 0;
     uint64_t bytesIn = 0;        // payload bytes read
     uint64_t packageLength = 0;  // bytes of the package written
+    uint64_t headLength = 0;     // its header and directory; 0: not known
 };
 
 // "LABEL: N entries, IN bytes in, OUT bytes out (R%)" on stderr, unless -q;

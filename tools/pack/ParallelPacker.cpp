@@ -21,10 +21,12 @@ constexpr uint64_t Limit32 = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t DictionarySize = 32768;
 // Room for the sync-flush marker and the final empty block.
 constexpr uint32_t FlushRoom = 64;
-// Payload bytes read but not yet written, per thread.
-constexpr uint64_t WindowPerJob = 2ull * ParallelPacker::BlockSize;
-constexpr uint64_t MinimumWindow = 8ull << 20;
-constexpr uint64_t MaximumWindow = 48ull << 20;
+// Bytes held at once for tasks claimed but not yet written: the input of
+// a task being compressed, then its result until the writer reaches it in
+// package order. One bound for any thread count: more threads share it
+// rather than each bringing its own, so memory does not grow with the
+// cores. 16 MiB keeps 16 one-block tasks compressing side by side.
+constexpr uint64_t BytesInFlight = 16ull << 20;
 // Payload bytes that make starting one more thread worth its cost.
 constexpr uint64_t BytesPerThread = 24u << 10;
 
@@ -48,6 +50,7 @@ struct Result {
     std::string fault;
     ReadBuffer bytes;
     size_t used = 0;  // bytes of `bytes` that belong to the entry
+    size_t held = 0;  // bytes counted in flight until it is written
     bool compressed = false;
     uint32_t adler = 1;
 };
@@ -62,51 +65,54 @@ void zlibHeader(int level, uint8_t out[2]) {
     out[1] = uint8_t(header);
 }
 
-// One thread's two deflate streams, made once and reset for every task:
-// a fresh stream allocates and clears over 256 KiB, which costs more than
-// compressing a small file.
-class Deflaters {
+// One thread's deflate stream, made once and reset for every task: a
+// fresh stream allocates and clears over 256 KiB, which costs more than
+// compressing a small file. Raw deflate with what compress2 uses (32 KiB
+// window, memory level 8) serves both kinds of task: a whole entry gets the
+// zlib header and Adler-32 compress2 would write around the same deflate
+// bytes, so one stream per thread is enough.
+class Deflater {
 public:
-    explicit Deflaters(int level) : level_(level) {}
-    ~Deflaters() {
-        if (wrappedReady_) deflateEnd(&wrapped_);
-        if (rawReady_) deflateEnd(&raw_);
+    explicit Deflater(int level) : level_(level) {}
+    ~Deflater() {
+        if (ready_) deflateEnd(&stream_);
     }
-    Deflaters(const Deflaters&) = delete;
-    Deflaters& operator=(const Deflaters&) = delete;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
 
-    // What compress2 uses: a zlib stream, 32 KiB window, memory level 8.
-    z_stream* wrapped() { return ready(&wrapped_, &wrappedReady_, MAX_WBITS); }
-    // Raw deflate for the blocks of a large entry.
-    z_stream* raw() { return ready(&raw_, &rawReady_, -MAX_WBITS); }
-
-private:
-    z_stream* ready(z_stream* stream, bool* isReady, int windowBits) {
-        if (*isReady) {
-            if (deflateReset(stream) != Z_OK) return nullptr;
-            return stream;
-        }
-        *stream = z_stream();
-        if (deflateInit2(stream, level_, Z_DEFLATED, windowBits, 8,
+    // The stream reset for a new task, or null when zlib has no memory.
+    z_stream* fresh() {
+        if (ready_) return deflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
+        stream_ = z_stream();
+        if (deflateInit2(&stream_, level_, Z_DEFLATED, -MAX_WBITS, 8,
                          Z_DEFAULT_STRATEGY) != Z_OK)
             return nullptr;
-        *isReady = true;
-        return stream;
+        ready_ = true;
+        return &stream_;
     }
 
+private:
     int level_;
-    z_stream wrapped_;
-    z_stream raw_;
-    bool wrappedReady_ = false;
-    bool rawReady_ = false;
+    z_stream stream_;
+    bool ready_ = false;
 };
 
+constexpr uint32_t ZlibHeaderSize = 2;
+constexpr uint32_t AdlerSize = 4;
+
+void putAdler(uint32_t adler, uint8_t* out) {
+    out[0] = uint8_t(adler >> 24);
+    out[1] = uint8_t(adler >> 16);
+    out[2] = uint8_t(adler >> 8);
+    out[3] = uint8_t(adler);
+}
+
 // Deflates all of the input in one call; false unless it ends as asked.
-bool deflateAll(z_stream* z, const uint8_t* data, uint32_t length,
-                ReadBuffer* out, uLong capacity, int flush, size_t* used) {
+bool deflateAll(z_stream* z, const uint8_t* data, uint32_t length, uint8_t* out,
+                uLong capacity, int flush, size_t* used) {
     z->next_in = const_cast<Bytef*>(data);
     z->avail_in = length;
-    z->next_out = out->data();
+    z->next_out = out;
     z->avail_out = uInt(capacity);
     int rc = deflate(z, flush);
     *used = capacity - z->avail_out;
@@ -115,8 +121,8 @@ bool deflateAll(z_stream* z, const uint8_t* data, uint32_t length,
                : rc == Z_OK && z->avail_in == 0 && z->avail_out > 0;
 }
 
-bool compressWhole(const Task& task, const PayloadItem& item,
-                   Deflaters& deflaters, Result* result) {
+bool compressWhole(const Task& task, const PayloadItem& item, int level,
+                   Deflater& deflater, Result* result) {
     ReadBuffer input;
     if (!readFileRange(item.root, item.relative, 0, task.length, true, &input,
                        &result->fault))
@@ -126,17 +132,26 @@ bool compressWhole(const Task& task, const PayloadItem& item,
         result->used = task.length;
         return true;
     }
-    // The same bytes compress2 writes, from a stream made once per thread.
-    uLong bound = compressBound(uLong(task.length));
+    // The same bytes compress2 writes, from a stream made once per thread:
+    // header, raw deflate, Adler-32 of the input.
+    z_stream* z = deflater.fresh();
     ReadBuffer packed;
-    z_stream* z = deflaters.wrapped();
-    size_t packedSize = 0;
-    if (!z || !packed.allocate(bound) ||
-        !deflateAll(z, input.data(), task.length, &packed, bound, Z_FINISH,
-                    &packedSize)) {
+    uLong room = z ? deflateBound(z, uLong(task.length)) + FlushRoom : 0;
+    size_t deflated = 0;
+    if (!z || !packed.allocate(ZlibHeaderSize + room + AdlerSize)) {
         result->fault = "cannot compress (out of memory)";
         return false;
     }
+    if (!deflateAll(z, input.data(), task.length,
+                    packed.data() + ZlibHeaderSize, room, Z_FINISH,
+                    &deflated)) {
+        result->fault = "cannot compress (zlib error)";
+        return false;
+    }
+    zlibHeader(level, packed.data());
+    putAdler(uint32_t(adler32(1, input.data(), task.length)),
+             packed.data() + ZlibHeaderSize + deflated);
+    size_t packedSize = ZlibHeaderSize + deflated + AdlerSize;
     // Stored as it is unless compression makes it smaller.
     if (packedSize >= task.length) {
         result->bytes = std::move(input);
@@ -150,7 +165,7 @@ bool compressWhole(const Task& task, const PayloadItem& item,
 }
 
 bool compressBlock(const Task& task, const PayloadItem& item,
-                   Deflaters& deflaters, Result* result) {
+                   Deflater& deflater, Result* result) {
     uint32_t primed = task.kind == TaskKind::Copied  ? 0
                       : task.offset < DictionarySize ? uint32_t(task.offset)
                                                      : DictionarySize;
@@ -166,7 +181,7 @@ bool compressBlock(const Task& task, const PayloadItem& item,
     }
     result->adler = uint32_t(adler32(1, data, task.length));
 
-    z_stream* z = deflaters.raw();
+    z_stream* z = deflater.fresh();
     if (!z) {
         result->fault = "cannot compress (out of memory)";
         return false;
@@ -179,7 +194,7 @@ bool compressBlock(const Task& task, const PayloadItem& item,
     }
     // A sync flush ends the block on a byte boundary with the deflate
     // stream still open, so the next block's bytes simply follow.
-    if (!deflateAll(z, data, task.length, &result->bytes, bound,
+    if (!deflateAll(z, data, task.length, result->bytes.data(), bound,
                     task.last ? Z_FINISH : Z_SYNC_FLUSH, &result->used)) {
         result->fault = "cannot compress (zlib error)";
         return false;
@@ -188,8 +203,25 @@ bool compressBlock(const Task& task, const PayloadItem& item,
     return true;
 }
 
-// What the threads share. Tasks are claimed in order while the window of
-// read-but-unwritten bytes has room; the writer frees room as it writes.
+// A result waits for the writer with only the bytes it needs: a compressed
+// entry's buffer was sized for the worst case.
+void trim(Result* result) {
+    constexpr size_t Slack = 4096;
+    if (result->bytes.size() <= result->used + Slack) {
+        result->held = result->bytes.size();
+        return;
+    }
+    ReadBuffer exact;
+    if (exact.allocate(result->used)) {
+        std::memcpy(exact.data(), result->bytes.data(), result->used);
+        result->bytes = std::move(exact);
+    }
+    result->held = result->bytes.size();
+}
+
+// What the threads share. Tasks are claimed in order while the bytes in
+// flight (inputs being compressed, results waiting to be written) leave
+// room for the next task's input; the writer frees room as it writes.
 struct Work {
     const std::vector<PayloadItem>* items;
     const std::vector<Task>* tasks;
@@ -204,7 +236,7 @@ struct Work {
 };
 
 void worker(Work& work) {
-    Deflaters deflaters(work.level);
+    Deflater deflater(work.level);
     std::unique_lock<std::mutex> guard(work.lock);
     while (true) {
         work.changed.wait(guard, [&work] {
@@ -221,10 +253,15 @@ void worker(Work& work) {
         Result result;
         const PayloadItem& item = (*work.items)[task.item];
         bool ok = task.kind == TaskKind::Whole
-                      ? compressWhole(task, item, deflaters, &result)
-                      : compressBlock(task, item, deflaters, &result);
-        if (!ok) result.bytes.release();
+                      ? compressWhole(task, item, work.level, deflater, &result)
+                      : compressBlock(task, item, deflater, &result);
+        if (ok) {
+            trim(&result);
+        } else {
+            result.bytes.release();
+        }
         guard.lock();
+        work.inFlight = work.inFlight - task.length + result.held;
         result.done = true;
         work.results[index] = std::move(result);
         if (!ok) work.stop = true;
@@ -286,9 +323,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
     // small payloads get fewer threads, which gives the same package.
     uint64_t worthwhile = total / BytesPerThread + 1;
     if (jobs > worthwhile) jobs = unsigned(worthwhile);
-    work.window = jobs * WindowPerJob;
-    if (work.window < MinimumWindow) work.window = MinimumWindow;
-    if (work.window > MaximumWindow) work.window = MaximumWindow;
+    work.window = BytesInFlight;
 
     ProgressBar bar(label, total, items_.size());
     std::vector<std::thread> threads;
@@ -326,10 +361,10 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
             entryStart = cursor;
             adler = 1;
             if (task.kind == TaskKind::Block) {
-                uint8_t header[2];
+                uint8_t header[ZlibHeaderSize];
                 zlibHeader(level_, header);
-                ok = sink.writeAt(cursor, header, 2, &fault_);
-                cursor += 2;
+                ok = sink.writeAt(cursor, header, ZlibHeaderSize, &fault_);
+                cursor += ZlibHeaderSize;
             }
         }
         ok = ok &&
@@ -340,7 +375,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         result.bytes.release();
         {
             std::lock_guard<std::mutex> guard(work.lock);
-            work.inFlight -= task.length;
+            work.inFlight -= result.held;
             work.changed.notify_all();
         }
         bytesIn_ += task.length;
@@ -353,10 +388,10 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         PackageWriter::Record& record = (*records)[task.item];
         uint64_t size = sizes[task.item];
         if (task.kind == TaskKind::Block) {
-            uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16),
-                                  uint8_t(adler >> 8), uint8_t(adler)};
-            ok = sink.writeAt(cursor, trailer, 4, &fault_);
-            cursor += 4;
+            uint8_t trailer[AdlerSize];
+            putAdler(adler, trailer);
+            ok = sink.writeAt(cursor, trailer, AdlerSize, &fault_);
+            cursor += AdlerSize;
             // Not smaller after all: the entry is stored as it is, written
             // over the compressed bytes (which took at least as much room).
             bool rewrite = ok && cursor - entryStart >= size;

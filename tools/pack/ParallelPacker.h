@@ -11,13 +11,14 @@
 
 // Reads and compresses the payload on several threads and streams the
 // entries' data, in package order, into a sink. Memory stays bounded: the
-// payload is cut into tasks of at most one block, and only a window of
-// tasks is read at a time, however large the payload. An entry larger than
-// a block is compressed as independent blocks, each primed with the 32 KiB
-// before it, joined into one zlib stream (sync-flushed blocks, the Adler-32
-// combined), which any inflate reads in one call. Results are written in
-// package order, so the package does not depend on the thread count or
-// timing; a failure reports the first failing item in package order.
+// payload is cut into tasks of at most one block, and the bytes held for
+// tasks not yet written (inputs being compressed, results waiting for
+// their turn) have one bound whatever the payload and the thread count. An
+// entry larger than a block is compressed as independent blocks, each primed
+// with the 32 KiB before it, joined into one zlib stream (sync-flushed blocks,
+// the Adler-32 combined), which any inflate reads in one call. Results are
+// written in package order, so the package does not depend on the thread count
+// or timing; a failure reports the first failing item in package order.
 class ParallelPacker {
 public:
     // Bytes of payload in one task.

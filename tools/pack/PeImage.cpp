@@ -72,8 +72,18 @@ void PeChecksum::add(const uint8_t* bytes, size_t count) {
     // are folded back once at the end, which gives the same 16 bits as
     // folding after every word.
     size_t i = 0;
+    // A piece that begins inside a word completes it: its first byte is the
+    // word's high byte.
+    if (odd_ && count > 0) {
+        sum_ += uint64_t(bytes[0]) << 8;
+        odd_ = false;
+        i = 1;
+    }
     for (; i + 1 < count; i += 2) sum_ += le16(bytes + i);
-    if (i < count) sum_ += bytes[i];
+    if (i < count) {
+        sum_ += bytes[i];
+        odd_ = true;
+    }
 }
 
 uint32_t PeChecksum::finish(uint64_t fileLength) const {

@@ -17,8 +17,8 @@ bool readPeLayout(const uint8_t* base, size_t size, PeLayout* layout);
 // The PE checksum of a file as Windows computes it (the loader checks it
 // for drivers, signing tools recompute it): the 16-bit one's-complement sum
 // of the file's little-endian words, with the checksum field counted as
-// zero, plus the file's length. Fed in pieces of even length (the last may
-// be odd), in file order.
+// zero, plus the file's length. Fed in pieces of any length, in file
+// order.
 class PeChecksum {
 public:
     void add(const uint8_t* bytes, size_t count);
@@ -26,6 +26,7 @@ public:
 
 private:
     uint64_t sum_ = 0;
+    bool odd_ = false;  // the pieces so far end inside a word
 };
 
 // The checksum `size` bytes of a PE image ought to carry, given its layout.

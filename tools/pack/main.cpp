@@ -1,6 +1,10 @@
 #include <cstdio>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/CommandTable.h"
 #include "tools/pack/ToolMessages.h"
@@ -28,11 +32,27 @@ int printVersion() {
     return ExitOk;
 }
 
+// The packer's threads allocate a task's buffers and the writer frees them.
+// glibc would give every thread an arena of its own and, once a large
+// buffer has been freed, serve later ones from those arenas instead of
+// fresh mappings; freed memory then stays with the process, spread over the
+// arenas, and the peak grows with the core count. One arena (allocation is
+// rare next to compression) and a fixed mapping threshold hand a freed
+// buffer back at once.
+void boundHeapGrowth() {
+#ifdef __GLIBC__
+    constexpr int LargeBuffer = 64 << 10;
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, LargeBuffer);
+#endif
+}
+
 }  // namespace
 
 // lyrenta-pack [COMMON OPTIONS] COMMAND [ARGUMENTS]: finds the command in the
 // table and hands it the rest of the command line.
 int main(int argc, char** argv) {
+    boundHeapGrowth();
     int first = 1;
     for (; first < argc; ++first) {
         std::string error;

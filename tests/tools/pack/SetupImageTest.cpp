@@ -131,6 +131,32 @@ TEST_F(SetupImageTest, BuildWritesTheChecksumOfTheFinishedSetup) {
     EXPECT_EQ(json["checksum"].text, "none");
 }
 
+// The checksum is summed over stub, package and trailer as they are
+// written; a package of odd length puts the trailer's words across the
+// word boundary, so both parities must give the checksum verify computes
+// over the whole file.
+TEST_F(SetupImageTest, TheChecksumHoldsForPackagesOfEitherParity) {
+    bool seen[2] = {false, false};
+    for (const char* content : {"bee", "bees", "bee!!", "bees!!"}) {
+        SCOPED_TRACE(content);
+        scratch.write("odd/res/a.txt", textBytes(3000, 1));
+        scratch.write("odd/files/b.txt", content);
+        ToolRun built = runTool({"-q", "build", "--stub",
+                                 scratch.at("stub.exe"), scratch.at("odd"),
+                                 "-o", scratch.at("odd.exe"), "--no-lint"});
+        ASSERT_EQ(built.exitCode, 0) << built.err;
+        const std::string bytes = readBytes(scratch.at("odd.exe"));
+        const uint32_t packageLength =
+            get32(bytes, bytes.size() - TrailerSize + TrailerMagicSize);
+        seen[packageLength % 2] = true;
+        ToolRun verified = runTool({"verify", "--json", scratch.at("odd.exe")});
+        JsonValue json;
+        ASSERT_TRUE(parseJson(verified.out, &json)) << verified.out;
+        EXPECT_EQ(json["checksum"].text, "ok");
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "both parities of the package length";
+}
+
 // The program holds the trailer's magic and the package's: a setup that
 // lost its end is still named cut short, and a bare program a stub.
 TEST_F(SetupImageTest, DamageIsNamedWhateverTheProgramHolds) {

@@ -218,11 +218,25 @@ TEST(DecodeReference16, UnitsAboveByteRangeMatchNothing) {
 }
 
 TEST(DecodeReference, LatinNamesGiveTheirBytes) {
-    const char* names[] = {"nbsp",   "iexcl",  "frac34", "iquest",
-                           "Agrave", "AElig",  "ETH",    "THORN",
-                           "szlig",  "divide", "thorn",  "yuml"};
-    const int bytes[] = {160, 161, 190, 191, 192, 198,
-                         208, 222, 223, 247, 254, 255};
+    // HTML 4's Latin-1 names in the order of their characters, 160 to 255:
+    // every one, since each name is found through a hashed index where one
+    // wrong probe loses just that name.
+    const char* names[] = {
+        "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar",
+        "sect",   "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",
+        "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",
+        "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",
+        "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",
+        "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute",
+        "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",
+        "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
+        "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+        "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+        "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave",
+        "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute",
+        "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave", "uacute",
+        "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+    static_assert(sizeof names / sizeof names[0] == 96, "160 to 255");
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
         std::string reference = std::string("&") + names[i] + ";";
         size_t position = 0;
@@ -232,7 +246,8 @@ TEST(DecodeReference, LatinNamesGiveTheirBytes) {
             decodeReference(reinterpret_cast<const uint8_t*>(reference.data()),
                             &position, reference.size(), none, &result))
             << names[i];
-        EXPECT_EQ(uint8_t(result.text[0]), bytes[i]) << names[i];
+        EXPECT_EQ(uint8_t(result.text[0]), 160 + i) << names[i];
+        EXPECT_EQ(position, reference.size() - 1) << names[i];
     }
 }
 
