@@ -219,9 +219,51 @@ void trim(Result* result) {
     result->held = result->bytes.size();
 }
 
+// Writes that follow one another are gathered into one: a package of
+// thousands of small entries would otherwise cost the writer, which every
+// thread waits on, a seek and a write for each of them. Pieces of a block's
+// size go straight through.
+class GatheringSink : public PackageSink {
+public:
+    explicit GatheringSink(PackageSink& sink) : sink_(sink) {}
+
+    bool writeAt(uint64_t offset, const uint8_t* bytes, size_t count,
+                 std::string* why) override {
+        if (used_ && (offset != start_ + used_ || used_ + count > Capacity) &&
+            !flush(why))
+            return false;
+        if (count >= Capacity / 2)
+            return sink_.writeAt(offset, bytes, count, why);
+        if (!buffer_.data() && !buffer_.allocate(Capacity))
+            return sink_.writeAt(offset, bytes, count, why);
+        if (!used_) start_ = offset;
+        std::memcpy(buffer_.data() + used_, bytes, count);
+        used_ += count;
+        return true;
+    }
+    bool readAt(uint64_t offset, uint8_t* bytes, size_t count,
+                std::string* why) override {
+        return flush(why) && sink_.readAt(offset, bytes, count, why);
+    }
+    bool flush(std::string* why) {
+        if (!used_) return true;
+        size_t count = used_;
+        used_ = 0;
+        return sink_.writeAt(start_, buffer_.data(), count, why);
+    }
+
+private:
+    static constexpr size_t Capacity = 256u << 10;
+    PackageSink& sink_;
+    ReadBuffer buffer_;
+    uint64_t start_ = 0;
+    size_t used_ = 0;
+};
+
 // What the threads share. Tasks are claimed in order while the bytes in
 // flight (inputs being compressed, results waiting to be written) leave
 // room for the next task's input; the writer frees room as it writes.
+// Workers wait on `room`, the writer on `resultDone`.
 struct Work {
     const std::vector<PayloadItem>* items;
     const std::vector<Task>* tasks;
@@ -232,14 +274,15 @@ struct Work {
     uint64_t window = 0;
     bool stop = false;
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable room;
+    std::condition_variable resultDone;
 };
 
 void worker(Work& work) {
     Deflater deflater(work.level);
     std::unique_lock<std::mutex> guard(work.lock);
     while (true) {
-        work.changed.wait(guard, [&work] {
+        work.room.wait(guard, [&work] {
             return work.stop || work.next >= work.tasks->size() ||
                    work.inFlight == 0 ||
                    work.inFlight + (*work.tasks)[work.next].length <=
@@ -261,11 +304,14 @@ void worker(Work& work) {
             result.bytes.release();
         }
         guard.lock();
+        // A result smaller than its input gives room back at once.
+        bool freed = result.held < task.length;
         work.inFlight = work.inFlight - task.length + result.held;
         result.done = true;
         work.results[index] = std::move(result);
         if (!ok) work.stop = true;
-        work.changed.notify_all();
+        work.resultDone.notify_one();
+        if (freed || !ok) work.room.notify_all();
     }
 }
 
@@ -330,6 +376,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
     for (unsigned i = 0; i < jobs; ++i)
         threads.emplace_back(worker, std::ref(work));
 
+    GatheringSink out(sink);
     uint64_t cursor = dataStart;
     uint64_t entryStart = cursor;
     uint32_t adler = 1;
@@ -342,7 +389,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         {
             std::unique_lock<std::mutex> guard(work.lock);
             while (!work.results[t].done) {
-                work.changed.wait_for(guard, std::chrono::milliseconds(100));
+                work.resultDone.wait_for(guard, std::chrono::milliseconds(100));
                 if (!work.results[t].done) {
                     guard.unlock();
                     bar.update(bytesIn_, entriesDone);
@@ -363,12 +410,12 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
             if (task.kind == TaskKind::Block) {
                 uint8_t header[ZlibHeaderSize];
                 zlibHeader(level_, header);
-                ok = sink.writeAt(cursor, header, ZlibHeaderSize, &fault_);
+                ok = out.writeAt(cursor, header, ZlibHeaderSize, &fault_);
                 cursor += ZlibHeaderSize;
             }
         }
         ok = ok &&
-             sink.writeAt(cursor, result.bytes.data(), result.used, &fault_);
+             out.writeAt(cursor, result.bytes.data(), result.used, &fault_);
         cursor += result.used;
         if (task.kind == TaskKind::Block)
             adler = uint32_t(adler32_combine(adler, result.adler, task.length));
@@ -376,7 +423,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         {
             std::lock_guard<std::mutex> guard(work.lock);
             work.inFlight -= result.held;
-            work.changed.notify_all();
+            work.room.notify_all();
         }
         bytesIn_ += task.length;
         if (!ok) {
@@ -390,7 +437,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         if (task.kind == TaskKind::Block) {
             uint8_t trailer[AdlerSize];
             putAdler(adler, trailer);
-            ok = sink.writeAt(cursor, trailer, AdlerSize, &fault_);
+            ok = out.writeAt(cursor, trailer, AdlerSize, &fault_);
             cursor += AdlerSize;
             // Not smaller after all: the entry is stored as it is, written
             // over the compressed bytes (which took at least as much room).
@@ -403,7 +450,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
                                    &raw, &fault_);
                 if (!ok) faultFile_ = item.label;
                 ok = ok &&
-                     sink.writeAt(entryStart + at, raw.data(), length, &fault_);
+                     out.writeAt(entryStart + at, raw.data(), length, &fault_);
                 if (at + length == size) cursor = entryStart + size;
             }
             if (!ok) break;
@@ -425,10 +472,11 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
     {
         std::lock_guard<std::mutex> guard(work.lock);
         work.stop = true;
-        work.changed.notify_all();
+        work.room.notify_all();
     }
     for (std::thread& thread : threads) thread.join();
     bar.finish();
+    if (ok && !out.flush(&fault_)) ok = false;
     if (!ok && faultFile_.empty()) faultFile_ = "the output";
     *dataSize = cursor - dataStart;
     return ok;
