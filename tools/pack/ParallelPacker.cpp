@@ -27,6 +27,11 @@ constexpr uint32_t FlushRoom = 64;
 // rather than each bringing its own, so memory does not grow with the
 // cores. 16 MiB keeps 16 one-block tasks compressing side by side.
 constexpr uint64_t BytesInFlight = 16ull << 20;
+// Finished results waiting in memory for an earlier, slower entry (a large
+// program at level 9 takes a tenth of a second while the other threads
+// finish hundreds of small files) beyond this go to a scratch file until
+// the writer reaches them: the threads keep working and memory stays put.
+constexpr uint64_t WaitingInMemory = 4ull << 20;
 // Payload bytes that make starting one more thread worth its cost.
 constexpr uint64_t BytesPerThread = 24u << 10;
 
@@ -49,8 +54,10 @@ struct Result {
     bool done = false;
     std::string fault;
     ReadBuffer bytes;
-    size_t used = 0;  // bytes of `bytes` that belong to the entry
-    size_t held = 0;  // bytes counted in flight until it is written
+    size_t used = 0;       // bytes of `bytes` that belong to the entry
+    size_t held = 0;       // bytes counted in flight until it is written
+    bool spilled = false;  // `used` bytes set aside in the scratch file
+    uint64_t spillAt = 0;
     bool compressed = false;
     uint32_t adler = 1;
 };
@@ -260,11 +267,56 @@ private:
     size_t used_ = 0;
 };
 
+// Where finished results wait once too many wait in memory: a file of the
+// system's temporary folder, appended to by the workers and read back by
+// the writer, one at a time. Made when first needed.
+class SpillFile {
+public:
+    // False when the bytes could not be set aside (they then stay in
+    // memory: setting aside only saves memory).
+    bool put(const uint8_t* bytes, size_t count, uint64_t* at) {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::string why;
+        if (!open_ && !broken_) {
+            open_ = file_.openScratch(&why);
+            broken_ = !open_;
+        }
+        if (broken_) return false;
+        if (!file_.writeAt(end_, bytes, count, &why)) {
+            // A failed write drops the file; what it held is lost.
+            broken_ = true;
+            return false;
+        }
+        *at = end_;
+        end_ += count;
+        return true;
+    }
+    bool get(uint64_t at, uint8_t* bytes, size_t count, std::string* why) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (broken_) {
+            *why =
+                "cannot read back what was set aside in the temporary folder";
+            return false;
+        }
+        return file_.readAt(at, bytes, count, why);
+    }
+
+private:
+    std::mutex lock_;
+    OutputFile file_;
+    bool open_ = false;
+    bool broken_ = false;
+    uint64_t end_ = 0;
+};
+
 // What the threads share. Tasks are claimed in order while the bytes in
 // flight (inputs being compressed, results waiting to be written) leave
 // room for the next task's input; the writer frees room as it writes.
 // Workers wait on `room`, the writer on `resultDone`.
 struct Work {
+    SpillFile spill;
+    size_t writing = 0;    // the task the writer takes next
+    uint64_t waiting = 0;  // bytes of finished results held in memory
     const std::vector<PayloadItem>* items;
     const std::vector<Task>* tasks;
     int level;
@@ -304,6 +356,18 @@ void worker(Work& work) {
             result.bytes.release();
         }
         guard.lock();
+        if (ok && index != work.writing &&
+            work.waiting + result.held > WaitingInMemory) {
+            guard.unlock();
+            if (work.spill.put(result.bytes.data(), result.used,
+                               &result.spillAt)) {
+                result.spilled = true;
+                result.bytes.release();
+                result.held = 0;
+            }
+            guard.lock();
+        }
+        work.waiting += result.held;
         // A result smaller than its input gives room back at once.
         bool freed = result.held < task.length;
         work.inFlight = work.inFlight - task.length + result.held;
@@ -388,6 +452,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         Result result;
         {
             std::unique_lock<std::mutex> guard(work.lock);
+            work.writing = t;
             while (!work.results[t].done) {
                 work.resultDone.wait_for(guard, std::chrono::milliseconds(100));
                 if (!work.results[t].done) {
@@ -397,7 +462,14 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
                 }
             }
             result = std::move(work.results[t]);
+            work.waiting -= result.held;
         }
+        if (result.spilled &&
+            (!result.bytes.allocate(result.used) ||
+             !work.spill.get(result.spillAt, result.bytes.data(), result.used,
+                             &result.fault)) &&
+            result.fault.empty())
+            result.fault = "out of memory";
         if (!result.fault.empty()) {
             faultFile_ = item.label;
             fault_ = result.fault;
