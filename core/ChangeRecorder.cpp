@@ -26,11 +26,16 @@ void recordFoldersCreated(ChangeRecorder* recorder, const std::string& path,
 }
 
 bool handleStamp(HANDLE file, uint64_t* size, uint64_t* time) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return false;
-    *size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    *time = (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
-            info.ftLastWriteTime.dwLowDateTime;
+    // The size and the time alone: the whole by-handle information also
+    // asks the volume for its serial number, a request per file that the
+    // record never reads.
+    LARGE_INTEGER length;
+    FILETIME written;
+    if (!GetFileSizeEx(file, &length) ||
+        !GetFileTime(file, nullptr, nullptr, &written))
+        return false;
+    *size = uint64_t(length.QuadPart);
+    *time = (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
     return true;
 }
 

@@ -60,44 +60,6 @@ void replaceSlashes(std::string* path) {
     std::replace(path->begin(), path->end(), '/', '\\');
 }
 
-// Levels created below `directory` are recorded; the target directory
-// itself and the system directory are not the installation's to remove.
-// The folder the previous file went to (`*lastFolder`) is not checked
-// again: the files of one folder cost one check, not one each. Answers the
-// first level below the directory that is a link or junction (nothing is
-// created through it), or empty.
-std::string createParentFolder(const std::string& target,
-                               const std::string& directory, TargetFiles* files,
-                               ChangeRecorder* recorder,
-                               std::string* lastFolder) {
-    size_t cut = target.rfind('\\');
-    if (cut == std::string::npos) return std::string();
-    if (lastFolder->size() == cut && target.compare(0, cut, *lastFolder) == 0)
-        return std::string();
-    std::string folder = target.substr(0, cut);
-    const bool below = folder.size() > directory.size() &&
-                       folder.compare(0, directory.size(), directory) == 0;
-    if (below) {
-        const std::string link = files->linkOnTheWay(folder);
-        if (!link.empty()) {
-            lastFolder->clear();
-            return link;
-        }
-    }
-    *lastFolder = folder;
-    // Only the folders matter: a folder that cannot be made shows as the
-    // open of the file failing.
-    // With its separator the folder itself is checked first: one that is
-    // there (a reinstallation) answers "exists" and stays remembered.
-    size_t first = 0;
-    const int made = createDirectoryPath((folder + '\\').c_str(), &first);
-    if (made < 0) lastFolder->clear();
-    if (made == 1 && below)
-        recordFoldersCreated(recorder, folder,
-                             std::max(first, directory.size()));
-    return std::string();
-}
-
 // Raises the count and records it with whether the count was there before.
 void raiseSharedCount(const std::string& target, InstallRecordFile* record) {
     bool counted = sharedDllReferenceExists(target.c_str());
@@ -244,6 +206,24 @@ private:
         return ExtractDone;
     }
 
+    // The folder of `target`, made ready once: the files of one folder cost
+    // one check of it, in whatever order the package lists them. A folder
+    // that cannot be made is asked about again by its next file (its open
+    // fails and says so). Answers the level that is a link, or empty.
+    std::string prepareFolderOf(const std::string& target) {
+        const size_t cut = target.rfind('\\');
+        if (cut == std::string::npos) return std::string();
+        std::string folder = target.substr(0, cut);
+        const auto place = std::lower_bound(readyFolders_.begin(),
+                                            readyFolders_.end(), folder);
+        if (place != readyFolders_.end() && *place == folder)
+            return std::string();
+        std::string link;
+        if (files_.prepareFolder(folder, &link) == TargetFiles::FolderReady)
+            readyFolders_.insert(place, std::move(folder));
+        return link;
+    }
+
     int extractEntry(size_t position, const PackageEntry& entry,
                      const std::string& directory, std::string* failedTarget) {
         std::string target;
@@ -260,8 +240,7 @@ private:
         if (entryname::pathFault(entry.name) != nullptr) return ExtractDone;
         target = joinPath(directory, entry.name.substr(PayloadPrefixLength));
         replaceSlashes(&target);
-        const std::string link = createParentFolder(target, directory, &files_,
-                                                    record_, &lastFolder_);
+        const std::string link = prepareFolderOf(target);
         if (!link.empty()) {
             traceFailure(services_, "link on the way:", link, 0);
             *failedTarget = link;
@@ -320,7 +299,8 @@ private:
     EntryPrefetch* prefetch_ = nullptr;
     int fileCount_ = 0;
     int fileIndex_ = 0;
-    std::string lastFolder_;
+    // Folders made ready so far, sorted.
+    std::vector<std::string> readyFolders_;
 };
 
 void copyFailedPath(const std::string& target, char* buffer, size_t size) {

@@ -1,8 +1,10 @@
 #include "install/TargetFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/ChangeRecorder.h"
+#include "install/DirectoryHelpers.h"
 
 namespace {
 
@@ -105,6 +107,28 @@ bool TargetFiles::putBack(const std::string& path) {
         return true;
     }
     return true;
+}
+
+TargetFiles::FolderOutcome TargetFiles::prepareFolder(const std::string& folder,
+                                                      std::string* link) {
+    link->clear();
+    const bool below = folder.size() > directory_.size() &&
+                       folder.compare(0, directory_.size(), directory_) == 0;
+    if (below) {
+        *link = linkOnTheWay(folder);
+        if (!link->empty()) return FolderThroughLink;
+    }
+    // With its separator the folder itself is checked first: one that is
+    // there (a reinstallation) answers "exists" at once.
+    size_t first = 0;
+    const int made = createDirectoryPath((folder + '\\').c_str(), &first);
+    if (made < 0) return FolderMissing;
+    // The directory itself, and the levels above it, are not the
+    // installation's to remove.
+    if (made == DirectoryPathCreated && below)
+        recordFoldersCreated(recorder_, folder,
+                             std::max(first, directory_.size()));
+    return FolderReady;
 }
 
 std::string TargetFiles::linkOnTheWay(const std::string& folder) const {

@@ -30,7 +30,7 @@ public:
     // `directory` ends in "\"; `recorder` may be null.
     TargetFiles(const std::string& directory, ChangeRecorder* recorder);
     // Deletes what was moved aside (see discardAside).
-    ~TargetFiles();
+    virtual ~TargetFiles();
     TargetFiles(const TargetFiles&) = delete;
     TargetFiles& operator=(const TargetFiles&) = delete;
 
@@ -50,9 +50,20 @@ public:
     // Its write failed: it goes, and what was there comes back.
     void abandon(KernelHandle* file, const std::string& path);
 
-    // The first level of `folder` below the directory that is a link or
-    // junction, or empty. `folder` lies below the directory.
-    std::string linkOnTheWay(const std::string& folder) const;
+    enum FolderOutcome {
+        FolderReady,
+        FolderMissing,      // it cannot be made: the files' creates fail
+        FolderThroughLink,  // a level below the directory is a link
+    };
+
+    // Makes `folder` (the directory itself or a folder below it) and the
+    // levels above it that are missing; each level made below the
+    // directory is recorded. A level below the directory that is a link
+    // or junction is refused and named in `link`: nothing is made through
+    // it. The extraction asks once for each folder (virtual: a test counts
+    // the asks).
+    virtual FolderOutcome prepareFolder(const std::string& folder,
+                                        std::string* link);
 
     // Rollback of a finished file: it goes, and what it replaced (if this
     // run moved something aside for it) comes back. False when it stays.
@@ -63,6 +74,9 @@ public:
     void discardAside();
 
 private:
+    // The first level of `folder` below the directory that is a link or
+    // junction, or empty. `folder` lies below the directory.
+    std::string linkOnTheWay(const std::string& folder) const;
     bool moveAside(const std::string& path);
     // Whether the name leads to a file elsewhere through a link; such a
     // target is refused, never moved or written.

@@ -25,3 +25,18 @@ file(COPY ${PAYLOAD}/ DESTINATION ${copy})
 file(COPY_FILE ${RECORDER} ${copy}/postinstall)
 file(APPEND ${copy}/manifest "/postinstall\n")
 build_setup(${copy} ${WORK}/LyrentaSetup-postinstall.exe)
+
+# WORK/LyrentaSetup-large.exe: the sample with changed copies of two of its
+# files and 1200 files of 32 KiB more, so that an installation over the
+# sample takes long enough to be cancelled half-way.
+set(large ${WORK}/payload-large)
+file(REMOVE_RECURSE ${large})
+file(COPY ${PAYLOAD}/ DESTINATION ${large})
+foreach(changed cmndline.htm hotkeys.htm)
+    file(APPEND ${large}/files/${changed} "<!-- the large setup's copy -->\n")
+endforeach()
+string(REPEAT "the large setup's filler, line after line.\n" 780 filler)
+foreach(i RANGE 1 1200)
+    file(WRITE ${large}/files/large/part${i}.txt "${i}\n${filler}")
+endforeach()
+build_setup(${large} ${WORK}/LyrentaSetup-large.exe)

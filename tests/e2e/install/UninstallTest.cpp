@@ -17,7 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteStream.h"
 #include "core/RegistryKey.h"
+#include "package/ImageView.h"
+#include "package/PackageArchive.h"
+#include "package/PackageWriter.h"
+#include "res/ResourceIds.h"
 #include "tests/e2e/startup/ChildProcess.h"
 #include "tests/e2e/support/InstalledSample.h"
 #include "tests/e2e/walk/WizardWalker.h"
@@ -34,6 +39,10 @@ constexpr char UserShellFolders[] =
 constexpr char PendingKey[] =
     "System\\CurrentControlSet\\Control\\Session Manager";
 constexpr char PendingValue[] = "PendingFileRenameOperations";
+// Outside Root: what the cases write for themselves.
+constexpr char WorkFolder[] = "C:\\lyrenta-e2e-logs";
+// The files the large setup carries in "large" (MakeSetups.cmake).
+constexpr int LargeFiles = 1200;
 // How long the uninstaller's copy may take to remove the original after it
 // has exited.
 constexpr DWORD OriginalGoneMs = 10000;
@@ -230,6 +239,96 @@ std::string logPath() {
     return std::string(temp) + "lyrenta-uninstall.log";
 }
 
+int countFiles(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int files = 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return files;
+}
+
+// A press on one of the wizard's flat buttons, as a click posts it.
+void postClick(HWND button) {
+    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return written == bytes.size();
+}
+
+uint32_t readU32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+// The sample setup with the stream of its last compressed file made
+// undecodable and the trailer's CRC made to match again: the package
+// passes the start-up check and fails only when that file is extracted.
+// The setup's path, or "" (ADD_FAILURE says why); `target` receives where
+// the file would have gone.
+std::string setupWithADamagedEntry(std::string* target) {
+    std::string bytes = readWholeFile(setupPath());
+    const size_t end = bytes.size();
+    if (end < TrailerSize ||
+        bytes.compare(end - TrailerSize, TrailerMagicSize, TrailerMagic) != 0) {
+        ADD_FAILURE() << "no trailer at the end of " << setupPath();
+        return std::string();
+    }
+    const uint32_t length = readU32(bytes, end - 8);
+    const size_t origin = end - TrailerSize - length;
+    std::vector<uint8_t> package(bytes.begin() + long(origin),
+                                 bytes.end() - TrailerSize);
+    ByteStream stream;
+    stream.attachMemory(package.data(), uint32_t(package.size()), nullptr);
+    std::unique_ptr<PackageArchive> archive(
+        PackageArchive::openArchive(stream));
+    if (!archive) {
+        ADD_FAILURE() << "the sample package does not open";
+        return std::string();
+    }
+    const PackageEntry* last = nullptr;
+    for (const PackageEntry& entry : archive->directory()->entries)
+        if (!entry.isNumbered() && entry.isCompressed() &&
+            entry.storedSize > 8 && entry.name.rfind("/files/", 0) == 0)
+            last = &entry;
+    if (last == nullptr) {
+        ADD_FAILURE() << "no compressed file in the sample package";
+        return std::string();
+    }
+    // Past the two bytes of the zlib header: no valid deflate block.
+    for (uint32_t i = 2; i < last->storedSize; ++i)
+        package[last->offset + i] = 0xFF;
+    std::string relative = last->name.substr(std::strlen("/files/"));
+    for (char& c : relative)
+        if (c == '/') c = '\\';
+    *target = installed(relative);
+    archive.reset();
+    uint8_t trailer[TrailerSize];
+    PackageWriter::makeTrailer(package.data(), length, trailer);
+    std::string damaged = bytes.substr(0, origin);
+    damaged.append(package.begin(), package.end());
+    damaged.append(reinterpret_cast<const char*>(trailer), TrailerSize);
+    const std::string path = std::string(WorkFolder) + "\\damaged entry.exe";
+    if (!writeWholeFile(path, damaged)) {
+        ADD_FAILURE() << "cannot write " << path;
+        return std::string();
+    }
+    return path;
+}
+
 // A program started for a test, ended at the latest with the test.
 class StartedProgram {
 public:
@@ -246,6 +345,10 @@ public:
         std::string line = commandLine;
         return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0,
                               nullptr, nullptr, &startup, &process_) != FALSE;
+    }
+    void kill() {
+        TerminateProcess(process_.hProcess, 99);
+        WaitForSingleObject(process_.hProcess, 10000);
     }
     // The exit code, or -1 when it has not ended in time.
     int exitCode(DWORD timeoutMs) const {
@@ -293,6 +396,7 @@ protected:
         WriteFile(file, "mine", 4, &written, nullptr);
         CloseHandle(file);
         DeleteFileA(logPath().c_str());
+        CreateDirectoryA(WorkFolder, nullptr);
     }
 
     void install(const char* language = "English") {
@@ -435,6 +539,90 @@ TEST_F(UninstallTest, AsksInTheInstalledLanguage) {
     EXPECT_TRUE(waitUntilGone(installed("uninstall.exe")));
     const std::map<std::string, std::string> after = snapshot();
     EXPECT_TRUE(after == before) << differences(before, after);
+}
+
+// A large installation over an earlier one, cancelled on the progress page
+// while its files are being written: Yes undoes the run, and the prefix is
+// as the earlier installation left it, every file byte for byte (the two
+// the large setup replaced among them), every key and link.
+TEST_F(UninstallTest,
+       CancelledHalfWayOverAnEarlierInstallationLeavesItAsItWas) {
+    install();
+    const std::map<std::string, std::string> earlier = snapshot();
+    const std::string large = installed("large");
+    int filesAtCancel = -1;
+    WalkPlan plan;
+    plan.installDir = InstallDir;
+    plan.endsOnProgress = true;
+    plan.duringProgress = [&](ChildProcess& child, HWND frame, HWND) {
+        if (filesAtCancel >= 0) return true;
+        const int files = countFiles(large);
+        if (files < LargeFiles / 4) return true;
+        filesAtCancel = files;
+        postClick(GetDlgItem(frame, IDC_FRAME_CANCEL));
+        std::string caption, text;
+        return child.answerMessageBox(20000, &caption, &text, IDYES, frame);
+    };
+    WizardWalker walker(artifactDirectory("screenshots-e2e-cancel"));
+    // The walk fails if the finish page comes up: the run was not stopped.
+    ASSERT_TRUE(walker.walk(setupPath("LyrentaSetup-large.exe"), plan))
+        << walker.error();
+    ASSERT_GE(filesAtCancel, LargeFiles / 4);
+    EXPECT_LT(filesAtCancel, LargeFiles);
+    const std::map<std::string, std::string> after = snapshot();
+    EXPECT_TRUE(after == earlier) << differences(earlier, after);
+}
+
+// A package whose CRC holds but one of whose files cannot be inflated,
+// installed unattended: exit 1, the log names the file and what was
+// undone, and nothing of the run is left.
+TEST_F(UninstallTest, ADamagedEntryUnderSilentExitsOneAndLeavesNothing) {
+    const std::map<std::string, std::string> before = snapshot();
+    std::string target;
+    const std::string setup = setupWithADamagedEntry(&target);
+    ASSERT_FALSE(setup.empty());
+    const std::string log = std::string(WorkFolder) + "\\damaged-entry.log";
+    EXPECT_EQ(run("\"" + setup + "\" /S /LOG=" + log + " /D=" + InstallDir), 1);
+    const std::map<std::string, std::string> after = snapshot();
+    EXPECT_TRUE(after == before) << differences(before, after);
+    const std::string text = readWholeFile(log);
+    EXPECT_NE(text.find(target), std::string::npos) << text;
+    EXPECT_NE(text.find("undone: file written: " + installed("Lyrenta.exe")),
+              std::string::npos)
+        << text;
+    DeleteFileA(setup.c_str());
+}
+
+// The setup killed (TerminateProcess) inside its links stage, as soon as
+// its log tells of the first link: the record already names each link
+// written, and the uninstaller removes every one of them with the rest.
+TEST_F(UninstallTest, KilledInTheLinksStageTheUninstallerRemovesEveryLink) {
+    const std::map<std::string, std::string> before = snapshot();
+    const std::string log = std::string(WorkFolder) + "\\killed.log";
+    StartedProgram setup;
+    ASSERT_TRUE(setup.start("\"" + setupPath() + "\" /S /LOG=" + log +
+                            " /D=" + InstallDir));
+    std::string atKill;
+    const DWORD start = GetTickCount();
+    while (atKill.empty() && setup.exitCode(0) == -1 &&
+           GetTickCount() - start < 60000) {
+        const std::string text = readWholeFile(log);
+        if (text.find("link created: ") != std::string::npos) {
+            setup.kill();
+            atKill = text;
+        }
+    }
+    ASSERT_FALSE(atKill.empty()) << "no link while the setup ran";
+    // Inside the stage: the registry stage had not begun.
+    ASSERT_EQ(atKill.find("stage 12"), std::string::npos) << atKill;
+    ASSERT_TRUE(fileExists(installed("uninstall.exe")));
+
+    EXPECT_EQ(run("\"" + installed("uninstall.exe") +
+                  "\" /S \"/LOG=" + logPath() + "\""),
+              0);
+    EXPECT_TRUE(waitUntilGone(installed("uninstall.exe")));
+    const std::map<std::string, std::string> after = snapshot();
+    EXPECT_TRUE(after == before) << differences(before, after) << atKill;
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/DebugTrace.h"
 #include "core/Handles.h"
 #include "install/FileHelpers.h"
+#include "install/InstallRecord.h"
+#include "install/InstallRecordFile.h"
 #include "tests/unit/install/InstallTestKit.h"
 
 namespace {
@@ -388,6 +391,74 @@ TEST_F(ExtractionTest, AFileThatFailsPartWayGoesAndTheEarlierOneComesBack) {
     EXPECT_FALSE(fileExists(fresh));
     // Nothing kept aside is left once the run is over.
     EXPECT_EQ(std::vector<std::string>{"earlier.txt"}, filesBelow(destination));
+}
+
+// Target files that count how often the extraction asks for each folder.
+class FolderCountingFiles : public TargetFiles {
+public:
+    using TargetFiles::TargetFiles;
+    FolderOutcome prepareFolder(const std::string& folder,
+                                std::string* link) override {
+        ++asks[folder];
+        return TargetFiles::prepareFolder(folder, link);
+    }
+    std::map<std::string, int> asks;
+};
+
+// Many files in few folders, listed in turn (the order a package may have
+// when a folder's files and its subfolders' sort around each other): each
+// folder is checked once, not once per file nor once per change of
+// folder; each level made is recorded once; and each file's recorded size
+// and time are what the uninstaller will find after the handle closed.
+TEST_F(ExtractionTest, EachFolderIsCheckedOnceWhateverTheOrderOfItsFiles) {
+    MemoryPackage package;
+    constexpr int PerFolder = 40;
+    for (int i = 0; i < PerFolder; ++i) {
+        const std::string n = std::to_string(i);
+        package.add("/files/top" + n + ".txt", "top " + n);
+        package.add("/files/skins/skin" + n + ".lgf", "skin " + n);
+        package.add("/files/help/de/page" + n + ".htm", std::string(i, 'h'));
+    }
+    ASSERT_TRUE(package.open());
+    InstallRecordFile record;
+    FolderCountingFiles files(destination + "\\", &record);
+    const InstallServices handedIn = services();
+
+    ASSERT_EQ(ExtractDone,
+              extractPayload(handedIn, package.archive(), catalog.get(),
+                             destination.c_str(), nullptr, failed,
+                             sizeof failed, &record, &files));
+
+    const std::map<std::string, int> once = {{destination, 1},
+                                             {destination + "\\help\\de", 1},
+                                             {destination + "\\skins", 1}};
+    EXPECT_EQ(once, files.asks);
+    EXPECT_EQ(size_t(3 * PerFolder), filesBelow(destination).size());
+    EXPECT_EQ("skin 39", readFileBytes(destination + "\\skins\\skin39.lgf"));
+
+    std::vector<std::string> folders;
+    size_t checked = 0;
+    for (const RecordItem& item : record.itemsThisRun()) {
+        if (item.kind == RecordItem::Folder) folders.push_back(item.path);
+        if (item.kind != RecordItem::File) continue;
+        WIN32_FILE_ATTRIBUTE_DATA now;
+        ASSERT_TRUE(GetFileAttributesExA(item.path.c_str(),
+                                         GetFileExInfoStandard, &now))
+            << item.path;
+        EXPECT_EQ(item.size,
+                  (uint64_t(now.nFileSizeHigh) << 32) | now.nFileSizeLow)
+            << item.path;
+        EXPECT_EQ(item.time,
+                  (uint64_t(now.ftLastWriteTime.dwHighDateTime) << 32) |
+                      now.ftLastWriteTime.dwLowDateTime)
+            << item.path;
+        ++checked;
+    }
+    EXPECT_EQ(size_t(3 * PerFolder), checked);
+    const std::vector<std::string> made = {destination + "\\skins",
+                                           destination + "\\help",
+                                           destination + "\\help\\de"};
+    EXPECT_EQ(made, folders);
 }
 
 TEST_F(ExtractionTest, PackageWithoutPayloadExtractsNothing) {
