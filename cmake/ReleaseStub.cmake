@@ -85,6 +85,10 @@ if(LYRENTA_RELEASE_STUB)
         # the constructors: 31 copies of one), which the linker cannot fold
         # into the one shared copy: 5.6 KB of the setup.
         -fno-ipa-sra
+        # -Os otherwise gives each file a private copy of every constructor
+        # and destructor it uses (the string's move constructor 13 times),
+        # where the shared copies are folded into one at the link: 3 KB.
+        -fno-declone-ctor-dtor
         -ffunction-sections
         -fdata-sections
         $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>

@@ -16,11 +16,10 @@ constexpr unsigned NameMask = 0xFFFFF;
 
 }  // namespace
 
-std::string systemTemporaryFolder(size_t capacity) {
+std::string systemTemporaryFolder() {
     char path[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(sizeof path, path);
-    if (length == 0 || length >= sizeof path || length >= capacity)
-        return std::string();
+    if (length == 0 || length >= sizeof path) return std::string();
     return joinPath(std::string(path, length), "");
 }
 

@@ -6,8 +6,8 @@
 class RandomNumbers;
 
 // The system's temporary-files folder with a trailing backslash; empty when
-// the system names none or it is `capacity` characters or longer.
-std::string systemTemporaryFolder(size_t capacity);
+// the system names none.
+std::string systemTemporaryFolder();
 
 // A folder made by this very call in `parent`, named by `format` (one
 // hexadecimal conversion, "lyi%05x") with the low 20 bits of a number drawn

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "core/NewFolder.h"
 #include "core/PathJoin.h"
 #include "install/PayloadNames.h"
 
@@ -34,4 +35,8 @@ bool InstallFolders::sharedSystemLibraryPath(std::string* path) {
     if (!systemDirectory(&system)) return false;
     *path = joinPath(system, SharedSystemLibraryName);
     return true;
+}
+
+std::string InstallFolders::temporaryFolder() {
+    return systemTemporaryFolder();
 }

@@ -22,6 +22,11 @@ public:
     // joined with its name. A test stands in another name: a file named
     // like a library the process has loaded may answer as that library.
     virtual bool sharedSystemLibraryPath(std::string* path);
+    // The temporary-files folder, ending in a backslash, that the wizard's
+    // own new folders are made in (the help copy, the post-install
+    // program); empty when unknown. The system's unless a test stands in a
+    // scratch folder.
+    virtual std::string temporaryFolder();
 };
 
 // The system's own folders.

@@ -7,6 +7,9 @@
 #include "core/CommandLine.h"
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
+#include "core/RandomNumbers.h"
+#include "core/Shell.h"
+#include "core/SystemRestart.h"
 #include "core/TextString.h"
 #include "core/TemplateFormat.h"
 #include "install/DirectoryHelpers.h"
@@ -28,7 +31,6 @@
 #include "install/InstallChoices.h"
 #include "core/RegistryValue.h"
 #include "ui/SetupContext.h"
-#include "ui/Shell.h"
 #include "setup/SingleInstance.h"
 #include "setup/StartupTexts.h"
 #include "setup/UnattendedInstall.h"
@@ -82,9 +84,9 @@ bool decideSkipFinalPage(const char* commandLine,
     return package.entryExists(EntryPostInstall);
 }
 
-void computeDefaultInstallDir(char* path, size_t capacity) {
+void computeDefaultInstallDir(Shell& shell, char* path, size_t capacity) {
     char folder[MAX_PATH + 1] = {};
-    bool found = shell().programFilesFolder(folder);
+    bool found = shell.programFilesFolder(folder);
     if (!found) {
         // One byte more than the value may fill, so the text always ends.
         std::memset(folder, 0, sizeof folder);
@@ -100,18 +102,20 @@ void computeDefaultInstallDir(char* path, size_t capacity) {
     std::strncat(path, directory.c_str(), capacity - 1);
 }
 
-void initialInstallDir(ProfileStore& profile, char* path, size_t capacity) {
+void initialInstallDir(Shell& shell, ProfileStore& profile, char* path,
+                       size_t capacity) {
     char computed[MAX_PATH];
-    computeDefaultInstallDir(computed, sizeof computed);
+    computeDefaultInstallDir(shell, computed, sizeof computed);
     // An earlier installation's directory wins over the computed one.
     profile.readString(IniSectionPreferences, RegValueLyrentaPath, computed,
                        path, uint32_t(capacity), IniPlayerFile);
 }
 
 void setChoiceDefaults(InstallChoices& choices, const InstallOptions& options,
-                       ProfileStore& profile) {
+                       ProfileStore& profile, Shell& shell) {
     std::memset(static_cast<void*>(&choices), 0, sizeof choices);
-    initialInstallDir(profile, choices.installDir, sizeof choices.installDir);
+    initialInstallDir(shell, profile, choices.installDir,
+                      sizeof choices.installDir);
 
     choices.fileTypeMask = DefaultFileTypeMask;
     if (options.isYes(OptionsAttrSaf)) choices.fileTypeMask |= FileTypeSaf;
@@ -141,7 +145,8 @@ int runMessageLoop() {
 namespace {
 
 int runSetup(HINSTANCE instance, const char* commandLine,
-             const SetupSwitches& switches, const InstallServices& services) {
+             const SetupSwitches& switches, const SetupContext& system) {
+    const InstallServices& services = system.install;
     const InstallationClaim claim = claimInstallation();
     if (claim != InstallationClaim::Claimed && switches.silent) {
         logInstallStep(services.log,
@@ -166,7 +171,7 @@ int runSetup(HINSTANCE instance, const char* commandLine,
         return 0;
     }
     logInstallStep(services.log, "package verified");
-    return runWizard(instance, commandLine, *embeddedArchive(), services,
+    return runWizard(instance, commandLine, *embeddedArchive(), system,
                      switches, claim == InstallationClaim::AnotherRunning);
 }
 
@@ -186,7 +191,7 @@ int runFrame(HINSTANCE instance, InstallChoices& choices,
 }  // namespace
 
 bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
-                           std::string* folder) {
+                           Shell& shell, std::string* folder) {
     const std::string log = fullPathOf(switches.logFile);
     // A log that has no full form cannot be created either; the open says so.
     if (log.empty()) return false;
@@ -194,7 +199,7 @@ bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
     // default) one: also the destination without "/D=", and where its
     // record lies.
     char initial[MAX_PATH] = {};
-    initialInstallDir(profile, initial, sizeof initial);
+    initialInstallDir(shell, profile, initial, sizeof initial);
     for (const char* candidate :
          {switches.hasDestination ? switches.destination.c_str() : "",
           static_cast<const char*>(initial)}) {
@@ -215,10 +220,12 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
     }
     SystemInstallFolders systemFolders;
     SystemTrace systemTrace;
+    SystemShell systemShell;
     InstallLog log;
     std::string folder;
     if (!switches.logFile.empty() &&
-        logLiesInInstallation(switches, playerProfile(), &folder)) {
+        logLiesInInstallation(switches, playerProfile(), systemShell,
+                              &folder)) {
         // Refused before the file is even created: creating it would
         // already have emptied the record or the program it names.
         debugTrace(&systemTrace,
@@ -251,12 +258,21 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
         services.boxes = &loggedBoxes;
     else
         services.boxes = &systemBoxes;
-    return runSetup(instance, commandLine, switches, services);
+    SystemRestartRequest systemRestart;
+    SystemRandomNumbers systemNumbers;
+    SetupContext system;
+    system.install = services;
+    system.shell = &systemShell;
+    system.restart = &systemRestart;
+    system.numbers = &systemNumbers;
+    if (log.isOpen()) system.logFile = fullPathOf(switches.logFile);
+    return runSetup(instance, commandLine, switches, system);
 }
 
 int runWizard(HINSTANCE instance, const char* commandLine,
-              PackageArchive& package, const InstallServices& services,
+              PackageArchive& package, const SetupContext& system,
               const SetupSwitches& switches, bool anotherRunning) {
+    const InstallServices& services = system.install;
     skipFinalPage = decideSkipFinalPage(commandLine, package);
 
     // These live until the process ends; nothing is torn down at exit.
@@ -268,11 +284,10 @@ int runWizard(HINSTANCE instance, const char* commandLine,
                    "out of memory for the install options or the catalogue");
         return 0;
     }
-    SetupContext& context = setupContext();
+    SetupContext context = system;
     context.package = &package;
     context.options = options;
     context.catalog = catalog;
-    context.install = services;
 
     ProfileStore& profile = playerProfile();
     PlayerProfileReader preferences(profile);
@@ -281,7 +296,7 @@ int runWizard(HINSTANCE instance, const char* commandLine,
 
     // Owned here: the record outlives the frame, the pages and the worker.
     InstallChoices choices;
-    setChoiceDefaults(choices, *options, profile);
+    setChoiceDefaults(choices, *options, profile, *context.shell);
     if (!applySetupSwitches(switches, choices, context) && switches.silent)
         return UnattendedFailed;
     if (anotherRunning) {
@@ -291,7 +306,9 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     if (switches.silent) return runUnattendedInstall(choices, context);
 
     context.instance = instance;
-    initCommonControls();
+    // Kept while the wizard's windows exist.
+    CommonControls commonControls;
+    commonControls.load();
     if (!registerFlatButtonClass(instance)) {
         // Ends without a box: no window class, no wizard.
         debugTrace(services.trace,
@@ -302,7 +319,5 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     // The progress page's installations end before the record they read.
     InstallWorkerThread worker;
     context.worker = &worker;
-    const int code = runFrame(instance, choices, context);
-    context.worker = nullptr;
-    return code;
+    return runFrame(instance, choices, context);
 }

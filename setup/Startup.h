@@ -6,11 +6,12 @@
 
 #include "core/CommandLine.h"
 
-struct InstallServices;
 class InstallOptions;
 class PackageArchive;
 class ProfileStore;
+class Shell;
 struct InstallChoices;
+struct SetupContext;
 
 // The setup's start-up on the main thread: verifies and opens the package,
 // makes the install options and the catalogue, chooses the language, fills
@@ -24,12 +25,14 @@ int runStartup(HINSTANCE instance, const char* commandLine);
 // Start-up once the package is open, over `package` (which outlives the
 // process's wizard): every step after the package check, the failure boxes
 // and traces included; with `switches.silent` the unattended installation
-// in place of the wizard. Boxes, log, trace and folders are those of
-// `services`. With `anotherRunning` (another installation holds the machine
-// and shows no window) the wizard only says so, in the chosen language, and
-// ends. Tests run it over a package and services of their own.
+// in place of the wizard. Boxes, log, trace, folders, shell, restart and
+// the numbers of new names are those of `system`, whose package, options,
+// catalogue and instance are filled here. With `anotherRunning` (another
+// installation holds the machine and shows no window) the wizard only says so,
+// in the chosen language, and ends. Tests run it over a package and services of
+// their own.
 int runWizard(HINSTANCE instance, const char* commandLine,
-              PackageArchive& package, const InstallServices& services,
+              PackageArchive& package, const SetupContext& system,
               const SetupSwitches& switches = SetupSwitches(),
               bool anotherRunning = false);
 
@@ -43,17 +46,18 @@ bool decideSkipFinalPage(const char* commandLine,
 // The computed destination: the shell's Program Files folder, else the
 // system's registry value for it, each followed by "\Lyrenta"; else
 // "C:\Program Files\Lyrenta\".
-void computeDefaultInstallDir(char* path, size_t capacity);
+void computeDefaultInstallDir(Shell& shell, char* path, size_t capacity);
 
 // The folder an installation starts with: the stored "LyrentaPath" of an
 // earlier installation, else the computed destination.
-void initialInstallDir(ProfileStore& profile, char* path, size_t capacity);
+void initialInstallDir(Shell& shell, ProfileStore& profile, char* path,
+                       size_t capacity);
 
 // Whether the "/LOG=" file lies in the installation's folder (the one
 // "/D=" names, or the earlier installation's or default one), where it
 // would destroy the record or an installed file; `folder` names it.
 bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
-                           std::string* folder);
+                           Shell& shell, std::string* folder);
 
 // Clears the whole record, then stores the defaults: the stored
 // "LyrentaPath" preference of `profile` or the computed destination, the
@@ -61,7 +65,7 @@ bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
 // connection and the finish page's boxes (the player is run at the end
 // unless skipFinalPage).
 void setChoiceDefaults(InstallChoices& choices, const InstallOptions& options,
-                       ProfileStore& profile);
+                       ProfileStore& profile, Shell& shell);
 
 // Runs every message of the thread, translated and dispatched, until the
 // quit message. Dialog keyboard handling is left out on purpose: Tab and

@@ -3,14 +3,17 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "core/SystemLibrary.h"
+namespace {
 
-bool initCommonControls() {
-    // Kept until the process ends: the dialogs' list views and progress
-    // bars are windows of this library.
-    static SystemLibrary library("comctl32.dll");
+constexpr char CommonControlsLibrary[] = "comctl32.dll";
+
+}  // namespace
+
+CommonControls::CommonControls() : library_(CommonControlsLibrary) {}
+
+bool CommonControls::load() {
     using InitExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto initEx = library.function<InitExFunction>("InitCommonControlsEx");
+    auto initEx = library_.function<InitExFunction>("InitCommonControlsEx");
     if (initEx != nullptr) {
         INITCOMMONCONTROLSEX classes = {};
         classes.dwSize = sizeof classes;
@@ -18,7 +21,7 @@ bool initCommonControls() {
         return initEx(&classes) != FALSE;
     }
     using InitFunction = void(WINAPI*)();
-    auto init = library.function<InitFunction>("InitCommonControls");
+    auto init = library_.function<InitFunction>("InitCommonControls");
     if (init == nullptr) return false;
     init();
     return true;

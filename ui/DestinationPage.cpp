@@ -9,10 +9,11 @@
 #include <string>
 
 #include "core/PathJoin.h"
+#include "core/Shell.h"
+#include "core/TemplateFormat.h"
 #include "install/DirectoryHelpers.h"
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
-#include "ui/Shell.h"
 #include "ui/WizardMessages.h"
 #include "ui/WizardNames.h"
 
@@ -98,7 +99,7 @@ bool DestinationPage::onCommand(int id, int code, HWND control) {
 // changes only when the page is left.
 void DestinationPage::browse() {
     char folder[MAX_PATH] = {};
-    if (!shell().browseForFolder(
+    if (!context().shell->browseForFolder(
             window(), catalogText(context().catalog, KeyScreen3SelectDir),
             folder))
         return;
@@ -108,6 +109,12 @@ void DestinationPage::browse() {
 bool DestinationPage::onLeave() {
     if (!storeDestination()) {
         refuseDestination();
+        return false;
+    }
+    // The rule start-up applies to the folder it starts with holds for the
+    // one chosen here too.
+    if (logLiesInDestination()) {
+        refuseLogInDestination();
         return false;
     }
     uint32_t mask = 0;
@@ -151,6 +158,21 @@ bool DestinationPage::storeDestination() {
 void DestinationPage::refuseDestination() {
     context().install.boxes->show(
         nullptr, catalogText(context().catalog, KeyScreen3NoMkdir),
+        catalogText(context().catalog, KeyInstallerCaption),
+        MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+bool DestinationPage::logLiesInDestination() const {
+    return !context().logFile.empty() &&
+           isSameOrBelow(context().logFile, choices().installDir);
+}
+
+void DestinationPage::refuseLogInDestination() {
+    const std::string text =
+        formatTemplate(LogInDestinationText,
+                       TemplateValues::ofText(context().logFile.c_str()));
+    context().install.boxes->show(
+        nullptr, text.c_str(),
         catalogText(context().catalog, KeyInstallerCaption),
         MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }

@@ -24,6 +24,10 @@ private:
     void browse();
     bool storeDestination();
     void refuseDestination();
+    // The "/LOG=" file lies in the folder now in installDir: the
+    // installation and the log would overwrite each other's files.
+    bool logLiesInDestination() const;
+    void refuseLogInDestination();
 
     std::unique_ptr<CheckListView> shortcuts_;
 };

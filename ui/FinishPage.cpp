@@ -8,7 +8,6 @@
 #include "settings/InstallOptionsNames.h"
 #include "settings/InstallOptions.h"
 #include "ui/FinishingActions.h"
-#include "ui/Shell.h"
 #include "ui/WizardNames.h"
 
 namespace {

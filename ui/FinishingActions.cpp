@@ -2,11 +2,13 @@
 
 #include "core/MessageBoxes.h"
 
-#include <cstdlib>
-#include <cstdio>
 #include <string>
 
 #include "core/Handles.h"
+#include "core/NewFolder.h"
+#include "core/Shell.h"
+#include "core/SystemRestart.h"
+#include "install/InstallFolders.h"
 #include "core/PathJoin.h"
 #include "core/RegistryKey.h"
 #include "core/RunProgram.h"
@@ -21,71 +23,21 @@
 #include "install/InstallChoices.h"
 #include "install/RegistryNames.h"
 #include "ui/SetupContext.h"
-#include "ui/Shell.h"
 #include "ui/WizardNames.h"
-
-SystemRestart::~SystemRestart() = default;
 
 namespace {
 
 constexpr size_t TempPathCapacity = 2048;
 constexpr size_t RegistryPathCapacity = 4096;
-// Names tried for the post-install folder before giving up: each is new or
-// refused, so a folder someone else made (or planted) is never used.
-constexpr int PostInstallFolderAttempts = 64;
-
-class SystemRestartRequest : public SystemRestart {
-public:
-    bool restart() override {
-        // Whether the privilege could be enabled is not looked at: the
-        // restart request itself says whether it was accepted.
-        HANDLE raw = nullptr;
-        if (OpenProcessToken(GetCurrentProcess(),
-                             TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) {
-            KernelHandle token(raw);
-            TOKEN_PRIVILEGES privileges = {};
-            privileges.PrivilegeCount = 1;
-            privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-            LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME,
-                                  &privileges.Privileges[0].Luid);
-            AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr,
-                                  nullptr);
-        }
-        return ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION |
-                                             SHTDN_REASON_FLAG_PLANNED) != 0;
-    }
-};
-
-SystemRestartRequest systemRestart;
-SystemRestart* currentRestart = &systemRestart;
-
-// The temporary-files path with a trailing backslash (unless empty).
-std::string temporaryDirectory() {
-    char path[TempPathCapacity] = {};
-    DWORD length = GetTempPathA(sizeof path, path);
-    if (length == 0 || length >= sizeof path) return std::string();
-    return joinPath(path, "");
-}
 
 // A folder made new for this run below the temporary directory, with a
 // trailing backslash; empty when none could be made. The post-install
 // program runs from here, not from the shared temporary folder, where a
 // DLL another program left beside it would be loaded with it.
-std::string makePostInstallFolder() {
-    const std::string temp = temporaryDirectory();
-    if (temp.empty()) return temp;
-    for (int attempt = 0; attempt < PostInstallFolderAttempts; ++attempt) {
-        char name[16];
-        const unsigned value =
-            (unsigned(std::rand()) ^ (GetTickCount() << 4) ^
-             (GetCurrentProcessId() << 8) ^ unsigned(attempt * 7919)) &
-            0xFFFFF;
-        std::snprintf(name, sizeof name, PostInstallDirectoryFormat, value);
-        const std::string folder = joinPath(temp, name);
-        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
-    }
-    return std::string();
+std::string makePostInstallFolder(const SetupContext& context) {
+    return makeNewFolder(context.install.folders->temporaryFolder(),
+                         PostInstallDirectoryFormat, *context.numbers,
+                         TempPathCapacity);
 }
 
 // The companion files' entries keep their folders below "/postinstall/";
@@ -140,14 +92,15 @@ bool componentIsBroken() {
     return !file;
 }
 
-void openInShell(HWND frame, const std::string& file) {
-    shell().execute(frame, ShellVerbOpenCapitalised, file.c_str(), "", "",
-                    SW_SHOWNORMAL);
+void openInShell(HWND frame, const SetupContext& context,
+                 const std::string& file) {
+    context.shell->execute(frame, ShellVerbOpenCapitalised, file.c_str(), "",
+                           "", SW_SHOWNORMAL);
 }
 
-void restartBox(HWND frame, const char* text) {
-    setupContext().install.boxes->show(frame, text, RestartCaption,
-                                       MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+void restartBox(HWND frame, const SetupContext& context, const char* text) {
+    context.install.boxes->show(frame, text, RestartCaption,
+                                MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 }
 
 }  // namespace
@@ -158,12 +111,6 @@ bool defaultAppsInSettings() {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
     return GetVersionExA(&version) && version.dwMajorVersion >= 10;
-}
-
-SystemRestart* setSystemRestart(SystemRestart* replacement) {
-    SystemRestart* previous = currentRestart;
-    currentRestart = replacement != nullptr ? replacement : &systemRestart;
-    return previous;
 }
 
 std::string postInstallTarget(const char* installDir) {
@@ -185,27 +132,28 @@ std::string postInstallCommandLine(const std::string& program, bool silent,
     return line;
 }
 
-void runEndOfInstallActions(HWND frame, InstallChoices& choices) {
-    PackageArchive* package = setupContext().package;
+void runEndOfInstallActions(const SetupContext& context,
+                            InstallChoices& choices) {
+    PackageArchive* package = context.package;
     if (package == nullptr || !package->entryExists(EntryPostInstall)) return;
-    const std::string folder = makePostInstallFolder();
+    const std::string folder = makePostInstallFolder(context);
     if (folder.empty()) return;
 
     extractCompanionFiles(*package, folder);
     const std::string program = joinPath(folder, PostInstallProgramFile);
-    if (!(optionIsYes(setupContext().options, OptionsAttrCheckDwsPostInstall) &&
+    if (!(optionIsYes(context.options, OptionsAttrCheckDwsPostInstall) &&
           componentIsBroken()) &&
         package->extractExactEntryToFile(program.c_str(), EntryPostInstall) ==
             0) {
-        const LanguageCatalog* catalog = setupContext().catalog;
+        const LanguageCatalog* catalog = context.catalog;
         const std::string line = postInstallCommandLine(
-            program, optionIsYes(setupContext().options, OptionsAttrSilent),
+            program, optionIsYes(context.options, OptionsAttrSilent),
             postInstallTarget(choices.installDir),
             catalog != nullptr ? catalog->currentLanguageName() : "");
         HWND page = choices.pageWindows[choices.currentPage];
-        SetDlgItemTextA(page, IDC_PROGRESS_STATUS,
-                        catalogText(setupContext().catalog,
-                                    KeyScreen7InstallingInterTrust));
+        SetDlgItemTextA(
+            page, IDC_PROGRESS_STATUS,
+            catalogText(context.catalog, KeyScreen7InstallingInterTrust));
         // The frame answers no messages while the program runs.
         runProgramAndWait(nullptr, line);
     }
@@ -214,15 +162,18 @@ void runEndOfInstallActions(HWND frame, InstallChoices& choices) {
     deleteTree(folder.c_str(), true);
 }
 
-void runFinishedActions(HWND frame, InstallChoices& choices) {
+void runFinishedActions(HWND frame, const SetupContext& context,
+                        InstallChoices& choices) {
     if (choices.runPlayer)
-        openInShell(frame, joinPath(choices.installDir, PlayerProgramFile));
+        openInShell(frame, context,
+                    joinPath(choices.installDir, PlayerProgramFile));
     if (choices.showInfo)
-        openInShell(frame, joinPath(choices.installDir,
-                                    catalogText(setupContext().catalog,
-                                                KeyReadmeName)));
-    if (choices.openDefaultApps) openInShell(frame, DefaultAppsSettingsPage);
-    if (!optionIsYes(setupContext().options, OptionsAttrReboot)) return;
-    restartBox(frame, RestartQuestion);
-    if (!currentRestart->restart()) restartBox(frame, RestartFailed);
+        openInShell(frame, context,
+                    joinPath(choices.installDir,
+                             catalogText(context.catalog, KeyReadmeName)));
+    if (choices.openDefaultApps)
+        openInShell(frame, context, DefaultAppsSettingsPage);
+    if (!optionIsYes(context.options, OptionsAttrReboot)) return;
+    restartBox(frame, context, RestartQuestion);
+    if (!context.restart->restart()) restartBox(frame, context, RestartFailed);
 }

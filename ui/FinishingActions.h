@@ -5,38 +5,28 @@
 #include <string>
 
 struct InstallChoices;
+struct SetupContext;
 
 // The two groups of actions that end an installation, both run by the frame
-// on the main thread.
+// on the main thread over the package, options, catalogue and services of
+// the setup's `context`.
 
 // Next arrived while the last page was already on show (the wizard ends on
 // the progress page): unpack the post-install program carried in the
 // package with its companion files into a new folder of its own below the
 // temporary directory, run it to completion, and remove the folder again.
-void runEndOfInstallActions(HWND frame, InstallChoices& choices);
+void runEndOfInstallActions(const SetupContext& context,
+                            InstallChoices& choices);
 
 // Finished: start the player, open the information page and the Default
 // Apps settings, and restart the computer as the choices and the install
 // options ask. The frame destroys itself afterwards.
-void runFinishedActions(HWND frame, InstallChoices& choices);
+void runFinishedActions(HWND frame, const SetupContext& context,
+                        InstallChoices& choices);
 
 // Whether the system chooses a user's default programs in its Default Apps
 // settings (Windows 10 and later) rather than by the extensions' keys.
 bool defaultAppsInSettings();
-
-// The computer's restart, the one action a test must never let happen. The
-// real one enables the shutdown privilege of the process and asks the
-// system; a test puts its own in place and sees whether it was asked.
-class SystemRestart {
-public:
-    virtual ~SystemRestart();
-    // True when the system accepted the request.
-    virtual bool restart() = 0;
-};
-
-// Puts `replacement` in place (null restores the system's); returns the one
-// that was in place. The replacement is not owned.
-SystemRestart* setSystemRestart(SystemRestart* replacement);
 
 // The parts of the end-of-install actions that decide something, for tests.
 

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/SystemLibrary.h"
@@ -30,15 +31,12 @@ constexpr int BarRange = 100;
 constexpr char CommonDialogsLibrary[] = "comdlg32.dll";
 constexpr char FileTitleFunction[] = "GetFileTitleA";
 
-using GetFileTitleFunction = short(WINAPI*)(const char*, char*, WORD);
-
-// The name as the shell shows it: without its folders, and without its
-// extension when the user's shell hides known ones. Without the common
-// dialogs library the name after the last separator stands in.
-std::string displayTitle(const char* path) {
-    static SystemLibrary commonDialogs(CommonDialogsLibrary);
-    static const auto getFileTitle =
-        commonDialogs.function<GetFileTitleFunction>(FileTitleFunction);
+// The name as the shell shows it through `getFileTitle`: without its
+// folders, and without its extension when the user's shell hides known
+// ones. Without the common dialogs library the name after the last
+// separator stands in.
+std::string displayTitle(const char* path,
+                         ProgressPage::GetFileTitleFunction getFileTitle) {
     char title[TitleCapacity] = {};
     if (getFileTitle != nullptr &&
         getFileTitle(path, title, sizeof title - 1) == 0)
@@ -117,9 +115,9 @@ void onFileProgress(const char* targetPath, int percent, int fileIndex,
 void ProgressPage::showFileProgress() {
     FileProgress progress;
     if (!fileProgress.take(&progress)) return;
-    std::string status =
-        fillTemplate(catalogText(context().catalog, KeyScreen7InstallingFile),
-                     displayTitle(progress.targetPath.c_str()).c_str());
+    std::string status = fillTemplate(
+        catalogText(context().catalog, KeyScreen7InstallingFile),
+        displayTitle(progress.targetPath.c_str(), fileTitle()).c_str());
     if (status.size() > StatusCapacity - 1) status.resize(StatusCapacity - 1);
     showText(item(IDC_PROGRESS_STATUS), status);
     const int overall = int(double(progress.fileIndex) /
@@ -130,6 +128,19 @@ void ProgressPage::showFileProgress() {
 
 ProgressPage::ProgressPage(InstallChoices& choices, const SetupContext& context)
     : WizardPage(choices, context) {}
+
+// Loaded at the first file shown, not with the wizard, and kept with the
+// page.
+ProgressPage::GetFileTitleFunction ProgressPage::fileTitle() {
+    if (!commonDialogs_) {
+        commonDialogs_.reset(new (std::nothrow)
+                                 SystemLibrary(CommonDialogsLibrary));
+        if (commonDialogs_)
+            getFileTitle_ = commonDialogs_->function<GetFileTitleFunction>(
+                FileTitleFunction);
+    }
+    return getFileTitle_;
+}
 
 bool ProgressPage::onInit() {
     progressPageWindow = window();

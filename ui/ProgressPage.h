@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "core/SystemLibrary.h"
 #include "ui/WizardPage.h"
 
 // The progress page's window, kept process-wide when the page is created:
@@ -24,6 +27,9 @@ void onFileProgress(const char* targetPath, int percent, int fileIndex,
 // another one runs.
 class ProgressPage : public WizardPage {
 public:
+    // The common dialogs' GetFileTitleA.
+    using GetFileTitleFunction = short(WINAPI*)(const char*, char*, WORD);
+
     ProgressPage(InstallChoices& choices, const SetupContext& context);
     ~ProgressPage() override = default;
 
@@ -41,4 +47,8 @@ private:
     void startOrFail();
     // The newest state onFileProgress left, if the page has not shown it.
     void showFileProgress();
+    GetFileTitleFunction fileTitle();
+
+    std::unique_ptr<SystemLibrary> commonDialogs_;
+    GetFileTitleFunction getFileTitle_ = nullptr;
 };

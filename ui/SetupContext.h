@@ -2,19 +2,23 @@
 
 #include <windows.h>
 
-#include "install/InstallServices.h"
+#include <string>
 
-class InstallOptions;
+#include "install/InstallServices.h"
 #include "lang/LanguageCatalog.h"
 
+class InstallOptions;
 class InstallWorkerThread;
 class PackageArchive;
+class RandomNumbers;
+class Shell;
+class SystemRestart;
 
-// The process-wide objects that start-up makes before the wizard exists and
-// that live until the process ends: the instance the pages are created
-// from, the one package, the install options and the translation catalogue.
-// The frame, the pages and the worker read them here; GUI tests put their
-// own in place before they create a frame.
+// What start-up makes before the wizard exists and hands to the frame and
+// every page: the instance the pages are created from, the one package,
+// the install options and the translation catalogue, and the system's
+// services the wizard reaches beyond them. Nothing of it is found
+// process-wide: GUI tests build one of their own with fakes.
 struct SetupContext {
     HINSTANCE instance = nullptr;
     PackageArchive* package = nullptr;
@@ -24,6 +28,13 @@ struct SetupContext {
     InstallServices install;
     // The progress page's installations, made with the wizard.
     InstallWorkerThread* worker = nullptr;
+    // The desktop: the shell's "open", the browser, the folder browser.
+    Shell* shell = nullptr;  // never null in a wizard
+    // The restart the finished actions may ask for.
+    SystemRestart* restart = nullptr;  // never null in a wizard
+    // The numbers the wizard's new folders are named with.
+    RandomNumbers* numbers = nullptr;  // never null in a wizard
+    // The full path of the "/LOG=" file being written; empty without one.
+    // No installation folder may hold it.
+    std::string logFile;
 };
-
-SetupContext& setupContext();

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "core/OpenUrlInBrowser.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
 #include "ui/Dpi.h"
-#include "ui/OpenUrlInBrowser.h"
 #include "ui/SetupContext.h"
 #include "ui/WizardNames.h"
 
@@ -87,7 +87,8 @@ void WelcomePage::placePortalLink() {
 
 bool WelcomePage::onCommand(int id, int code, HWND control) {
     if (id != IDC_WELCOME_PORTAL_LINK || code != BN_CLICKED) return false;
-    openUrlInBrowser(portalAddress(context().catalog).c_str(), false);
+    openUrlInBrowser(*context().shell, portalAddress(context().catalog).c_str(),
+                     false);
     return true;
 }
 

@@ -1,13 +1,12 @@
 #include "ui/WizardFrame.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <new>
 #include <string>
 
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
+#include "core/Shell.h"
 #include "install/InstallWorker.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
@@ -24,7 +23,6 @@
 #include "ui/ProgressPage.h"
 #include "ui/SummaryPage.h"
 #include "ui/SetupContext.h"
-#include "ui/Shell.h"
 #include "ui/WelcomePage.h"
 #include "ui/WizardMessages.h"
 #include "ui/WizardNames.h"
@@ -178,7 +176,6 @@ bool WizardFrame::onInit() {
     showPage(PageLanguage);
     ShowWindow(window(), SW_SHOW);
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     helpDirectory_.clear();
     return true;
 }
@@ -373,7 +370,7 @@ void WizardFrame::next() {
     if (!skipFinalPage) showButton(IDC_FRAME_FINISHED, true);
     // The buttons just hidden may have had the focus.
     focusPage(choices_.currentPage);
-    if (old == lastPage()) runEndOfInstallActions(window(), choices_);
+    if (old == lastPage()) runEndOfInstallActions(context_, choices_);
 }
 
 void WizardFrame::previous() {
@@ -408,7 +405,7 @@ void WizardFrame::cancel() {
 }
 
 void WizardFrame::finish() {
-    runFinishedActions(window(), choices_);
+    runFinishedActions(window(), context_, choices_);
     DestroyWindow(window());
 }
 
@@ -419,15 +416,15 @@ void WizardFrame::help() {
     const char* address =
         catalog != nullptr ? catalog->lookup(KeyUrlHelp, true) : nullptr;
     if (address != nullptr && address != KeyUrlHelp && *address != '\0') {
-        shell().execute(window(), ShellVerbOpen, address, nullptr, nullptr,
-                        SW_SHOWDEFAULT);
+        context_.shell->execute(window(), ShellVerbOpen, address, nullptr,
+                                nullptr, SW_SHOWDEFAULT);
         return;
     }
     std::string directory = makeHelpCopy(context_);
     if (directory.empty()) return;
     const std::string page = joinPath(directory, HelpPageFile);
-    shell().execute(window(), ShellVerbOpen, page.c_str(), nullptr, nullptr,
-                    SW_SHOWDEFAULT);
+    context_.shell->execute(window(), ShellVerbOpen, page.c_str(), nullptr,
+                            nullptr, SW_SHOWDEFAULT);
     helpDirectory_ = directory;
 }
 

@@ -34,8 +34,7 @@ class WizardFrame : public DialogBase {
 public:
     // The record and the context outlive the frame; each page is made with
     // both.
-    explicit WizardFrame(InstallChoices& choices,
-                         const SetupContext& context = setupContext());
+    WizardFrame(InstallChoices& choices, const SetupContext& context);
     ~WizardFrame() override;
 
     // Creates the frame with its pages and shows it on page 0; null when

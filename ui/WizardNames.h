@@ -20,17 +20,11 @@ constexpr char HelpPageFile[] = "help\\01.htm";
 // folder, as "key\value".
 constexpr char RegProgramFilesDirValue[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ProgramFilesDir";
-// Registry (HKEY_CLASSES_ROOT): the default browser's command line, the
-// key's default value.
-constexpr char RegBrowserCommandValue[] = "http\\shell\\open\\command\\";
 
 // The destination: appended to the Program Files folder, or the whole path
 // when the system names no such folder.
 constexpr char InstallDirSuffix[] = "\\Lyrenta";
 constexpr char InstallDirFallback[] = "C:\\Program Files\\Lyrenta\\";
-
-// Shell verb.
-constexpr char ShellVerbOpen[] = "open";
 
 // The welcome page's portal address gets the shown language as one more
 // query argument.
@@ -38,6 +32,13 @@ constexpr char PortalLanguageArgument[] = "&language=%s";
 
 // The language page's entry for a stored language the package lacks.
 constexpr char UserInstalledLanguageFormat[] = "User-installed language (%s)";
+
+// The destination page's refusal of a folder that holds the "/LOG=" file
+// (fixed English, like start-up's refusal of such a log): %s is the log.
+constexpr char LogInDestinationText[] =
+    "The log file %s lies in this folder: the installation and its log "
+    "would overwrite each other's files.\nChoose another folder for the "
+    "installation.";
 
 // The folder the player goes into below the one chosen in the folder
 // browser.
@@ -69,4 +70,3 @@ constexpr char RestartFailed[] = "The reboot failed. Please do it manually.";
 
 // The audio runtime's library: the finish page only sees whether it loads.
 constexpr char WmaRuntimeLibrary[] = "wmaudsdk.dll";
-

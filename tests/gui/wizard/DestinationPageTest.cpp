@@ -102,6 +102,51 @@ TEST_F(DestinationPageTest, AFolderThatCannotBeMadeKeepsThePage) {
     }
 }
 
+// With "/LOG=", a destination chosen here that holds the log file is
+// refused as start-up refuses such a folder: the installation would write
+// over the log, or the log over the installation's files.
+TEST_F(DestinationPageTest, AFolderHoldingTheLogKeepsThePage) {
+    ScratchDirectory scratch("destination-log");
+    const std::string logs = scratch.path() + "\\Logs";
+    ASSERT_TRUE(CreateDirectoryA(logs.c_str(), nullptr));
+    context_.logFile = logs + "\\setup.log";
+    const std::string refusal =
+        "The log file " + context_.logFile +
+        " lies in this folder: the installation and its log would overwrite "
+        "each other's files.\nChoose another folder for the installation.";
+    struct Case {
+        const char* typed;  // below the scratch folder
+        bool refused;
+    } cases[] = {
+        {"\\Logs", true},
+        {"\\LOGS\\", true},
+        {"", true},  // the scratch folder: the log lies below it
+        {"\\Logs\\..\\Logs", true},
+        {"\\Logs\\Lyrenta", false},
+        {"\\Logs2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shell_->boxes.clear();
+        ASSERT_NE(createFrame(), nullptr);
+        ASSERT_TRUE(walkTo(PageDestination));
+        typeDestination(page(PageDestination), scratch.path() + c.typed);
+        EXPECT_TRUE(click(IDC_FRAME_NEXT));
+        if (c.refused) {
+            EXPECT_EQ(pageOnShow(), PageDestination);
+            ASSERT_EQ(shell_->boxes.size(), 1u);
+            EXPECT_EQ(shell_->boxes[0].text, refusal);
+            EXPECT_EQ(shell_->boxes[0].caption, "Lyrenta Installer");
+            EXPECT_EQ(shell_->boxes[0].type,
+                      UINT(MB_OK | MB_ICONERROR | MB_SETFOREGROUND));
+        } else {
+            EXPECT_EQ(pageOnShow(), PageFileTypes);
+            EXPECT_TRUE(shell_->boxes.empty());
+        }
+        frame_.reset();
+    }
+}
+
 // A name Windows refuses deep below new folders: the check makes the new
 // levels above it before it fails, and takes them back again.
 TEST_F(DestinationPageTest, AFolderThatFailsPartWayLeavesNoNewLevels) {

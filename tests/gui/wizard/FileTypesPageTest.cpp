@@ -21,7 +21,7 @@ protected:
     void useOptions(const char* defaultsAttributes) {
         options_.reset(new TestSetup);
         ASSERT_TRUE(options_->make(defaultsAttributes));
-        options_->install();
+        options_->putInto(context_);
         startWithStoredLanguage("English");
     }
     void TearDown() override {

@@ -33,12 +33,12 @@ protected:
         for (const auto& entry : entries)
             own_->package.add(entry.first, entry.second);
         ASSERT_TRUE(own_->make(defaultsAttributes));
-        own_->install();
+        own_->putInto(context_);
         startWithStoredLanguage("English");
     }
     void TearDown() override {
         WizardTest::TearDown();
-        setup_->install();
+        setup_->putInto(context_);
         own_.reset();
     }
     std::unique_ptr<TestSetup> own_;
@@ -114,9 +114,7 @@ TEST_F(FinishPageTest, TheAudioRuntimeNoticeComesShortlyAfterTheFinishPage) {
 // A restart that is only recorded.
 class RecordedRestart : public SystemRestart {
 public:
-    explicit RecordedRestart(const FakeShell& shell)
-        : shell_(shell), previous_(setSystemRestart(this)) {}
-    ~RecordedRestart() override { setSystemRestart(previous_); }
+    explicit RecordedRestart(const FakeShell& shell) : shell_(shell) {}
     bool restart() override {
         ++requests;
         openedBefore = shell_.executed.size();
@@ -130,7 +128,6 @@ public:
 
 private:
     const FakeShell& shell_;
-    SystemRestart* previous_;
 };
 
 using FinishedActionsTest = OwnSetupTest;
@@ -150,6 +147,7 @@ TEST_F(FinishedActionsTest, FinishedStartsThePlayerThenOpensTheReadme) {
         {"C:\\Apps\\Lyrenta", false, false, {}},
     };
     RecordedRestart restart(*shell_);
+    context_.restart = &restart;
     ASSERT_NE(createFrame(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.installDir);
@@ -157,7 +155,7 @@ TEST_F(FinishedActionsTest, FinishedStartsThePlayerThenOpensTheReadme) {
         std::strcpy(choices_.installDir, c.installDir);
         choices_.runPlayer = c.runPlayer;
         choices_.showInfo = c.showInfo;
-        runFinishedActions(frame(), choices_);
+        runFinishedActions(frame(), context_, choices_);
         std::vector<std::string> opened;
         for (const FakeShell::Request& request : shell_->executed) {
             EXPECT_EQ(request.verb, "Open");
@@ -182,6 +180,7 @@ TEST_F(FinishedActionsTest, RebootAsksAfterThePlayerStartedAndReportsARefusal) {
         SCOPED_TRACE(accept);
         RecordedRestart restart(*shell_);
         restart.accept = accept;
+        context_.restart = &restart;
         shell_->boxes.clear();
         shell_->executed.clear();
         ASSERT_NE(createFrame(), nullptr);
@@ -288,7 +287,7 @@ protected:
         ASSERT_NE(createFrame(), nullptr);
         choices_.currentPage = PageProgress;
         std::strcpy(choices_.installDir, "C:\\Apps\\Lyrenta");
-        runEndOfInstallActions(frame(), choices_);
+        runEndOfInstallActions(context_, choices_);
     }
     bool programRan() const { return fileExists(record_); }
 

@@ -14,8 +14,7 @@
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
 #include "core/DeleteTree.h"
-#include "ui/HelpCopy.h"
-#include "ui/SetupContext.h"
+#include "core/RandomNumbers.h"
 
 namespace {
 
@@ -81,25 +80,20 @@ TEST_F(HelpTest, DeactivationKeepsTheCopy) {
     EXPECT_FALSE(directoryExists(directory));
 }
 
-// The help copy's folder and names as the test chooses them.
-class ScriptedPlace : public HelpCopyPlace {
+// The numbers the help copy's names are drawn from, as the test chooses
+// them; the last one repeats.
+class ScriptedNumbers : public RandomNumbers {
 public:
-    ScriptedPlace(std::string folder, std::vector<unsigned> names)
-        : folder_(std::move(folder)),
-          names_(std::move(names)),
-          previous_(setHelpCopyPlace(this)) {}
-    ~ScriptedPlace() override { setHelpCopyPlace(previous_); }
-    std::string folder() override { return folder_; }
-    unsigned nextName() override {
+    explicit ScriptedNumbers(std::vector<uint32_t> numbers)
+        : numbers_(std::move(numbers)) {}
+    uint32_t next() override {
         ++drawn;
-        return names_[std::min(drawn, names_.size()) - 1];
+        return numbers_[std::min(drawn, numbers_.size()) - 1];
     }
     size_t drawn = 0;
 
 private:
-    std::string folder_;
-    std::vector<unsigned> names_;
-    HelpCopyPlace* previous_;
+    std::vector<uint32_t> numbers_;
 };
 
 bool writeFile(const std::string& path, const char* text);
@@ -112,11 +106,14 @@ TEST_F(HelpTest, AnExistingFolderIsNeverTakenOver) {
     const std::string taken = scratch.path() + "\\lyiabcde";
     ASSERT_TRUE(CreateDirectoryA(taken.c_str(), nullptr));
     ASSERT_TRUE(writeFile(taken + "\\mine.txt", "not the setup's"));
+    folders_->temporary = scratch.path();
     ASSERT_NE(createFrame(), nullptr);
     {
-        ScriptedPlace place(scratch.path(), {0xABCDE, 0xABCDE, 0x42});
+        // The high bits are not part of the name.
+        ScriptedNumbers numbers({0xABCDE, 0x7FFABCDE, 0x42});
+        context_.numbers = &numbers;
         ASSERT_TRUE(click(IDC_FRAME_HELP));
-        EXPECT_EQ(place.drawn, 3u);
+        EXPECT_EQ(numbers.drawn, 3u);
     }
     const std::string copy = frame_->helpDirectory();
     EXPECT_EQ(copy, scratch.path() + "\\lyi00042\\");
@@ -129,10 +126,12 @@ TEST_F(HelpTest, AnExistingFolderIsNeverTakenOver) {
 
     shell_->executed.clear();
     {
-        ScriptedPlace place(scratch.path(), {0xABCDE});
+        ScriptedNumbers numbers({0xABCDE});
+        context_.numbers = &numbers;
         ASSERT_TRUE(click(IDC_FRAME_HELP));
-        EXPECT_EQ(place.drawn, 16u) << "a few names are tried, then none";
+        EXPECT_EQ(numbers.drawn, 16u) << "a few names are tried, then none";
     }
+    context_.numbers = &numbers_;
     EXPECT_TRUE(frame_->helpDirectory().empty());
     EXPECT_TRUE(shell_->executed.empty());
     EXPECT_EQ(readWholeFile(taken + "\\mine.txt"), "not the setup's");

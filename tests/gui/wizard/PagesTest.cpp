@@ -149,12 +149,12 @@ TEST_F(LanguagePageTest, ShowsTheBuildDateOnOneLine) {
 
     TestSetup undated;
     ASSERT_TRUE(undated.make("", false));
-    undated.install();
+    undated.putInto(context_);
     startWithStoredLanguage("English");
     ASSERT_NE(createFrame(), nullptr);
     EXPECT_EQ(textOf(pageItem(PageLanguage, IDC_LANGUAGE_DATE)), "");
     frame_.reset();
-    setup_->install();
+    setup_->putInto(context_);
 }
 
 using LicensePageTest = WizardTest;

@@ -12,6 +12,7 @@
 
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
+#include "core/RandomNumbers.h"
 #include "install/InstallServices.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "ui/FlatButton.h"
@@ -36,18 +37,18 @@ public:
 class StartupFailureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        services_.boxes = &shell_.messageBoxes();
-        services_.folders = &folders_;
-        services_.trace = &traces_;
+        system_.install.boxes = &shell_.messageBoxes();
+        system_.install.folders = &folders_;
+        system_.install.trace = &traces_;
+        system_.shell = &shell_;
+        system_.restart = &restart_;
+        system_.numbers = &numbers_;
         package_.addWizardEntries("");
         ASSERT_TRUE(package_.open());
         ASSERT_TRUE(user_.ok());
         ASSERT_TRUE(machine_.ok());
     }
-    void TearDown() override {
-        setupContext() = SetupContext();
-        skipFinalPage = false;
-    }
+    void TearDown() override { skipFinalPage = false; }
 
     // The test program has none of the setup's resources: the frame's
     // dialog template is missing from its module.
@@ -59,14 +60,16 @@ protected:
     ScratchDirectory scratch_{"startup-failure"};
     ScratchInstallFolders folders_{scratch_.path()};
     TraceLines traces_;
-    InstallServices services_;
+    RefusedRestart restart_;
+    SystemRandomNumbers numbers_;
+    SetupContext system_;
     TestPackage package_;
 };
 
 TEST_F(StartupFailureTest, UnregisteredButtonClassEndsSilentlyWithATrace) {
     // Registered already: the second registration is refused.
     ASSERT_TRUE(registerFlatButtonClass(instance()));
-    EXPECT_EQ(runWizard(instance(), "", *package_.archive(), services_), 0);
+    EXPECT_EQ(runWizard(instance(), "", *package_.archive(), system_), 0);
     UnregisterClassA(kFlatButtonClassName, instance());
 
     EXPECT_TRUE(shell_.boxes.empty());
@@ -76,7 +79,7 @@ TEST_F(StartupFailureTest, UnregisteredButtonClassEndsSilentlyWithATrace) {
 }
 
 TEST_F(StartupFailureTest, FrameThatCannotBeCreatedShowsTheInitErrorBox) {
-    EXPECT_EQ(runWizard(instance(), "", *package_.archive(), services_), 0);
+    EXPECT_EQ(runWizard(instance(), "", *package_.archive(), system_), 0);
     UnregisterClassA(kFlatButtonClassName, instance());
 
     ASSERT_EQ(shell_.boxes.size(), 1u);
@@ -106,7 +109,7 @@ TEST_F(StartupFailureTest, AnotherInstallationIsSaidInTheChosenLanguage) {
         shell_.boxes.clear();
         SetupSwitches switches;
         switches.language = c.language;
-        EXPECT_EQ(runWizard(instance(), "", *package_.archive(), services_,
+        EXPECT_EQ(runWizard(instance(), "", *package_.archive(), system_,
                             switches, true),
                   0);
         ASSERT_EQ(shell_.boxes.size(), 1u);

@@ -15,7 +15,7 @@
 #include "settings/RegistryNames.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "install/InstallChoices.h"
-#include "ui/OpenUrlInBrowser.h"
+#include "core/OpenUrlInBrowser.h"
 #include "core/RegistryValue.h"
 #include "setup/Startup.h"
 #include "ui/WizardFrame.h"
@@ -46,11 +46,11 @@ protected:
         RedirectedRoot machine;
     };
 
-    static InstallChoices defaultsWith(const std::string& options) {
+    InstallChoices defaultsWith(const std::string& options) {
         ProfileStore profile(IniPlayerFile, RegKeyProduct, false);
         InstallChoices choices;
         std::memset(static_cast<void*>(&choices), 0xA5, sizeof choices);
-        setChoiceDefaults(choices, *optionsWith(options), profile);
+        setChoiceDefaults(choices, *optionsWith(options), profile, shell_);
         return choices;
     }
 
@@ -238,7 +238,7 @@ TEST(OpenUrlInBrowser, NeedsARegisteredBrowserThatStarts) {
     RedirectedRoot classes(HKEY_CLASSES_ROOT, "browser");
     ASSERT_TRUE(classes.ok());
     FakeShell shell;
-    EXPECT_EQ(openUrlInBrowser("http://example.test/", false),
+    EXPECT_EQ(openUrlInBrowser(shell, "http://example.test/", false),
               OpenUrlNoBrowser);
     EXPECT_TRUE(shell.started.empty());
 
@@ -246,10 +246,10 @@ TEST(OpenUrlInBrowser, NeedsARegisteredBrowserThatStarts) {
                                     "http\\shell\\open\\command", "",
                                     "\"C:\\Web\\browser.exe\" \"%1\""));
     shell.startsProcess = false;
-    EXPECT_EQ(openUrlInBrowser("http://example.test/", false),
+    EXPECT_EQ(openUrlInBrowser(shell, "http://example.test/", false),
               OpenUrlNotStarted);
     shell.startsProcess = true;
-    EXPECT_EQ(openUrlInBrowser("http://example.test/?a=1&b=2", true),
+    EXPECT_EQ(openUrlInBrowser(shell, "http://example.test/?a=1&b=2", true),
               OpenUrlStarted);
     ASSERT_EQ(shell.started.size(), 2u);
     EXPECT_EQ(shell.started[1].file, "C:\\Web\\browser.exe");

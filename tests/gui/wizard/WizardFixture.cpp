@@ -46,8 +46,7 @@ bool TestSetup::make(const std::string& defaultsAttributes, bool withDate) {
     return discoveryBoxes.boxes.empty();
 }
 
-void TestSetup::install() {
-    SetupContext& context = setupContext();
+void TestSetup::putInto(SetupContext& context) {
     context.instance = GetModuleHandleA(nullptr);
     context.package = package.archive();
     context.options = options.get();
@@ -57,8 +56,11 @@ void TestSetup::install() {
 TestSetup* WizardTest::setup_ = nullptr;
 
 void WizardTest::SetUpTestSuite() {
+    // Kept for every test of the program: the pages' controls are its
+    // windows.
+    static CommonControls commonControls;
     static bool classes = registerFlatButtonClass(GetModuleHandleA(nullptr)) &&
-                          initCommonControls();
+                          commonControls.load();
     ASSERT_TRUE(classes);
     setup_ = new TestSetup;
     ASSERT_TRUE(setup_->make("wma=\"yes\""));
@@ -68,7 +70,6 @@ void WizardTest::SetUpTestSuite() {
 }
 
 void WizardTest::TearDownTestSuite() {
-    setupContext() = SetupContext();
     delete setup_;
     setup_ = nullptr;
 }
@@ -84,12 +85,17 @@ void WizardTest::SetUp() {
     ASSERT_TRUE(user_->ok());
     scratch_.reset(new ScratchDirectory("wizard-install"));
     folders_.reset(new ScratchInstallFolders(scratch_->path()));
-    setup_->install();
-    SetupContext& context = setupContext();
-    context.install.boxes = &shell_->messageBoxes();
-    context.install.folders = folders_.get();
+    context_ = SetupContext();
+    setup_->putInto(context_);
+    context_.install.boxes = &shell_->messageBoxes();
+    context_.install.folders = folders_.get();
+    context_.shell = shell_.get();
+    // No test restarts the computer: a restart a test does not look at is
+    // refused.
+    context_.restart = &restart_;
+    context_.numbers = &numbers_;
     worker_.reset(new InstallWorkerThread);
-    context.worker = worker_.get();
+    context_.worker = worker_.get();
     skipFinalPage = false;
     std::memset(static_cast<void*>(&choices_), 0, sizeof choices_);
     std::snprintf(choices_.installDir, sizeof choices_.installDir, "%s",
@@ -111,7 +117,7 @@ void WizardTest::TearDown() {
     worker_->wait();
     frame_.reset();
     // A failed run kept for a Cancel is forgotten with this test's worker.
-    setupContext().worker = nullptr;
+    context_.worker = nullptr;
     worker_.reset();
     takeQuitMessage();
     shell_.reset();
@@ -125,11 +131,11 @@ void WizardTest::TearDown() {
 
 void WizardTest::startWithStoredLanguage(const char* stored) {
     StoredLanguage reader(stored);
-    selectStartupLanguage(*setupContext().catalog, "", reader);
+    selectStartupLanguage(*context_.catalog, "", reader);
 }
 
 HWND WizardTest::createFrame() {
-    frame_.reset(new WizardFrame(choices_));
+    frame_.reset(new WizardFrame(choices_, context_));
     HWND window = frame_->create(GetModuleHandleA(nullptr));
     pump(10);
     return window;

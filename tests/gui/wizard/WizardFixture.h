@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/RandomNumbers.h"
 #include "lang/PackageLanguageCatalog.h"
 #include "settings/InstallOptions.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "install/InstallChoices.h"
 #include "install/InstallWorker.h"
+#include "ui/SetupContext.h"
 #include "ui/WizardFrame.h"
 
 // One package with its install options and catalogue, put in place as the
@@ -26,7 +28,8 @@ struct TestSetup {
 
     // The sample's wizard entries, without "/date" when asked.
     bool make(const std::string& defaultsAttributes, bool withDate = true);
-    void install();
+    // Its package, options and catalogue into `context`.
+    void putInto(SetupContext& context);
 };
 
 // The real frame and pages, created in this process from the resources
@@ -87,6 +90,11 @@ protected:
     static bool visible(HWND window) { return IsWindowVisible(window); }
 
     static TestSetup* setup_;
+    // The wizard's context: the test's setup, fakes for the desktop and the
+    // restart, the system's generator of names.
+    SetupContext context_;
+    RefusedRestart restart_;
+    SystemRandomNumbers numbers_;
     InstallChoices choices_;
     std::unique_ptr<WizardFrame> frame_;
     std::unique_ptr<FakeShell> shell_;

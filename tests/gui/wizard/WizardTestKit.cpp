@@ -78,12 +78,6 @@ std::vector<uint8_t> setupImage(const std::vector<uint8_t>& stub,
     return setup;
 }
 
-FakeShell::FakeShell() : previous_(setShell(this)) {}
-
-FakeShell::~FakeShell() {
-    setShell(previous_);
-}
-
 size_t FakeShell::boxCount() const {
     std::lock_guard<std::mutex> guard(boxesLock_);
     return boxes.size();
@@ -193,6 +187,11 @@ ScratchInstallFolders::ScratchInstallFolders(const std::string& root)
 bool ScratchInstallFolders::systemDirectory(std::string* path) {
     *path = folder("system");
     return true;
+}
+
+std::string ScratchInstallFolders::temporaryFolder() {
+    return temporary.empty() ? InstallFolders::temporaryFolder()
+                             : temporary + "\\";
 }
 
 bool ScratchInstallFolders::shellFolder(int csidl, HWND, std::string* path) {

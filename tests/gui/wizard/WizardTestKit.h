@@ -13,7 +13,8 @@
 #include "install/InstallFolders.h"
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
-#include "ui/Shell.h"
+#include "core/Shell.h"
+#include "core/SystemRestart.h"
 
 // The bytes of a file of the sample payload (sample/<relative>), or empty.
 std::string sampleFile(const std::string& relative);
@@ -86,9 +87,6 @@ public:
         int show;
     };
 
-    FakeShell();
-    ~FakeShell() override;
-
     // Records the box, answers `nextAnswer`.
     int messageBox(HWND owner, const char* text, const char* caption,
                    UINT type);
@@ -142,7 +140,16 @@ private:
 
     mutable std::mutex boxesLock_;
     Boxes boxes_{*this};
-    Shell* previous_;
+};
+
+// A restart that is only counted and refused.
+class RefusedRestart : public SystemRestart {
+public:
+    bool restart() override {
+        ++requests;
+        return false;
+    }
+    int requests = 0;
 };
 
 // The folders outside the destination that an installation writes into,
@@ -152,7 +159,11 @@ public:
     explicit ScratchInstallFolders(const std::string& root);
     bool systemDirectory(std::string* path) override;
     bool shellFolder(int csidl, HWND owner, std::string* path) override;
+    // `temporary` with a trailing backslash, or the system's when empty.
+    std::string temporaryFolder() override;
     std::string folder(const char* name) const { return root_ + "\\" + name; }
+
+    std::string temporary;
 
 private:
     std::string root_;

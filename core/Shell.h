@@ -3,11 +3,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+// The shell's verb that opens a document or an address.
+constexpr char ShellVerbOpen[] = "open";
+
 // The few places where the setup hands something to the desktop: the
 // shell's "open", starting a program through the shell, the
-// Program Files folder and the folder browser. The wizard reaches them only
-// through shell(), so that a test can put its own in place and observe them
-// without a person.
+// Program Files folder and the folder browser. Start-up makes the system's
+// one and hands it down with the setup's context, so that a test hands in
+// its own and observes them without a person.
 class Shell {
 public:
     virtual ~Shell();
@@ -26,8 +29,13 @@ public:
     virtual bool browseForFolder(HWND owner, const char* title, char* path) = 0;
 };
 
-// The process-wide shell: the system's own unless a test set another.
-Shell& shell();
-// Puts `replacement` in place (null restores the system's); returns the one
-// that was in place. The replacement is not owned.
-Shell* setShell(Shell* replacement);
+// The system's shell.
+class SystemShell : public Shell {
+public:
+    bool execute(HWND owner, const char* verb, const char* file,
+                 const char* parameters, const char* directory,
+                 int show) override;
+    bool executeEx(SHELLEXECUTEINFOA* info) override;
+    bool programFilesFolder(char* path) override;
+    bool browseForFolder(HWND owner, const char* title, char* path) override;
+};

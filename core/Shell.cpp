@@ -1,4 +1,4 @@
-#include "ui/Shell.h"
+#include "core/Shell.h"
 
 #include <shlobj.h>
 
@@ -7,27 +7,25 @@
 
 Shell::~Shell() = default;
 
-namespace {
+bool SystemShell::execute(HWND owner, const char* verb, const char* file,
+                          const char* parameters, const char* directory,
+                          int show) {
+    HINSTANCE result =
+        ShellExecuteA(owner, verb, file, parameters, directory, show);
+    // Values above 32 mean success (the result is not a real instance).
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
 
-class SystemShell : public Shell {
-public:
-    bool execute(HWND owner, const char* verb, const char* file,
-                 const char* parameters, const char* directory,
-                 int show) override {
-        HINSTANCE result =
-            ShellExecuteA(owner, verb, file, parameters, directory, show);
-        // Values above 32 mean success (the result is not a real instance).
-        return reinterpret_cast<INT_PTR>(result) > 32;
-    }
-    bool executeEx(SHELLEXECUTEINFOA* info) override {
-        return ShellExecuteExA(info) != FALSE;
-    }
-    bool programFilesFolder(char* path) override {
-        return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr,
-                                          SHGFP_TYPE_CURRENT, path));
-    }
-    bool browseForFolder(HWND owner, const char* title, char* path) override;
-};
+bool SystemShell::executeEx(SHELLEXECUTEINFOA* info) {
+    return ShellExecuteExA(info) != FALSE;
+}
+
+bool SystemShell::programFilesFolder(char* path) {
+    return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr,
+                                      SHGFP_TYPE_CURRENT, path));
+}
+
+namespace {
 
 // Frees an item list through the shell's allocator.
 class ItemList {
@@ -46,6 +44,8 @@ private:
     LPITEMIDLIST list_;
 };
 
+}  // namespace
+
 bool SystemShell::browseForFolder(HWND owner, const char* title, char* path) {
     ComApartment apartment;
     ComPtr<IMalloc> allocator;
@@ -63,19 +63,4 @@ bool SystemShell::browseForFolder(HWND owner, const char* title, char* path) {
     ItemList chosen(allocator.get(), SHBrowseForFolderA(&info));
     if (chosen.get() == nullptr) return false;
     return SHGetPathFromIDListA(chosen.get(), path) != FALSE;
-}
-
-SystemShell systemShell;
-Shell* current = &systemShell;
-
-}  // namespace
-
-Shell& shell() {
-    return *current;
-}
-
-Shell* setShell(Shell* replacement) {
-    Shell* previous = current;
-    current = replacement != nullptr ? replacement : &systemShell;
-    return previous;
 }

@@ -1,11 +1,10 @@
-#include "ui/OpenUrlInBrowser.h"
+#include "core/OpenUrlInBrowser.h"
 
 #include <windows.h>
 
 #include "core/Handles.h"
 #include "core/RegistryValue.h"
-#include "ui/Shell.h"
-#include "ui/WizardNames.h"
+#include "core/Shell.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ std::string browserProgram(const char* commandLine) {
     return std::string(begin, end);
 }
 
-int openUrlInBrowser(const char* address, bool wait) {
+int openUrlInBrowser(Shell& shell, const char* address, bool wait) {
     // One byte more than the value may fill, so the text always ends.
     char command[BrowserCommandCapacity + 1] = {};
     if (readRegistryValue(RegBrowserCommandValue, command,
@@ -45,7 +44,7 @@ int openUrlInBrowser(const char* address, bool wait) {
     info.lpFile = program.c_str();
     info.lpParameters = address;
     info.nShow = SW_SHOWDEFAULT;
-    shell().executeEx(&info);
+    shell.executeEx(&info);
     KernelHandle process(info.hProcess);
     if (!process) return OpenUrlNotStarted;
     if (wait) WaitForInputIdle(process.get(), BrowserIdleTimeoutMs);
