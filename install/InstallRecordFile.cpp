@@ -137,7 +137,8 @@ void InstallRecordFile::linkWritten(const std::string& path, bool existedBefore,
     append(RecordItem::link(path, existedBefore, size, time));
 }
 
-void InstallRecordFile::forgetThisRun() {
+void InstallRecordFile::forgetThisRun(
+    const std::vector<RecordItem>& stillWritten) {
     run_.clear();
     if (path_.empty()) return;
     close();
@@ -152,7 +153,16 @@ void InstallRecordFile::forgetThisRun() {
     if (file == INVALID_HANDLE_VALUE) return;
     LARGE_INTEGER end;
     end.QuadPart = LONGLONG(sizeAtOpen_);
-    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+        SetEndOfFile(file)) {
+        std::string lines;
+        for (const RecordItem& item : stillWritten)
+            lines += formatRecordLine(item);
+        DWORD written = 0;
+        if (!lines.empty())
+            WriteFile(file, lines.data(), DWORD(lines.size()), &written,
+                      nullptr);
+    }
     CloseHandle(file);
 }
 
@@ -191,6 +201,18 @@ bool fileStamp(const std::string& path, uint64_t* size, uint64_t* time) {
 
 bool pathExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+LONG setRecordedValue(const RegistryKey& key, const std::string& name,
+                      const RecordValue& value) {
+    // The system adds a NUL to text data it was not given when the byte
+    // after the data is one, so the copy ends in one that is not.
+    std::string data = value.bytes;
+    const bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ ||
+                      value.type == REG_MULTI_SZ;
+    if (text) data += '\x7f';
+    return key.setValue(name.empty() ? nullptr : name.c_str(), value.type,
+                        data.data(), DWORD(value.bytes.size()));
 }
 
 HKEY recordRootKey(RecordRoot root) {

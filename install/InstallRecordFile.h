@@ -44,10 +44,11 @@ public:
 
     // This run's items, oldest first.
     const std::vector<RecordItem>& itemsThisRun() const { return run_; }
-    // After a rollback: the record as it was before this run (a record this
-    // run created is deleted, and so is the install note if this run made
-    // it).
-    void forgetThisRun();
+    // After a rollback: the record as it was before this run, followed by
+    // `stillWritten` (what the rollback could not undo, as it is now); a
+    // record this run created is deleted, and so is the install note if
+    // this run made it.
+    void forgetThisRun(const std::vector<RecordItem>& stillWritten = {});
 
     void installationBegins(const std::string& installDir);
     void sharedLibraryRaised(const std::string& path, bool existedBefore);
@@ -86,6 +87,11 @@ bool readWholeFile(const std::string& path, std::string* bytes);
 // it does not exist.
 bool fileStamp(const std::string& path, uint64_t* size, uint64_t* time);
 bool pathExists(const std::string& path);
+
+// Sets the value to exactly the recorded type and bytes (text without a NUL
+// stays without one), as a rollback and the uninstaller write data back.
+LONG setRecordedValue(const RegistryKey& key, const std::string& name,
+                      const RecordValue& value);
 
 // The predefined key of a record root.
 HKEY recordRootKey(RecordRoot root);

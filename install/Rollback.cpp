@@ -19,9 +19,7 @@ bool undoValue(const RecordItem& item) {
         return false;
     const char* name = item.name.empty() ? nullptr : item.name.c_str();
     if (item.kind == RecordItem::Value && item.existedBefore)
-        return key.setValue(name, item.previous.type,
-                            item.previous.bytes.data(),
-                            DWORD(item.previous.bytes.size())) == ERROR_SUCCESS;
+        return setRecordedValue(key, item.name, item.previous) == ERROR_SUCCESS;
     if (item.existedBefore) return false;  // a secret replaced stays
     return key.deleteValue(name) == ERROR_SUCCESS;
 }
@@ -75,10 +73,24 @@ SharedLowering lowerOwnSharedRaise(const std::string& path, DWORD* left) {
 void rollBackRun(InstallRecordFile* record, TargetFiles* files) {
     if (record == nullptr) return;
     const std::vector<RecordItem> items = record->itemsThisRun();
+    // A link this run wrote over one of an earlier run stays as this run
+    // left it (the earlier bytes were not kept): the record goes on naming
+    // it as it is now, or the uninstaller would find it changed and keep it.
+    std::vector<RecordItem> linksLeft;
     for (size_t i = items.size(); i-- > 0;) {
-        if (undo(items[i], files))
+        const RecordItem& item = items[i];
+        if (undo(item, files)) {
             logInstallStep(record->log(),
-                           "undone: " + describeRecordItem(items[i]));
+                           "undone: " + describeRecordItem(item));
+            continue;
+        }
+        uint64_t size = 0, time = 0;
+        bool named = false;
+        for (const RecordItem& left : linksLeft)
+            named = named || left.path == item.path;
+        if (item.kind == RecordItem::Link && item.existedBefore && !named &&
+            fileStamp(item.path, &size, &time))
+            linksLeft.push_back(RecordItem::link(item.path, true, size, time));
     }
-    record->forgetThisRun();
+    record->forgetThisRun(linksLeft);
 }

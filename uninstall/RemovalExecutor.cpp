@@ -30,21 +30,6 @@ std::string valueLabel(const RemovalStep& step) {
            (step.name.empty() ? " (default)" : " " + step.name);
 }
 
-bool isTextType(uint32_t type) {
-    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
-// Exactly the recorded bytes: the system adds a NUL to text data it was not
-// given when the byte after the data is one, so the copy ends in one that
-// is not.
-LONG setExactValue(const RegistryKey& key, const std::string& name,
-                   const RecordValue& value) {
-    std::string data = value.bytes;
-    if (isTextType(value.type)) data += '\x7f';
-    return key.setValue(name.c_str(), value.type, data.data(),
-                        DWORD(value.bytes.size()));
-}
-
 // Through a handle checked after opening (core/DeleteTree.h): a folder on
 // the way swapped for a link after the plan was made leads nowhere.
 bool deleteFileStep(const RemovalStep& step, RemovalReport* report) {
@@ -144,7 +129,7 @@ bool executeStep(const RemovalStep& step, MachineState& machine,
         // value to restore.
         if (key.open(recordRootKey(step.root), step.path.c_str(),
                      KEY_SET_VALUE) != ERROR_SUCCESS ||
-            setExactValue(key, step.name, step.value) != ERROR_SUCCESS) {
+            setRecordedValue(key, step.name, step.value) != ERROR_SUCCESS) {
             report->kept.push_back({valueLabel(step), KeptItem::NotRemoved});
             return false;
         }

@@ -16,7 +16,9 @@
 
 #include "core/DeleteTree.h"
 #include "core/RegistryKey.h"
+#include "core/Thread.h"
 #include "install/InstallRecordFile.h"
+#include "install/PayloadExtraction.h"
 #include "install/InstallWorker.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/InstallOptions.h"
@@ -69,7 +71,10 @@ protected:
         ASSERT_TRUE(writeFileBytes(installDir + "\\mine.txt", "my notes"));
     }
 
-    void install(uint32_t shortcutMask = 0x7) {
+    // With `stop`, the run is expected to be stopped (when the test sets
+    // it) and to undo itself.
+    void install(uint32_t shortcutMask = 0x7,
+                 const SharedFlag* stop = nullptr) {
         InstallChoices choices;
         std::memset(&choices, 0, sizeof choices);
         std::strcpy(choices.installDir, installDir.c_str());
@@ -84,7 +89,10 @@ protected:
         environment.package = &package.archive();
         environment.languageChoice = "english";
         environment.services = services();
-        ASSERT_EQ(0, InstallWorker(environment).run());
+        environment.stop = stop;
+        environment.rollBackOnFailure = stop != nullptr;
+        ASSERT_EQ(stop != nullptr ? ExtractCancelled : 0,
+                  InstallWorker(environment).run());
     }
 
     // `quiet`: items kept are expected, not failures.
@@ -232,6 +240,24 @@ TEST_F(InstallRoundTripTest, AnUninstallRunAgainUndoesNothingTwice) {
     EXPECT_EQ(sharedCount(), 2u);
     ASSERT_TRUE(pathExists(installRecordPath(installDir)));
     EXPECT_EQ(uninstall(true), ExitRemoved);
+    EXPECT_EQ(sharedCount(), 2u);
+    EXPECT_EQ(machineSnapshot(scratch().path()), before);
+}
+
+// A second installation stopped in its links stage undoes itself, its
+// raise of the shared count among it: the uninstall then lowers the count
+// once, back to the foreign 2, and leaves the machine as it was.
+TEST_F(InstallRoundTripTest, ARunUndoneIsNotTakenBackAgainByTheUninstall) {
+    const std::map<std::string, std::string> before =
+        machineSnapshot(scratch().path());
+    install();
+    ASSERT_EQ(sharedCount(), 3u);
+    SharedFlag stop;
+    folders().onLookUp = [&](int) { stop.set(); };
+    install(0x7, &stop);
+    folders().onLookUp = nullptr;
+    EXPECT_EQ(sharedCount(), 3u);
+    EXPECT_EQ(uninstall(), ExitRemoved);
     EXPECT_EQ(sharedCount(), 2u);
     EXPECT_EQ(machineSnapshot(scratch().path()), before);
 }
