@@ -9,12 +9,49 @@
 #   lyrenta.ico  the program icon, 32 and 16 pixels: the setup is not
 #                DPI-aware, so its title bar and task bar button always show
 #                the 32-pixel image (scaled for the small icon), and the
-#                file's icon in a folder list is the 16-pixel one
+#                file's icon in a folder list is the 16-pixel one. Its images
+#                are stored as PNG (Windows reads them so since Vista; the
+#                setup and the uninstaller carry them): half the bytes of
+#                32-bit bitmaps, the same pixels
+#   ../tests/gui/dialogs/icon-bitmaps.ico
+#                the same images as 32-bit bitmaps, which the dialog tests
+#                compare the loaded icon with
 # The results are committed; run this again after changing the drawing.
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+
+# Little-endian fields of an icon file's header.
+byte() { printf "\\x$(printf %02x "$1")"; }
+le16() { byte $(($1 & 255)); byte $(($1 >> 8 & 255)); }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
+
+# png_icon FROM TO: the icon file FROM (square 32-bit images below 256
+# pixels) written to TO with each image stored as PNG, in the same order.
+png_icon() {
+  local from=$1 to=$2 count index size offset
+  count=$(identify "$from" | wc -l)
+  for ((index = 0; index < count; ++index)); do
+    convert "$from[$index]" -define png:compression-level=9 \
+      -define png:exclude-chunks=all "png32:$tmp/image-$index.png"
+  done
+  offset=$((6 + 16 * count))
+  {
+    le16 0; le16 1; le16 "$count"
+    for ((index = 0; index < count; ++index)); do
+      size=$(stat -c %s "$tmp/image-$index.png")
+      width=$(identify -format %w "$tmp/image-$index.png")
+      # width, height, colour count, reserved, planes, bits, bytes, offset
+      byte "$width"; byte "$width"; byte 0; byte 0
+      le16 1; le16 32; le32 "$size"; le32 "$offset"
+      offset=$((offset + size))
+    done
+    for ((index = 0; index < count; ++index)); do
+      cat "$tmp/image-$index.png"
+    done
+  } > "$to"
+}
 
 # The emblem: a lyre (two arms, a crossbar and three strings) in white on a
 # transparent 256 x 256 canvas, scaled down for each use. Each arm rises from
@@ -56,4 +93,6 @@ convert \( -size 256x256 gradient:'#2a3d80-#1c8a8f' \) \
        -draw "roundrectangle 10,10 245,245 46,46" \) -composite \
     \( "$tmp/emblem.png" -resize 200x200 \) -geometry +28+24 -composite \
     "$tmp/icon256.png"
-convert "$tmp/icon256.png" -define icon:auto-resize=32,16 lyrenta.ico
+convert "$tmp/icon256.png" -define icon:auto-resize=32,16 "$tmp/icon-bitmaps.ico"
+png_icon "$tmp/icon-bitmaps.ico" lyrenta.ico
+mv "$tmp/icon-bitmaps.ico" ../tests/gui/dialogs/icon-bitmaps.ico

@@ -334,6 +334,79 @@ TEST_F(DialogTemplatesTest, LogoHasThePixelsOfThePlainDrawing) {
     }
 }
 
+// The icon drawn at `size` pixels over a plain `background`, as a window's
+// caption or a folder list draws it; empty when it does not load.
+CapturedImage iconPixels(HICON icon, int size, COLORREF background) {
+    CapturedImage image;
+    if (icon == nullptr) return image;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap =
+        CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all = {0, 0, size, size};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    image.reset(size, size);
+    const uint32_t* drawn = static_cast<const uint32_t*>(bits);
+    for (int i = 0; i < size * size; ++i) image.data()[i] = drawn[i] & 0xFFFFFF;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DestroyIcon(icon);
+    return image;
+}
+
+// The icon's images are stored as PNG (half the bytes of bitmaps); Windows
+// draws them as the very pixels of the 32-bit bitmaps res/make-logo.sh
+// writes beside them for this test, at both sizes and with their
+// transparency over any background.
+TEST_F(DialogTemplatesTest, IconHasThePixelsOfThePlainImages) {
+    const std::string plain = environmentDirectory("LYRENTA_SOURCE_DIR") +
+                              "\\tests\\gui\\dialogs\\icon-bitmaps.ico";
+    for (int size : {32, 16}) {
+        for (COLORREF background : {RGB(255, 255, 255), RGB(18, 52, 86)}) {
+            const CapturedImage expected =
+                iconPixels(static_cast<HICON>(LoadImageA(nullptr, plain.c_str(),
+                                                         IMAGE_ICON, size, size,
+                                                         LR_LOADFROMFILE)),
+                           size, background);
+            ASSERT_FALSE(expected.empty()) << plain;
+            const CapturedImage loaded =
+                iconPixels(static_cast<HICON>(LoadImageA(
+                               instance(), MAKEINTRESOURCEA(IDI_PROGRAM),
+                               IMAGE_ICON, size, size, 0)),
+                           size, background);
+            ASSERT_FALSE(loaded.empty()) << size;
+            int different = 0;
+            int unlikeCorner = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    if (loaded.pixel(x, y) != expected.pixel(x, y)) {
+                        ++different;
+                    }
+                    if (loaded.pixel(x, y) != loaded.pixel(0, 0)) {
+                        ++unlikeCorner;
+                    }
+                }
+            }
+            EXPECT_EQ(different, 0) << size << " pixels";
+            // Something was drawn: the emblem covers most of the square.
+            EXPECT_GT(unlikeCorner, size * size / 2) << size << " pixels";
+        }
+    }
+}
+
 bool showsAt(const CapturedImage& screen, const CapturedImage& logo, int left,
              int top) {
     for (int y = 0; y < logo.height(); ++y) {
