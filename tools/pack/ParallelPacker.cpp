@@ -27,6 +27,11 @@ constexpr uint32_t FlushRoom = 64;
 // rather than each bringing its own, so memory does not grow with the
 // cores. 16 MiB keeps 16 one-block tasks compressing side by side.
 constexpr uint64_t BytesInFlight = 16ull << 20;
+// Finished results waiting in memory for an earlier, slower entry (a large
+// program at level 9 takes a tenth of a second while the other threads
+// finish hundreds of small files) beyond this go to a scratch file until
+// the writer reaches them: the threads keep working and memory stays put.
+constexpr uint64_t WaitingInMemory = 4ull << 20;
 // Payload bytes that make starting one more thread worth its cost.
 constexpr uint64_t BytesPerThread = 24u << 10;
 
@@ -49,8 +54,10 @@ struct Result {
     bool done = false;
     std::string fault;
     ReadBuffer bytes;
-    size_t used = 0;  // bytes of `bytes` that belong to the entry
-    size_t held = 0;  // bytes counted in flight until it is written
+    size_t used = 0;       // bytes of `bytes` that belong to the entry
+    size_t held = 0;       // bytes counted in flight until it is written
+    bool spilled = false;  // `used` bytes set aside in the scratch file
+    uint64_t spillAt = 0;
     bool compressed = false;
     uint32_t adler = 1;
 };
@@ -219,10 +226,97 @@ void trim(Result* result) {
     result->held = result->bytes.size();
 }
 
+// Writes that follow one another are gathered into one: a package of
+// thousands of small entries would otherwise cost the writer, which every
+// thread waits on, a seek and a write for each of them. Pieces of a block's
+// size go straight through.
+class GatheringSink : public PackageSink {
+public:
+    explicit GatheringSink(PackageSink& sink) : sink_(sink) {}
+
+    bool writeAt(uint64_t offset, const uint8_t* bytes, size_t count,
+                 std::string* why) override {
+        if (used_ && (offset != start_ + used_ || used_ + count > Capacity) &&
+            !flush(why))
+            return false;
+        if (count >= Capacity / 2)
+            return sink_.writeAt(offset, bytes, count, why);
+        if (!buffer_.data() && !buffer_.allocate(Capacity))
+            return sink_.writeAt(offset, bytes, count, why);
+        if (!used_) start_ = offset;
+        std::memcpy(buffer_.data() + used_, bytes, count);
+        used_ += count;
+        return true;
+    }
+    bool readAt(uint64_t offset, uint8_t* bytes, size_t count,
+                std::string* why) override {
+        return flush(why) && sink_.readAt(offset, bytes, count, why);
+    }
+    bool flush(std::string* why) {
+        if (!used_) return true;
+        size_t count = used_;
+        used_ = 0;
+        return sink_.writeAt(start_, buffer_.data(), count, why);
+    }
+
+private:
+    static constexpr size_t Capacity = 256u << 10;
+    PackageSink& sink_;
+    ReadBuffer buffer_;
+    uint64_t start_ = 0;
+    size_t used_ = 0;
+};
+
+// Where finished results wait once too many wait in memory: a file of the
+// system's temporary folder, appended to by the workers and read back by
+// the writer, one at a time. Made when first needed.
+class SpillFile {
+public:
+    // False when the bytes could not be set aside (they then stay in
+    // memory: setting aside only saves memory).
+    bool put(const uint8_t* bytes, size_t count, uint64_t* at) {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::string why;
+        if (!open_ && !broken_) {
+            open_ = file_.openScratch(&why);
+            broken_ = !open_;
+        }
+        if (broken_) return false;
+        if (!file_.writeAt(end_, bytes, count, &why)) {
+            // A failed write drops the file; what it held is lost.
+            broken_ = true;
+            return false;
+        }
+        *at = end_;
+        end_ += count;
+        return true;
+    }
+    bool get(uint64_t at, uint8_t* bytes, size_t count, std::string* why) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (broken_) {
+            *why =
+                "cannot read back what was set aside in the temporary folder";
+            return false;
+        }
+        return file_.readAt(at, bytes, count, why);
+    }
+
+private:
+    std::mutex lock_;
+    OutputFile file_;
+    bool open_ = false;
+    bool broken_ = false;
+    uint64_t end_ = 0;
+};
+
 // What the threads share. Tasks are claimed in order while the bytes in
 // flight (inputs being compressed, results waiting to be written) leave
 // room for the next task's input; the writer frees room as it writes.
+// Workers wait on `room`, the writer on `resultDone`.
 struct Work {
+    SpillFile spill;
+    size_t writing = 0;    // the task the writer takes next
+    uint64_t waiting = 0;  // bytes of finished results held in memory
     const std::vector<PayloadItem>* items;
     const std::vector<Task>* tasks;
     int level;
@@ -232,14 +326,15 @@ struct Work {
     uint64_t window = 0;
     bool stop = false;
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable room;
+    std::condition_variable resultDone;
 };
 
 void worker(Work& work) {
     Deflater deflater(work.level);
     std::unique_lock<std::mutex> guard(work.lock);
     while (true) {
-        work.changed.wait(guard, [&work] {
+        work.room.wait(guard, [&work] {
             return work.stop || work.next >= work.tasks->size() ||
                    work.inFlight == 0 ||
                    work.inFlight + (*work.tasks)[work.next].length <=
@@ -261,11 +356,26 @@ void worker(Work& work) {
             result.bytes.release();
         }
         guard.lock();
+        if (ok && index != work.writing &&
+            work.waiting + result.held > WaitingInMemory) {
+            guard.unlock();
+            if (work.spill.put(result.bytes.data(), result.used,
+                               &result.spillAt)) {
+                result.spilled = true;
+                result.bytes.release();
+                result.held = 0;
+            }
+            guard.lock();
+        }
+        work.waiting += result.held;
+        // A result smaller than its input gives room back at once.
+        bool freed = result.held < task.length;
         work.inFlight = work.inFlight - task.length + result.held;
         result.done = true;
         work.results[index] = std::move(result);
         if (!ok) work.stop = true;
-        work.changed.notify_all();
+        work.resultDone.notify_one();
+        if (freed || !ok) work.room.notify_all();
     }
 }
 
@@ -330,6 +440,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
     for (unsigned i = 0; i < jobs; ++i)
         threads.emplace_back(worker, std::ref(work));
 
+    GatheringSink out(sink);
     uint64_t cursor = dataStart;
     uint64_t entryStart = cursor;
     uint32_t adler = 1;
@@ -341,8 +452,9 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         Result result;
         {
             std::unique_lock<std::mutex> guard(work.lock);
+            work.writing = t;
             while (!work.results[t].done) {
-                work.changed.wait_for(guard, std::chrono::milliseconds(100));
+                work.resultDone.wait_for(guard, std::chrono::milliseconds(100));
                 if (!work.results[t].done) {
                     guard.unlock();
                     bar.update(bytesIn_, entriesDone);
@@ -350,7 +462,14 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
                 }
             }
             result = std::move(work.results[t]);
+            work.waiting -= result.held;
         }
+        if (result.spilled &&
+            (!result.bytes.allocate(result.used) ||
+             !work.spill.get(result.spillAt, result.bytes.data(), result.used,
+                             &result.fault)) &&
+            result.fault.empty())
+            result.fault = "out of memory";
         if (!result.fault.empty()) {
             faultFile_ = item.label;
             fault_ = result.fault;
@@ -363,12 +482,12 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
             if (task.kind == TaskKind::Block) {
                 uint8_t header[ZlibHeaderSize];
                 zlibHeader(level_, header);
-                ok = sink.writeAt(cursor, header, ZlibHeaderSize, &fault_);
+                ok = out.writeAt(cursor, header, ZlibHeaderSize, &fault_);
                 cursor += ZlibHeaderSize;
             }
         }
         ok = ok &&
-             sink.writeAt(cursor, result.bytes.data(), result.used, &fault_);
+             out.writeAt(cursor, result.bytes.data(), result.used, &fault_);
         cursor += result.used;
         if (task.kind == TaskKind::Block)
             adler = uint32_t(adler32_combine(adler, result.adler, task.length));
@@ -376,7 +495,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         {
             std::lock_guard<std::mutex> guard(work.lock);
             work.inFlight -= result.held;
-            work.changed.notify_all();
+            work.room.notify_all();
         }
         bytesIn_ += task.length;
         if (!ok) {
@@ -390,7 +509,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
         if (task.kind == TaskKind::Block) {
             uint8_t trailer[AdlerSize];
             putAdler(adler, trailer);
-            ok = sink.writeAt(cursor, trailer, AdlerSize, &fault_);
+            ok = out.writeAt(cursor, trailer, AdlerSize, &fault_);
             cursor += AdlerSize;
             // Not smaller after all: the entry is stored as it is, written
             // over the compressed bytes (which took at least as much room).
@@ -403,7 +522,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
                                    &raw, &fault_);
                 if (!ok) faultFile_ = item.label;
                 ok = ok &&
-                     sink.writeAt(entryStart + at, raw.data(), length, &fault_);
+                     out.writeAt(entryStart + at, raw.data(), length, &fault_);
                 if (at + length == size) cursor = entryStart + size;
             }
             if (!ok) break;
@@ -425,10 +544,11 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
     {
         std::lock_guard<std::mutex> guard(work.lock);
         work.stop = true;
-        work.changed.notify_all();
+        work.room.notify_all();
     }
     for (std::thread& thread : threads) thread.join();
     bar.finish();
+    if (ok && !out.flush(&fault_)) ok = false;
     if (!ok && faultFile_.empty()) faultFile_ = "the output";
     *dataSize = cursor - dataStart;
     return ok;

@@ -238,6 +238,27 @@ TEST_F(PackToolTest, SameInputGivesTheSamePackage) {
     }
 }
 
+// A slow first entry (1 MiB of text at level 9) while the other threads
+// finish 6 MiB of small files behind it: more results wait than memory
+// keeps, and the writer takes them back from the scratch file in most runs
+// with several threads. The package is the one a single thread writes.
+TEST_F(PackToolTest, ResultsWaitingBehindASlowEntryKeepThePackage) {
+    scratch.write("payload/a.txt", textBytes(1 << 20, 3));
+    for (int i = 0; i < 96; ++i)
+        scratch.write("payload/n/" + std::to_string(100 + i) + ".bin",
+                      i % 4 ? noiseBytes(64 << 10, i) : textBytes(64 << 10, i));
+    const std::string dir = scratch.at("payload");
+    ToolRun one =
+        runTool({"pack", dir, "-o", scratch.at("one.daf"), "-j", "1"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ToolRun many =
+        runTool({"pack", dir, "-o", scratch.at("many.daf"), "-j", "8"});
+    ASSERT_EQ(many.exitCode, 0) << many.err;
+    EXPECT_TRUE(readBytes(scratch.at("many.daf")) ==
+                readBytes(scratch.at("one.daf")));
+    EXPECT_EQ(runTool({"verify", scratch.at("many.daf")}).exitCode, 0);
+}
+
 // --level reaches zlib: level 0 cannot make anything smaller, so every entry
 // is stored; every level gives a package that verifies.
 TEST_F(PackToolTest, LevelChoosesTheCompression) {
