@@ -81,6 +81,15 @@ extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(
     FILE_INFORMATION_CLASS infoClass, BOOLEAN singleEntry,
     PUNICODE_STRING fileName, BOOLEAN restartScan);
 
+// The file id of an open handle, as a folder's listing gives it.
+extern "C" NTSTATUS NTAPI
+NtQueryInformationFile(HANDLE file, PIO_STATUS_BLOCK ioStatus, PVOID buffer,
+                       ULONG length, FILE_INFORMATION_CLASS infoClass);
+constexpr int FileInternalInformationClass = 6;
+struct FileInternalInformationRecord {
+    LARGE_INTEGER indexNumber;
+};
+
 constexpr NTSTATUS StatusNoSuchFile = NTSTATUS(0xC000000FL);
 constexpr NTSTATUS StatusNoMoreFiles = NTSTATUS(0x80000006L);
 
@@ -217,13 +226,20 @@ int openVerified(const Path& path, const Path& expected, const Identity& listed,
     Path actual;
     if (!finalPathOf(entry->handle.get(), &actual)) return EntryNotRemoved;
     if (!samePath(actual, expected)) return EntryThroughLink;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(entry->handle.get(), &information))
+    // The id and the attributes alone: the whole by-handle information
+    // also asks the volume for its serial number, a request per entry.
+    FileInternalInformationRecord internal;
+    IO_STATUS_BLOCK status;
+    FILE_BASIC_INFO basic;
+    if (NtQueryInformationFile(
+            entry->handle.get(), &status, &internal, sizeof internal,
+            FILE_INFORMATION_CLASS(FileInternalInformationClass)) < 0 ||
+        !GetFileInformationByHandleEx(entry->handle.get(), FileBasicInfo,
+                                      &basic, sizeof basic))
         return EntryNotRemoved;
-    const uint64_t fileId = (uint64_t(information.nFileIndexHigh) << 32) |
-                            information.nFileIndexLow;
-    if (fileId != listed.fileId) return EntryThroughLink;
-    entry->attributes = information.dwFileAttributes;
+    if (uint64_t(internal.indexNumber.QuadPart) != listed.fileId)
+        return EntryThroughLink;
+    entry->attributes = basic.FileAttributes;
     return EntryRemoved;
 }
 

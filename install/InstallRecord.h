@@ -39,6 +39,14 @@
 // "secret" lines read the same; a "value" line naming the proxy password
 // (older records carried its data) is read as a "secret" line.
 //
+// The record is trusted only as far as its folder is protected: the data a
+// "value" line says it replaced is written back only when the install
+// note (install/InstallRecordNote.h) keeps it too, and "shared" lines only
+// say where the note's raises are lowered. A record of a version that kept
+// no note still reads: what its values replaced stays unwritten (a type's
+// handler and the audio CD command come back from the values the registry
+// keeps beside them), and the counts it raised are not lowered.
+//
 // This file is the format only: no file or registry calls, so that the
 // logic is tested on the host. InstallRecordFile (Win32) appends lines to
 // the record in the installation folder.

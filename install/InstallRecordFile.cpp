@@ -68,17 +68,21 @@ void InstallRecordFile::close() {
 }
 
 bool InstallRecordFile::append(const RecordItem& item) {
+    run_.push_back(item);
+    bool written = false;
+    if (isOpen()) {
+        const std::string line = formatRecordLine(item);
+        DWORD done = 0;
+        written =
+            WriteFile(file_, line.data(), DWORD(line.size()), &done, nullptr) &&
+            done == line.size();
+    }
     // The install log ("/LOG=") tells the same story in words, also when
-    // the record itself could not be opened.
+    // the record could not be opened; after the record, so that an item
+    // the log names is in the record, whenever the run is stopped.
     if (log_ != nullptr && log_->isOpen())
         log_->write(describeRecordItem(item));
-    run_.push_back(item);
-    if (!isOpen()) return false;
-    std::string line = formatRecordLine(item);
-    DWORD written = 0;
-    return WriteFile(file_, line.data(), DWORD(line.size()), &written,
-                     nullptr) &&
-           written == line.size();
+    return written;
 }
 
 void InstallRecordFile::installationBegins(const std::string& installDir) {

@@ -30,7 +30,7 @@
 #include "ui/FlatButton.h"
 #include "install/InstallChoices.h"
 #include "core/RegistryValue.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "setup/SingleInstance.h"
 #include "setup/StartupTexts.h"
 #include "setup/UnattendedInstall.h"

@@ -15,7 +15,7 @@
 #include "settings/ProfileStore.h"
 #include "settings/InstallOptionsNames.h"
 #include "install/InstallChoices.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "ui/WizardNames.h"
 
 namespace {

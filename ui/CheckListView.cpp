@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "lang/Keys.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "core/MessageBoxes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
 #include "settings/ConnectionSettings.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "res/ResourceIds.h"
 #include "settings/InstallOptionsNames.h"
 #include "settings/InstallOptions.h"
-#include "ui/FinishingActions.h"
+#include "install/FinishingActions.h"
 #include "ui/WizardNames.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "package/PackageArchive.h"
 #include "res/ResourceIds.h"
 #include "ui/Dpi.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "ui/WizardFrame.h"
 #include "ui/WizardNames.h"
 

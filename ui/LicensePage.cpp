@@ -6,7 +6,7 @@
 #include "lang/LanguageCatalog.h"
 #include "package/PackageArchive.h"
 #include "res/ResourceIds.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 
 void LicensePage::onActivate() {
     // Reloaded every time, so it follows a language change made on the

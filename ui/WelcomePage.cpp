@@ -7,7 +7,7 @@
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
 #include "ui/Dpi.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "ui/WizardNames.h"
 
 namespace {

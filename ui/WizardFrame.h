@@ -7,7 +7,7 @@
 
 #include "ui/DialogBase.h"
 #include "install/InstallChoices.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "ui/WizardPage.h"
 
 // The wizard ends on the progress page (no finish page) and the player is

@@ -2,7 +2,7 @@
 
 #include "install/InstallChoices.h"
 #include "ui/DialogBase.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "ui/WizardMessages.h"
 
 // The base of the wizard's pages. A page is a view over the one choices

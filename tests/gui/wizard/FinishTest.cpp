@@ -17,8 +17,8 @@
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
-#include "ui/FinishingActions.h"
-#include "ui/SetupContext.h"
+#include "install/FinishingActions.h"
+#include "install/SetupContext.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "setup/Startup.h"
 #include "ui/WizardMessages.h"
 

@@ -15,7 +15,7 @@
 #include "lang/LanguageSelection.h"
 #include "res/ResourceIds.h"
 #include "tests/gui/wizard/WizardFixture.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "tests/gui/support/GdiCount.h"
 #include "ui/WelcomePage.h"
 

@@ -16,7 +16,7 @@
 #include "install/InstallServices.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "ui/FlatButton.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "setup/Startup.h"
 #include "ui/WizardFrame.h"
 

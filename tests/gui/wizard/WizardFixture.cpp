@@ -11,7 +11,7 @@
 #include "res/ResourceIds.h"
 #include "ui/CommonControls.h"
 #include "ui/FlatButton.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "setup/Startup.h"
 
 namespace {

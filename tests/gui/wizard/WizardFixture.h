@@ -15,7 +15,7 @@
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "install/InstallChoices.h"
 #include "install/InstallWorker.h"
-#include "ui/SetupContext.h"
+#include "install/SetupContext.h"
 #include "ui/WizardFrame.h"
 
 // One package with its install options and catalogue, put in place as the

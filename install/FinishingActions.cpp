@@ -1,4 +1,4 @@
-#include "ui/FinishingActions.h"
+#include "install/FinishingActions.h"
 
 #include "core/MessageBoxes.h"
 
@@ -22,8 +22,9 @@
 #include "core/DeleteTree.h"
 #include "install/InstallChoices.h"
 #include "install/RegistryNames.h"
-#include "ui/SetupContext.h"
-#include "ui/WizardNames.h"
+#include "install/SetupContext.h"
+#include "install/FinishingNames.h"
+#include "package/WizardEntries.h"
 
 namespace {
 

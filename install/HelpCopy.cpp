@@ -1,4 +1,4 @@
-#include "ui/HelpCopy.h"
+#include "install/HelpCopy.h"
 
 #include <windows.h>
 
@@ -11,8 +11,9 @@
 #include "install/InstallFolders.h"
 #include "lang/LanguageCatalog.h"
 #include "package/PackageArchive.h"
-#include "ui/SetupContext.h"
-#include "ui/WizardNames.h"
+#include "install/SetupContext.h"
+#include "install/FinishingNames.h"
+#include "package/WizardEntries.h"
 
 namespace {
 

@@ -14,11 +14,12 @@ class RandomNumbers;
 class Shell;
 class SystemRestart;
 
-// What start-up makes before the wizard exists and hands to the frame and
-// every page: the instance the pages are created from, the one package,
-// the install options and the translation catalogue, and the system's
-// services the wizard reaches beyond them. Nothing of it is found
-// process-wide: GUI tests build one of their own with fakes.
+// What start-up makes before the wizard exists and hands to the frame, every
+// page and the finishing actions (or to the unattended installation): the
+// instance the pages are created from, the one package, the install options and
+// the translation catalogue, and the system's services the wizard reaches
+// beyond them. Nothing of it is found process-wide: GUI tests build one of
+// their own with fakes.
 struct SetupContext {
     HINSTANCE instance = nullptr;
     PackageArchive* package = nullptr;
