@@ -19,7 +19,9 @@ CreateObjectFunction createObject = nullptr;
 ResultFunction resultFromObject = nullptr;
 AllocStringFunction allocString = nullptr;
 
-// Loaded once, at the first question, and kept for the process's life.
+// Loaded once, at the first question, and kept for the process's life: an
+// accessible object handed to a client may outlive the button and the
+// wizard, and its code calls into both libraries.
 bool loadOleacc() {
     if (allocString != nullptr) return true;
     static SystemLibrary oleacc("oleacc.dll");

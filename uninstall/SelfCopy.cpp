@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
+#include "core/NewFolder.h"
+#include "core/RandomNumbers.h"
 #include "uninstall/UninstallNames.h"
 
 namespace {
@@ -11,7 +11,6 @@ namespace {
 // The original exits right after reading the result; this only bounds the
 // wait when it was killed instead.
 constexpr DWORD OriginalExitWait = 30000;
-constexpr int CopyFolderAttempts = 100;
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
@@ -20,22 +19,13 @@ std::string folderOf(const std::string& path) {
 
 // A new folder of our own: an existing one might be another user's trap.
 bool makeCopyFolder(std::string* folder) {
-    char temp[MAX_PATH];
-    DWORD length = GetTempPathA(MAX_PATH, temp);
-    if (length == 0 || length >= MAX_PATH) return false;
-    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 8);
-    for (int attempt = 0; attempt < CopyFolderAttempts; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, CopyFolderFormat,
-                      unsigned((seed + DWORD(attempt) * 7919u) & 0xFFFFF));
-        std::string candidate = std::string(temp) + name;
-        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
-            *folder = candidate;
-            return true;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    }
-    return false;
+    SystemRandomNumbers numbers;
+    const std::string made = makeNewFolder(systemTemporaryFolder(),
+                                           CopyFolderFormat, numbers, MAX_PATH);
+    if (made.empty()) return false;
+    // Without its trailing backslash.
+    *folder = made.substr(0, made.size() - 1);
+    return true;
 }
 
 std::string absolutePath(const std::string& path) {
