@@ -317,14 +317,26 @@ TEST_F(FailingRunTest, ClosingDuringARunAsksAtOnceAndNoLetsItGoOn) {
     EXPECT_TRUE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
 }
 
+// How the user quits: with the run still going or after it failed, by
+// Cancel or by closing the window.
+struct Quitting {
+    const char* name;
+    bool whileRunning;
+    bool byClosing;
+};
+
+void PrintTo(const Quitting& quitting, std::ostream* out) {
+    *out << quitting.name;
+}
+
 // Cancel (enabled all along) and Yes undo the installation, whether the
 // run is still going or has failed: the files it wrote and its record are
-// gone, and the wizard ends.
+// gone, and the wizard ends. Closing the window is the same.
 class CancelTest : public FailingRunTest,
-                   public ::testing::WithParamInterface<bool> {};
+                   public ::testing::WithParamInterface<Quitting> {};
 
 TEST_P(CancelTest, CancelAndYesUndoTheRunAndEnd) {
-    const bool whileRunning = GetParam();
+    const bool whileRunning = GetParam().whileRunning;
     startHeldRun();
     EXPECT_TRUE(enabled(button(IDC_FRAME_CANCEL)));
     if (!whileRunning) {
@@ -336,7 +348,10 @@ TEST_P(CancelTest, CancelAndYesUndoTheRunAndEnd) {
         CreateThread(nullptr, 0, releaseLater, release_, 0, nullptr);
     ASSERT_NE(releaser, nullptr);
     shell_->nextAnswer = IDYES;
-    SendMessageA(frame(), WM_COMMAND, IDC_FRAME_CANCEL, 0);
+    if (GetParam().byClosing)
+        SendMessageA(frame(), WM_CLOSE, 0, 0);
+    else
+        SendMessageA(frame(), WM_COMMAND, IDC_FRAME_CANCEL, 0);
     WaitForSingleObject(releaser, INFINITE);
     CloseHandle(releaser);
     ASSERT_TRUE(pump(30000, [this] { return !worker_->running(); }));
@@ -345,8 +360,12 @@ TEST_P(CancelTest, CancelAndYesUndoTheRunAndEnd) {
     EXPECT_EQ(filesIn(installDirectory()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(WhileRunningOrAfterTheFailure, CancelTest,
-                         ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    WhileRunningOrAfterTheFailure, CancelTest,
+    ::testing::Values(Quitting{"cancel while running", true, false},
+                      Quitting{"close while running", true, true},
+                      Quitting{"cancel after the failure", false, false},
+                      Quitting{"close after the failure", false, true}));
 
 // Makes no thread while `threadsRefused` is set, as the system does when
 // it is out of memory; else the system's own.
