@@ -442,7 +442,7 @@ TEST_F(UnattendedTest, ReadOnlyInstalledFileFailsWithOneAndTheLogNamesIt) {
     EXPECT_NE(GetFileAttributesA(readme.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
-// The attack pass's destinations: each "/D=" either installs into its full
+// Hostile destinations: each "/D=" either installs into its full
 // form, which the record names and the installation's own uninstaller
 // accepts, or is refused before anything is written; a drive's root is
 // refused.
