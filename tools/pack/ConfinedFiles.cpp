@@ -70,13 +70,15 @@ std::string systemText(DWORD code) {
 
 using Handle = KernelHandle;
 
-bool identityOf(HANDLE handle, FileIdentity* identity, DWORD* attributes) {
+bool identityOf(HANDLE handle, FileIdentity* identity, DWORD* attributes,
+                uint64_t* size = nullptr) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) return false;
     identity->device = info.dwVolumeSerialNumber;
     identity->file = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     identity->known = true;
     if (attributes) *attributes = info.dwFileAttributes;
+    if (size) *size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return true;
 }
 
@@ -206,12 +208,13 @@ bool openParent(const fs::path& root, const std::vector<std::string>& segments,
 
 #ifdef _WIN32
 
-bool identifyFile(const fs::path& path, FileIdentity* identity) {
+bool identifyFile(const fs::path& path, FileIdentity* identity,
+                  uint64_t* size) {
     *identity = FileIdentity();
     Handle file(CreateFileW(
         path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return file && identityOf(file.get(), identity, nullptr);
+    return file && identityOf(file.get(), identity, nullptr, size);
 }
 
 ConfinedFile::ConfinedFile() = default;
@@ -294,13 +297,15 @@ bool ConfinedFile::readAt(uint64_t offset, uint8_t* bytes, size_t count,
 
 #else
 
-bool identifyFile(const fs::path& path, FileIdentity* identity) {
+bool identifyFile(const fs::path& path, FileIdentity* identity,
+                  uint64_t* size) {
     *identity = FileIdentity();
     struct stat status;
     if (::stat(path.c_str(), &status) != 0) return false;
     identity->device = uint64_t(status.st_dev);
     identity->file = uint64_t(status.st_ino);
     identity->known = true;
+    if (size) *size = uint64_t(status.st_size);
     return true;
 }
 
@@ -539,3 +544,7 @@ bool TreeWriter::write(const std::string& name, const uint8_t* bytes,
 }
 
 #endif
+
+bool identifyFile(const fs::path& path, FileIdentity* identity) {
+    return identifyFile(path, identity, nullptr);
+}

@@ -25,6 +25,9 @@ struct FileIdentity {
 // The identity of the file the path names (links followed, as any program
 // would open it); false when nothing is there.
 bool identifyFile(const std::filesystem::path& path, FileIdentity* identity);
+// The same, with the file's size from the same look-up.
+bool identifyFile(const std::filesystem::path& path, FileIdentity* identity,
+                  uint64_t* size);
 
 // A file below a folder (a payload file) opened for reading without
 // following a symbolic link on the way, and checked to be a regular file:

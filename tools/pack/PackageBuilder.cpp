@@ -69,16 +69,23 @@ int PackageBuilder::build(PackageSink& sink, uint64_t base,
 
     const std::vector<PayloadItem>& items = scanner.items();
     FileIdentity output;
-    if (!options_.output.empty() &&
-        identifyFile(std::filesystem::path(options_.output), &output)) {
-        FileIdentity input;
-        if (!options_.manifest.empty() &&
-            identifyFile(std::filesystem::path(options_.manifest), &input) &&
-            input == output)
-            return reportOutputIsInput(options_.output, options_.manifest);
-        for (const PayloadItem& item : items)
-            if (identifyFile(item.source, &input) && input == output)
-                return reportOutputIsInput(options_.output, item.label);
+    const bool outputExists =
+        !options_.output.empty() &&
+        identifyFile(std::filesystem::path(options_.output), &output);
+    FileIdentity input;
+    if (outputExists && !options_.manifest.empty() &&
+        identifyFile(std::filesystem::path(options_.manifest), &input) &&
+        input == output)
+        return reportOutputIsInput(options_.output, options_.manifest);
+    // One look-up per file gives its identity and the size the packer
+    // plans with.
+    std::vector<int64_t> sizes(items.size(), ParallelPacker::UnknownSize);
+    for (size_t i = 0; i < items.size(); ++i) {
+        uint64_t size = 0;
+        if (!identifyFile(items[i].source, &input, &size)) continue;
+        if (outputExists && input == output)
+            return reportOutputIsInput(options_.output, items[i].label);
+        sizes[i] = int64_t(size);
     }
     std::vector<PackageWriter::Record> records(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
@@ -92,6 +99,7 @@ int PackageBuilder::build(PackageSink& sink, uint64_t base,
                            "the package would be 4 GiB or more");
 
     ParallelPacker packer(items, options_.level, options_.jobs);
+    packer.knownSizes(&sizes);
     if (options_.listEntries && verbosity() == Verbosity::Verbose) {
         packer.onEntryWritten([&items](size_t item,
                                        const PackageWriter::Record& record,

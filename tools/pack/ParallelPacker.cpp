@@ -398,7 +398,9 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
     uint64_t total = 0;
     for (size_t i = 0; i < items_.size(); ++i) {
         std::error_code ec;
-        uintmax_t size = std::filesystem::file_size(items_[i].source, ec);
+        uintmax_t size = knownSizes_ && (*knownSizes_)[i] != UnknownSize
+                             ? uintmax_t((*knownSizes_)[i])
+                             : std::filesystem::file_size(items_[i].source, ec);
         if (ec || size > Limit32) {
             faultFile_ = items_[i].label;
             fault_ = ec ? "cannot read: " + ec.message()

@@ -37,6 +37,11 @@ public:
         entryWritten_ = std::move(callback);
     }
 
+    // Each item's size as looked up already (UnknownSize: look it up);
+    // the vector must outlive run().
+    static constexpr int64_t UnknownSize = -1;
+    void knownSizes(const std::vector<int64_t>* sizes) { knownSizes_ = sizes; }
+
     // Writes the data of every item from `dataStart` on, without gaps, and
     // fills one record per item with its sizes and the compressed flag.
     // `label` names the work on the progress line.
@@ -52,6 +57,7 @@ private:
     int level_;
     unsigned jobs_;
     EntryWritten entryWritten_;
+    const std::vector<int64_t>* knownSizes_ = nullptr;
     uint64_t bytesIn_ = 0;
     std::string faultFile_;
     std::string fault_;

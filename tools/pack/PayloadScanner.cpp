@@ -70,7 +70,7 @@ bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
                           std::vector<PayloadItem>* out) {
     struct Child {
         std::string text;
-        fs::path path;
+        fs::directory_entry entry;
         bool printable;
         bool operator<(const Child& other) const { return text < other.text; }
     };
@@ -80,38 +80,42 @@ bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         Child child;
         child.printable = componentText(it->path().filename(), &child.text);
-        child.path = it->path();
-        children.push_back(child);
+        child.entry = *it;
+        children.push_back(std::move(child));
     }
     if (ec) return fail(label, "cannot read the directory: " + ec.message());
     // Walk in a fixed order, so that the first fault reported is always the
     // same one.
     std::sort(children.begin(), children.end());
-    for (const Child& child : children) {
-        const fs::path& path = child.path;
+    for (Child& child : children) {
+        const fs::path& path = child.entry.path();
         std::string childName = name + "/" + child.text;
         std::string childLabel = label + "/" + shown(child.text);
         if (!child.printable)
             return fail(childLabel,
                         "name holds a byte outside printable ASCII");
-        fs::file_status status = fs::symlink_status(path, ec);
+        // The type the directory listing gave (a link is asked first, so
+        // the others are never a link's target): no look-up per file where
+        // the system's listing carries it.
+        bool link = child.entry.is_symlink(ec);
+        bool folder = !ec && !link && child.entry.is_directory(ec);
+        bool file = !ec && !link && !folder && child.entry.is_regular_file(ec);
         if (ec) return fail(childLabel, "cannot be examined: " + ec.message());
-        if (fs::is_symlink(status)) return fail(childLabel, "symbolic link");
-        if (fs::is_directory(status)) {
+        if (link) return fail(childLabel, "symbolic link");
+        if (folder) {
             if (!walk(path, childName, childLabel, stored, out)) return false;
             continue;
         }
-        if (!fs::is_regular_file(status))
-            return fail(childLabel, "not a regular file");
+        if (!file) return fail(childLabel, "not a regular file");
         PayloadItem item;
-        item.name = childName;
+        item.relative = childName.substr(1);
+        item.name = std::move(childName);
         item.source = path;
         item.root = root_;
-        item.relative = childName.substr(1);
-        item.label = childLabel;
         item.origin = childLabel;
+        item.label = std::move(childLabel);
         item.stored = stored;
-        out->push_back(item);
+        out->push_back(std::move(item));
     }
     return true;
 }
@@ -172,7 +176,7 @@ bool PayloadScanner::addLine(const std::string& manifestPath,
         std::sort(found.begin(), found.end(), byName);
         for (PayloadItem& item : found) {
             item.origin = origin;
-            items_.push_back(item);
+            items_.push_back(std::move(item));
         }
         return true;
     }
