@@ -122,7 +122,7 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
     environment.saveConnection = false;
     // No one is there to press Retry: a failed run leaves nothing behind.
     environment.rollBackOnFailure = true;
-    environment.keysMadeAtStartup = &playerProfile().createdKeys();
+    environment.keysMadeAtStartup = &context.profile->createdKeys();
     environment.services = context.install;
     InstallLog* log = context.install.log;
     // Run on this thread: nothing else needs it while the stages run.
