@@ -1,7 +1,5 @@
 #include "ui/ProgressPage.h"
 
-#include "core/MessageBoxes.h"
-
 #include <commctrl.h>
 
 #include <cstring>

@@ -62,6 +62,16 @@ protected:
                               failedSize);
     }
 
+    // Into `destination`, through target files and a record of the test's.
+    int extractInto(MemoryPackage& package, InstallRecordFile* record,
+                    TargetFiles* files) {
+        failed[0] = '\0';
+        const InstallServices handedIn = services();
+        return extractPayload(handedIn, package.archive(), catalog.get(),
+                              destination.c_str(), nullptr, failed,
+                              sizeof failed, record, files);
+    }
+
     std::string systemLibrary() const {
         return const_cast<ExtractionTest*>(this)->folders().system +
                "\\lyrshared.dll";
@@ -422,12 +432,8 @@ TEST_F(ExtractionTest, EachFolderIsCheckedOnceWhateverTheOrderOfItsFiles) {
     ASSERT_TRUE(package.open());
     InstallRecordFile record;
     FolderCountingFiles files(destination + "\\", &record);
-    const InstallServices handedIn = services();
 
-    ASSERT_EQ(ExtractDone,
-              extractPayload(handedIn, package.archive(), catalog.get(),
-                             destination.c_str(), nullptr, failed,
-                             sizeof failed, &record, &files));
+    ASSERT_EQ(ExtractDone, extractInto(package, &record, &files));
 
     const std::map<std::string, int> once = {{destination, 1},
                                              {destination + "\\help\\de", 1},
@@ -476,11 +482,7 @@ TEST_F(ExtractionTest, AReinstallationChecksEachExistingFolderOnce) {
 
     InstallRecordFile record;
     FolderCountingFiles files(destination + "\\", &record);
-    const InstallServices handedIn = services();
-    ASSERT_EQ(ExtractDone,
-              extractPayload(handedIn, package.archive(), catalog.get(),
-                             destination.c_str(), nullptr, failed,
-                             sizeof failed, &record, &files));
+    ASSERT_EQ(ExtractDone, extractInto(package, &record, &files));
 
     const std::map<std::string, int> once = {{destination, 1},
                                              {destination + "\\skins", 1}};
