@@ -78,6 +78,11 @@ if(LYRENTA_RELEASE_STUB)
     add_compile_options(
         "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/release/CheckedLibrary.h>")
     lyrenta_release_linker_script(LYRENTA_RELEASE_LINKER_SCRIPT)
+    # Optimised across files at the link: a function called from one place
+    # is inlined there whatever file it lives in, and what an inlined call
+    # no longer needs (a parameter, a branch for a value no caller passes)
+    # goes with it. The setup 28 KB and the uninstaller 18 KB smaller.
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
     add_compile_options(
         -Os
         # Without it each file that uses std::string gets private clones of
@@ -120,10 +125,13 @@ endfunction()
 
 # The few files whose loops the setup waits on (the CRC over the whole
 # package at start-up) are optimised for speed; -Os runs the CRC's portable
-# table loop at a third of its -O2 speed. In other builds this does nothing.
+# table loop at a third of its -O2 speed. They are compiled to machine code
+# at once, not at the link with the rest (-fno-lto): there the loop would be
+# optimised again among -Os code and ran 6% slower. In other builds this
+# does nothing.
 function(lyrenta_optimise_for_speed)
     if(LYRENTA_RELEASE_STUB)
-        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2)
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2 -fno-lto)
     endif()
 endfunction()
 

@@ -333,7 +333,12 @@ void waitForInstallHold() {
 
 }  // namespace
 
-InstallWorkerThread::InstallWorkerThread() = default;
+HANDLE startSystemThread(LPTHREAD_START_ROUTINE routine, void* parameter) {
+    return CreateThread(nullptr, 0, routine, parameter, 0, nullptr);
+}
+
+InstallWorkerThread::InstallWorkerThread(StartThreadFunction startThread)
+    : startThread_(startThread) {}
 
 InstallWorkerThread::~InstallWorkerThread() {
     wait();
@@ -372,9 +377,8 @@ bool InstallWorkerThread::start(const InstallEnvironment& environment) {
     InstallEnvironment withStop = environment;
     withStop.stop = &stop_;
     WorkerStart* start = new (std::nothrow) WorkerStart(this, withStop);
-    HANDLE thread = start != nullptr ? CreateThread(nullptr, 0, threadMain,
-                                                    start, 0, nullptr)
-                                     : nullptr;
+    HANDLE thread =
+        start != nullptr ? startThread_(threadMain, start) : nullptr;
     if (thread == nullptr) {
         delete start;
         running_.clear();

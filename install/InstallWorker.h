@@ -84,13 +84,23 @@ private:
     InstallEnvironment environment_;
 };
 
+// Starts `routine` with `parameter` on a new thread: its handle, or null
+// when no thread could be made (GetLastError() tells why).
+using StartThreadFunction = HANDLE (*)(LPTHREAD_START_ROUTINE routine,
+                                       void* parameter);
+// The system's own: CreateThread with the default stack.
+HANDLE startSystemThread(LPTHREAD_START_ROUTINE routine, void* parameter);
+
 // The wizard's installations: the one worker thread at a time, its stop
 // request and the failed run kept for a Retry or a Cancel. Made by
 // whoever runs the wizard and handed to its pages and frame; each one is
 // independent of any other.
 class InstallWorkerThread {
 public:
-    InstallWorkerThread();
+    // `startThread` makes each worker's thread (a test hands in one that
+    // fails, as the system's does when it is out of memory or threads).
+    explicit InstallWorkerThread(
+        StartThreadFunction startThread = startSystemThread);
     InstallWorkerThread(const InstallWorkerThread&) = delete;
     InstallWorkerThread& operator=(const InstallWorkerThread&) = delete;
     // Waits for a worker still running (it reads its environment to the
@@ -98,12 +108,13 @@ public:
     ~InstallWorkerThread();
 
     // Starts the stages on a new thread unless a worker counts as running;
-    // false when one does or the thread cannot start. The new run first
-    // undoes the failed run kept from before (a Retry starts from where
-    // the machine was). A worker counts as running until its
-    // WM_INSTALL_DONE has been handled and the handler called reported(),
-    // so that a Retry pressed between the worker's end and its report
-    // starts nothing. The run stops on this object's requestStop().
+    // false when one does or the thread cannot start (nothing then counts
+    // as running and nothing is reported: the caller offers a Retry, as
+    // after a failed run). The new run first undoes the failed run kept
+    // from before (a Retry starts from where the machine was). A worker counts
+    // as running until its WM_INSTALL_DONE has been handled and the handler
+    // called reported(), so that a Retry pressed between the worker's end and
+    // its report starts nothing. The run stops on this object's requestStop().
     bool start(const InstallEnvironment& environment);
     bool running() const { return running_.isSet(); }
     void reported() { running_.clear(); }
@@ -123,6 +134,7 @@ private:
     void keepFailedRun(std::unique_ptr<RunJournal> run);
     std::unique_ptr<RunJournal> takeFailedRun();
 
+    StartThreadFunction startThread_;
     SharedFlag running_;
     // Asked for by the wizard's Cancel; cleared as each run starts.
     SharedFlag stop_;

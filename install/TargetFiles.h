@@ -42,9 +42,10 @@ public:
 
     // Creates `path` new, moving aside what is there unless it is
     // read-only and `replaceReadOnly` is false. `existed` receives whether
-    // something was there.
-    Outcome create(const std::string& path, bool replaceReadOnly,
-                   KernelHandle* file, bool* existed);
+    // something was there. (Virtual: a test hands back a file whose writes
+    // fail, as on a full disk.)
+    virtual Outcome create(const std::string& path, bool replaceReadOnly,
+                           KernelHandle* file, bool* existed);
     // The file is written whole: records it and closes it.
     void finish(KernelHandle* file, const std::string& path, bool existed);
     // Its write failed: it goes, and what was there comes back.

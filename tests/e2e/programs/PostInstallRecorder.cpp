@@ -1,7 +1,9 @@
 // Stands in for the post-install program in the tests: it writes what it
 // was started with to the file that LYRENTA_RECORD_FILE names and ends.
 // Line 1 is its command line, line 2 its own path, then one line per file
-// found beside it (the companion files unpacked with it).
+// found beside it (the companion files unpacked with it): its name, and for
+// each file but the program itself a space and its size in bytes, so that
+// a test sees which entry's bytes each companion received.
 
 #include <windows.h>
 
@@ -25,8 +27,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                continue;
+            if (lstrcmpiA(found.cFileName, self + folder.size()) == 0)
                 std::fprintf(out, "%s\n", found.cFileName);
+            else
+                std::fprintf(out, "%s %lu\n", found.cFileName,
+                             static_cast<unsigned long>(found.nFileSizeLow));
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }

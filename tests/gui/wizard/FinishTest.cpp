@@ -330,8 +330,8 @@ TEST_F(EndOfInstallTest, RunsTheProgramFromANewFolderAndRemovesItAfterwards) {
         // not written anywhere.
         std::vector<std::string> beside(record.begin() + 2, record.end());
         std::sort(beside.begin(), beside.end());
-        EXPECT_EQ(beside,
-                  (std::vector<std::string>{"helper.dll", "postinstall.exe"}));
+        EXPECT_EQ(beside, (std::vector<std::string>{"helper.dll 6",
+                                                    "postinstall.exe"}));
         EXPECT_FALSE(fileExists(temp_->path() + "\\escape.txt"));
         EXPECT_EQ(textOf(pageItem(PageProgress, IDC_PROGRESS_STATUS)),
                   "Installing InterRights Point...");
@@ -403,9 +403,11 @@ TEST_F(EndOfInstallTest, ABrokenComponentKeepsTheProgramFromRunning) {
 
 // The program is its own entry, wherever the companions stand: listed
 // first, "/postinstall/..." entries (whose names start with the program's)
-// never stand in for it.
+// never stand in for it. Each companion, too, gets its own entry's bytes,
+// not those of one listed before it whose name starts with its own.
 TEST_F(EndOfInstallTest, CompanionsListedFirstDoNotStandInForTheProgram) {
-    useSetup("", {{"/postinstall/helper.dll", "helper"},
+    useSetup("", {{"/postinstall/helper.dll.old", "the older helper"},
+                  {"/postinstall/helper.dll", "helper"},
                   {"/postinstall/data/table.bin", "table"},
                   {"/postinstall", recorder_}});
     runActions();
@@ -414,7 +416,8 @@ TEST_F(EndOfInstallTest, CompanionsListedFirstDoNotStandInForTheProgram) {
     std::vector<std::string> beside(record.begin() + 2, record.end());
     std::sort(beside.begin(), beside.end());
     EXPECT_EQ(beside,
-              (std::vector<std::string>{"helper.dll", "postinstall.exe"}));
+              (std::vector<std::string>{"helper.dll 6", "helper.dll.old 16",
+                                        "postinstall.exe"}));
     frame_.reset();
 }
 

@@ -272,6 +272,22 @@ TEST_F(FailingRunTest, RetryDuringARunStartsNoSecondWorker) {
     EXPECT_EQ(shell_->boxCount(), 1u) << "one run, one box";
 }
 
+// The worker has ended but its report still waits in the page's queue: a
+// Retry pressed then starts nothing, and once the report is handled the
+// run shows its Retry as any failed one.
+TEST_F(FailingRunTest, RetryBetweenTheRunsEndAndItsReportStartsNothing) {
+    startHeldRun();
+    SetEvent(release_);
+    worker_->wait();  // handles no posted message: the report waits
+    ASSERT_TRUE(worker_->running());
+    SendMessageA(page(PageProgress), WM_COMMAND, IDC_PROGRESS_RETRY, 0);
+    ASSERT_TRUE(waitForInstallation());
+    pump(300);
+    EXPECT_EQ(shell_->boxCount(), 1u) << "one run, one box";
+    EXPECT_TRUE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
+    EXPECT_FALSE(worker_->running());
+}
+
 // Every file below `directory` (folders left out), by full path.
 std::vector<std::string> filesIn(const std::string& directory) {
     std::vector<std::string> files;
@@ -316,14 +332,26 @@ TEST_F(FailingRunTest, ClosingDuringARunAsksAtOnceAndNoLetsItGoOn) {
     EXPECT_TRUE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
 }
 
+// How the user quits: with the run still going or after it failed, by
+// Cancel or by closing the window.
+struct Quitting {
+    const char* name;
+    bool whileRunning;
+    bool byClosing;
+};
+
+void PrintTo(const Quitting& quitting, std::ostream* out) {
+    *out << quitting.name;
+}
+
 // Cancel (enabled all along) and Yes undo the installation, whether the
 // run is still going or has failed: the files it wrote and its record are
-// gone, and the wizard ends.
+// gone, and the wizard ends. Closing the window is the same.
 class CancelTest : public FailingRunTest,
-                   public ::testing::WithParamInterface<bool> {};
+                   public ::testing::WithParamInterface<Quitting> {};
 
 TEST_P(CancelTest, CancelAndYesUndoTheRunAndEnd) {
-    const bool whileRunning = GetParam();
+    const bool whileRunning = GetParam().whileRunning;
     startHeldRun();
     EXPECT_TRUE(enabled(button(IDC_FRAME_CANCEL)));
     if (!whileRunning) {
@@ -335,7 +363,10 @@ TEST_P(CancelTest, CancelAndYesUndoTheRunAndEnd) {
         CreateThread(nullptr, 0, releaseLater, release_, 0, nullptr);
     ASSERT_NE(releaser, nullptr);
     shell_->nextAnswer = IDYES;
-    SendMessageA(frame(), WM_COMMAND, IDC_FRAME_CANCEL, 0);
+    if (GetParam().byClosing)
+        SendMessageA(frame(), WM_CLOSE, 0, 0);
+    else
+        SendMessageA(frame(), WM_COMMAND, IDC_FRAME_CANCEL, 0);
     WaitForSingleObject(releaser, INFINITE);
     CloseHandle(releaser);
     ASSERT_TRUE(pump(30000, [this] { return !worker_->running(); }));
@@ -344,7 +375,78 @@ TEST_P(CancelTest, CancelAndYesUndoTheRunAndEnd) {
     EXPECT_EQ(filesIn(installDirectory()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(WhileRunningOrAfterTheFailure, CancelTest,
-                         ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    WhileRunningOrAfterTheFailure, CancelTest,
+    ::testing::Values(Quitting{"cancel while running", true, false},
+                      Quitting{"close while running", true, true},
+                      Quitting{"cancel after the failure", false, false},
+                      Quitting{"close after the failure", false, true}));
+
+// Makes no thread while `threadsRefused` is set, as the system does when
+// it is out of memory; else the system's own.
+bool threadsRefused = false;
+HANDLE refusingThreads(LPTHREAD_START_ROUTINE routine, void* parameter) {
+    if (!threadsRefused) return startSystemThread(routine, parameter);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+// A wizard whose worker thread cannot be made.
+class RefusedThreadTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        threadsRefused = true;
+        worker_.reset(new InstallWorkerThread(refusingThreads));
+        context_.worker = worker_.get();
+    }
+    void TearDown() override {
+        threadsRefused = false;
+        WizardTest::TearDown();
+    }
+    void pressRetry() {
+        SendMessageA(page(PageProgress), WM_COMMAND, IDC_PROGRESS_RETRY, 0);
+    }
+};
+
+// A worker whose thread cannot start is a failed run: the page offers
+// Retry at once instead of waiting for a report that never comes, the
+// navigation stays locked, and a Retry once a thread can be made installs.
+TEST_F(RefusedThreadTest, ThePageOffersRetryAndARetryLaterInstalls) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(walkTo(PageProgress));
+    pump(100);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(pageOnShow(), PageProgress);
+        EXPECT_TRUE(visible(pageItem(PageProgress, IDC_PROGRESS_RETRY)));
+        EXPECT_FALSE(worker_->running());
+        EXPECT_FALSE(enabled(button(IDC_FRAME_NEXT)));
+        EXPECT_FALSE(enabled(button(IDC_FRAME_PREVIOUS)));
+        EXPECT_TRUE(enabled(button(IDC_FRAME_CANCEL)));
+        pressRetry();
+        pump(100);
+    }
+    threadsRefused = false;
+    pressRetry();
+    ASSERT_TRUE(waitForInstallation());
+    EXPECT_EQ(pageOnShow(), PageFinish);
+    EXPECT_EQ(readWholeFile(installDirectory() + "\\system\\english.lng"),
+              sampleFile("/files/system/english.lng"));
+}
+
+// Cancel after a run that never started asks the quit question, and Yes
+// ends the wizard with nothing written.
+TEST_F(RefusedThreadTest, CancelAndYesEndTheWizard) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(walkTo(PageProgress));
+    shell_->nextAnswer = IDYES;
+    SendMessageA(frame(), WM_COMMAND, IDC_FRAME_CANCEL, 0);
+    pump(100);
+    ASSERT_EQ(shell_->boxCount(), 1u);
+    EXPECT_EQ(shell_->boxes[0].caption, "Quit Installation");
+    EXPECT_TRUE(takeQuitMessage()) << "the wizard ended";
+    EXPECT_EQ(filesIn(installDirectory()), std::vector<std::string>{});
+}
 
 }  // namespace

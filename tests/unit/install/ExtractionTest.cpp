@@ -403,6 +403,69 @@ TEST_F(ExtractionTest, AFileThatFailsPartWayGoesAndTheEarlierOneComesBack) {
     EXPECT_EQ(std::vector<std::string>{"earlier.txt"}, filesBelow(destination));
 }
 
+// Target files whose file `full` cannot be written, as on a full disk: it
+// is created (what was there moved aside), but its handle refuses writes.
+class FullDiskFiles : public TargetFiles {
+public:
+    FullDiskFiles(const std::string& directory, ChangeRecorder* recorder,
+                  const std::string& full)
+        : TargetFiles(directory, recorder), full_(full) {}
+    Outcome create(const std::string& path, bool replaceReadOnly,
+                   KernelHandle* file, bool* existed) override {
+        const Outcome outcome =
+            TargetFiles::create(path, replaceReadOnly, file, existed);
+        if (outcome != Created || path != full_) return outcome;
+        HANDLE readOnly = nullptr;
+        if (DuplicateHandle(GetCurrentProcess(), file->get(),
+                            GetCurrentProcess(), &readOnly, GENERIC_READ, FALSE,
+                            0))
+            file->reset(readOnly);
+        return outcome;
+    }
+
+private:
+    std::string full_;
+};
+
+// The extraction meets a file it cannot write whole (a full disk), new or
+// over an earlier one: the run fails naming it, the file is not left
+// behind (half-written, the next run would record it as there before and
+// the uninstaller keep it), the earlier bytes come back, and the record
+// names only the files written whole.
+TEST_F(ExtractionTest, AWriteThatFailsLeavesNoFileAndRecordsNone) {
+    for (bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "a new file");
+        const std::string dest = path(earlier ? "over" : "new");
+        ASSERT_TRUE(CreateDirectoryA(dest.c_str(), nullptr));
+        const std::string first = dest + "\\a.txt";
+        const std::string full = dest + "\\b.exe";
+        if (earlier) {
+            ASSERT_TRUE(writeFileBytes(full, "the earlier player"));
+        }
+        MemoryPackage package;
+        package.add("/files/a.txt", "read me");
+        package.add("/files/b.exe", "the new player");
+        package.add("/files/c/base.lgf", "skin");
+        ASSERT_TRUE(package.open());
+        InstallRecordFile record;
+        FullDiskFiles files(dest + "\\", &record, full);
+        const InstallServices handedIn = services();
+
+        EXPECT_EQ(ExtractWriteFailed,
+                  extractPayload(handedIn, package.archive(), catalog.get(),
+                                 dest.c_str(), recordProgress, failed,
+                                 sizeof failed, &record, &files));
+        EXPECT_EQ(full, std::string(failed));
+        files.discardAside();
+        EXPECT_EQ(earlier ? "the earlier player" : "", readFileBytes(full));
+        EXPECT_EQ(earlier, fileExists(full));
+        std::vector<std::string> written;
+        for (const RecordItem& item : record.itemsThisRun())
+            if (item.kind == RecordItem::File) written.push_back(item.path);
+        EXPECT_EQ(std::vector<std::string>{first}, written);
+    }
+}
+
 // Target files that count how often the extraction asks for each folder.
 class FolderCountingFiles : public TargetFiles {
 public:

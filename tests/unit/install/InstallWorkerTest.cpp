@@ -623,6 +623,41 @@ TEST_F(InstallWorkerTest, OneWorkerAtATime) {
     EXPECT_EQ("readme", readFileBytes(held));
 }
 
+// Makes no thread while `threadsRefused` is set, as the system does when
+// it is out of memory; else the system's own.
+bool threadsRefused = false;
+HANDLE refusingThreads(LPTHREAD_START_ROUTINE routine, void* parameter) {
+    if (!threadsRefused) return startSystemThread(routine, parameter);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+// A worker whose thread cannot start is no run: nothing counts as running
+// (so the Retry the page then offers can start one), nothing is reported
+// or written, and the next start, once threads can be made, installs.
+TEST_F(InstallWorkerTest, AWorkerWhoseThreadCannotStartLeavesRoomForARetry) {
+    package.add("/files/readme.htm", "readme");
+    ASSERT_TRUE(package.open());
+    InstallWorkerThread worker(refusingThreads);
+    threadsRefused = true;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_FALSE(worker.start(environment()));
+        EXPECT_FALSE(worker.running());
+    }
+    worker.wait();  // no thread: returns at once
+    EXPECT_TRUE(page.reports().empty());
+    EXPECT_FALSE(worker.rollBackFailedRun());
+    EXPECT_FALSE(fileExists(installDir + "\\readme.htm"));
+
+    threadsRefused = false;
+    ASSERT_TRUE(worker.start(environment()));
+    worker.wait();
+    worker.reported();
+    EXPECT_EQ(std::vector<LPARAM>{0}, page.reports());
+    EXPECT_EQ("readme", readFileBytes(installDir + "\\readme.htm"));
+}
+
 // A failed run is kept as it stopped. A Retry first undoes it: the new
 // attempt then finds the earlier installation's files, and a Cancel after
 // it (or the frame's rollback) brings back those, not the failed
