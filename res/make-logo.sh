@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the setup's artwork from shapes and text with ImageMagick:
-#   logo.bmp     297 x 90, 8-bit palette BMP, run-length encoded (bitmap 113
-#                of the language and welcome pages): a third of the plain
+#   logo.bmp     297 x 90, 8-bit palette BMP, run-length encoded by
+#                pack-rle8.py with only the colours it uses (bitmap 113 of
+#                the language and welcome pages): under a third of the plain
 #                size, read back by Windows to the same pixels
 #   ../tests/gui/dialogs/logo-uncompressed.bmp
 #                the same drawing unencoded, which the dialog tests compare
@@ -81,7 +82,9 @@ convert -size 297x90 xc:"$field" "$tmp/card.png" -geometry +4+4 -composite \
     -fill '#d8f0f0' -font DejaVu-Sans -pointsize 12 \
     -annotate +95+74 'media player  ·  setup' \
     +dither -colors 256 -type Palette -depth 8 -compress none BMP3:"$tmp/logo.bmp"
-convert "$tmp/logo.bmp" -compress RLE BMP3:"$tmp/logo-rle.bmp"
+# ImageMagick's own run-length encoding keeps all 256 palette entries and
+# splits rows greedily: 15% larger.
+./pack-rle8.py "$tmp/logo.bmp" "$tmp/logo-rle.bmp"
 mv "$tmp/logo.bmp" ../tests/gui/dialogs/logo-uncompressed.bmp
 mv "$tmp/logo-rle.bmp" logo.bmp
 
