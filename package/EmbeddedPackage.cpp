@@ -9,23 +9,7 @@
 #include "package/ImageView.h"
 #include "package/PackageArchive.h"
 
-// The mapped executable, the stream over its package and the archive live
-// until the process ends; nothing here is torn down.
 namespace {
-
-// The CRC's thread needs little stack; its reservation is all it takes.
-constexpr SIZE_T CrcThreadStack = 64u << 10;
-
-bool started = false;
-bool checked = false;
-bool whole = false;
-const char* fault = "";
-ImageView* imageView = nullptr;
-ByteStream* packageStream = nullptr;
-PackageArchive* archive = nullptr;
-PackageLocation location;
-HANDLE crcThread = nullptr;
-uint32_t crcComputed = 0;
 
 const char* imageFaultText(int code) {
     switch (code) {
@@ -37,109 +21,109 @@ const char* imageFaultText(int code) {
     }
 }
 
-DWORD WINAPI computeCrc(void*) {
+// The CRC's thread needs little stack; its reservation is all it takes.
+constexpr SIZE_T CrcThreadStack = 64u << 10;
+
+DWORD WINAPI computeCrc(void* parameter) {
+    auto* job = static_cast<EmbeddedPackage::CrcJob*>(parameter);
     uint32_t crc = CrcInitial;
-    crcUpdate(&crc, location.package, location.length);
-    crcComputed = crc;
+    crcUpdate(&crc, job->bytes, job->length);
+    job->computed = crc;
     return 0;
-}
-
-// The CRC runs beside start-up; where no thread can be made, here.
-void beginCrc() {
-    crcThread = CreateThread(nullptr, CrcThreadStack, computeCrc, nullptr,
-                             STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (crcThread == nullptr) computeCrc(nullptr);
-}
-
-// The CRC's verdict, once; a mismatch names the CRC as the fault.
-void finishCrc() {
-    if (crcThread != nullptr) {
-        WaitForSingleObject(crcThread, INFINITE);
-        CloseHandle(crcThread);
-        crcThread = nullptr;
-    }
-    decideLocatedCrc(&location, crcComputed);
-    if (location.fault != LocateFault::None)
-        fault = locateFaultText(location.fault);
-}
-
-bool openPackageArchive() {
-    packageStream = new (std::nothrow) ByteStream;
-    if (packageStream == nullptr) {
-        fault = "out of memory for the package stream";
-        return false;
-    }
-    // The mapping is read-only; the stream over it is only ever read.
-    if (!packageStream->attachMemory(const_cast<uint8_t*>(location.package),
-                                     location.length, nullptr)) {
-        fault = "the package is empty";
-        return false;
-    }
-    archive = PackageArchive::openArchive(*packageStream);
-    if (archive == nullptr) fault = "the package directory cannot be read";
-    return archive != nullptr;
-}
-
-// Each way out leaves `fault` naming the check that refused the package.
-bool startOnce() {
-    imageView = new (std::nothrow) ImageView;
-    if (imageView == nullptr) {
-        fault = "out of memory for the program's mapping";
-        return false;
-    }
-    const int mapped = imageView->mapOwnImage();
-    if (mapped != ImageOk) {
-        fault = imageFaultText(mapped);
-        delete imageView;
-        imageView = nullptr;
-        return false;
-    }
-    // A failed search leaves the view mapped: start-up ends the process.
-    location = locateTrailer(imageView->viewBase(), imageView->fileSize());
-    if (location.fault != LocateFault::None) {
-        fault = locateFaultText(location.fault);
-        return false;
-    }
-    beginCrc();
-    if (openPackageArchive()) return true;
-    // A damaged package is told as one, whichever of its parts broke.
-    finishCrc();
-    return false;
-}
-
-// The archive while its CRC runs and after it matched.
-PackageArchive* handedOut() {
-    return !checked || whole ? archive : nullptr;
 }
 
 }  // namespace
 
-bool startEmbeddedPackage() {
-    if (!started) {
-        started = true;
-        if (!startOnce()) checked = true;
+EmbeddedPackage::EmbeddedPackage() = default;
+
+EmbeddedPackage::~EmbeddedPackage() {
+    // The thread reads the mapping the view holds.
+    waitForCrc();
+}
+
+bool EmbeddedPackage::open() {
+    return check();
+}
+
+bool EmbeddedPackage::start() {
+    if (!started_) {
+        started_ = true;
+        if (!startOnce()) checked_ = true;
     }
-    return handedOut() != nullptr;
+    return archive() != nullptr;
 }
 
-bool checkEmbeddedPackage() {
-    if (!startEmbeddedPackage()) return false;
-    if (!checked) {
-        checked = true;
-        finishCrc();
-        whole = location.fault == LocateFault::None;
+bool EmbeddedPackage::check() {
+    if (!start()) return false;
+    if (!checked_) {
+        checked_ = true;
+        whole_ = crcMatches();
     }
-    return whole;
+    return whole_;
 }
 
-bool openEmbeddedPackage() {
-    return checkEmbeddedPackage();
+bool EmbeddedPackage::startOnce() {
+    view_.reset(new (std::nothrow) ImageView);
+    if (!view_) {
+        fault_ = "out of memory for the program's mapping";
+        return false;
+    }
+    const int mapped = view_->mapOwnImage();
+    if (mapped != ImageOk) {
+        fault_ = imageFaultText(mapped);
+        view_.reset();
+        return false;
+    }
+    const PackageLocation location =
+        locateTrailer(view_->viewBase(), view_->fileSize());
+    if (location.fault != LocateFault::None) {
+        fault_ = locateFaultText(location.fault);
+        return false;
+    }
+    crc_.bytes = location.package;
+    crc_.length = location.length;
+    storedCrc_ = location.storedCrc;
+    beginCrc();
+    if (openArchive(location.package, location.length)) return true;
+    // A damaged package is told as one, whichever of its parts broke.
+    crcMatches();
+    return false;
 }
 
-PackageArchive* embeddedArchive() {
-    return handedOut();
+bool EmbeddedPackage::openArchive(const uint8_t* package, uint32_t length) {
+    stream_.reset(new (std::nothrow) ByteStream);
+    if (!stream_) {
+        fault_ = "out of memory for the package stream";
+        return false;
+    }
+    // The mapping is read-only; the stream over it is only ever read.
+    if (!stream_->attachMemory(const_cast<uint8_t*>(package), length,
+                               nullptr)) {
+        fault_ = "the package is empty";
+        return false;
+    }
+    archive_.reset(PackageArchive::openArchive(*stream_));
+    if (!archive_) fault_ = "the package directory cannot be read";
+    return archive_ != nullptr;
 }
 
-const char* embeddedPackageFault() {
-    return fault;
+void EmbeddedPackage::beginCrc() {
+    crcThread_ = CreateThread(nullptr, CrcThreadStack, computeCrc, &crc_,
+                              STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    // Without a thread, here.
+    if (crcThread_ == nullptr) computeCrc(&crc_);
+}
+
+void EmbeddedPackage::waitForCrc() {
+    if (crcThread_ == nullptr) return;
+    WaitForSingleObject(crcThread_, INFINITE);
+    CloseHandle(crcThread_);
+    crcThread_ = nullptr;
+}
+
+bool EmbeddedPackage::crcMatches() {
+    waitForCrc();
+    if (crc_.computed == storedCrc_) return true;
+    fault_ = locateFaultText(LocateFault::CrcMismatch);
+    return false;
 }

@@ -100,21 +100,21 @@ PackageLocation locateTrailer(const uint8_t* base, uint32_t size) {
     return location;
 }
 
+namespace {
+
+// The second step of the search: the package's CRC against the trailer's.
 void checkLocatedCrc(PackageLocation* location) {
     if (location->fault != LocateFault::None) return;
     uint32_t crc = CrcInitial;
     crcUpdate(&crc, location->package, location->length);
-    decideLocatedCrc(location, crc);
-}
-
-void decideLocatedCrc(PackageLocation* location, uint32_t crc) {
     location->computedCrc = crc;
-    if (location->fault != LocateFault::None || crc == location->storedCrc)
-        return;
+    if (crc == location->storedCrc) return;
     location->fault = LocateFault::CrcMismatch;
     location->package = nullptr;
     location->length = 0;
 }
+
+}  // namespace
 
 PackageLocation locatePackageDetailed(const uint8_t* base, uint32_t size) {
     PackageLocation location = locateTrailer(base, size);

@@ -89,13 +89,9 @@ struct PackageLocation {
 int locatePackageIn(const uint8_t* base, uint32_t size, const uint8_t** package,
                     uint32_t* length);
 PackageLocation locatePackageDetailed(const uint8_t* base, uint32_t size);
-// The same search in two steps, so that the CRC of a large package can run
-// beside other work: the trailer alone (a found package comes back with
-// fault None and its CRC not yet computed), then its CRC, which turns the
-// location into CrcMismatch, without package, when it differs.
+// The search without its CRC check, so that the CRC of a large package can
+// run beside other work: a found package comes back with fault None and its
+// CRC not yet computed.
 PackageLocation locateTrailer(const uint8_t* base, uint32_t size);
-void checkLocatedCrc(PackageLocation* location);
-// The second step with a CRC computed elsewhere over location->package.
-void decideLocatedCrc(PackageLocation* location, uint32_t crc);
 // A short English phrase naming the fault, for traces ("" for None).
 const char* locateFaultText(LocateFault fault);

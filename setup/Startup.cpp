@@ -8,14 +8,17 @@
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/RandomNumbers.h"
+#include "core/RegistryValue.h"
 #include "core/Shell.h"
 #include "core/SystemRestart.h"
-#include "core/TextString.h"
 #include "core/TemplateFormat.h"
+#include "core/TextString.h"
 #include "install/DirectoryHelpers.h"
+#include "install/InstallChoices.h"
 #include "install/InstallFolders.h"
 #include "install/InstallLog.h"
 #include "install/InstallWorker.h"
+#include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
 #include "lang/PackageLanguageCatalog.h"
@@ -26,14 +29,11 @@
 #include "settings/PlayerProfileReader.h"
 #include "settings/ProfileStore.h"
 #include "settings/RegistryNames.h"
-#include "ui/CommonControls.h"
-#include "ui/FlatButton.h"
-#include "install/InstallChoices.h"
-#include "core/RegistryValue.h"
-#include "install/SetupContext.h"
 #include "setup/SingleInstance.h"
 #include "setup/StartupTexts.h"
 #include "setup/UnattendedInstall.h"
+#include "ui/CommonControls.h"
+#include "ui/FlatButton.h"
 #include "ui/WizardFrame.h"
 #include "ui/WizardNames.h"
 
@@ -148,24 +148,25 @@ namespace {
 // logged and, with a person watching, told in the one box that says so.
 class EmbeddedPackageCheck : public PackageCheck {
 public:
-    EmbeddedPackageCheck(const InstallServices& services, bool silent)
-        : services_(services), silent_(silent) {}
+    EmbeddedPackageCheck(EmbeddedPackage& embedded,
+                         const InstallServices& services, bool silent)
+        : embedded_(embedded), services_(services), silent_(silent) {}
 
     bool whole() override {
         if (decided_) return whole_;
         decided_ = true;
-        whole_ = checkEmbeddedPackage();
+        whole_ = embedded_.check();
         if (whole_) {
             logInstallStep(services_.log, "package verified");
             return true;
         }
         // One box for every cause; the trace names the check that failed.
         debugTrace(services_.trace,
-                   std::string("package refused: ") + embeddedPackageFault());
+                   std::string("package refused: ") + embedded_.fault());
         if (silent_) {
             logInstallStep(services_.log,
                            std::string("the setup's package is damaged (") +
-                               embeddedPackageFault() + "): exit code 2");
+                               embedded_.fault() + "): exit code 2");
         } else {
             services_.boxes->show(nullptr, CorruptPackageText,
                                   CorruptPackageCaption, MB_OK);
@@ -174,6 +175,7 @@ public:
     }
 
 private:
+    EmbeddedPackage& embedded_;
     const InstallServices& services_;
     bool silent_;
     bool decided_ = false;
@@ -200,7 +202,9 @@ private:
 int runSetup(HINSTANCE instance, const char* commandLine,
              const SetupSwitches& switches, const SetupContext& system) {
     const InstallServices& services = system.install;
-    const InstallationClaim claim = claimInstallation();
+    // Held until the setup ends.
+    InstallationGuard guard;
+    const InstallationClaim claim = guard.claim();
     if (claim != InstallationClaim::Claimed && switches.silent) {
         logInstallStep(services.log,
                        "another installation or removal of Lyrenta is "
@@ -209,21 +213,24 @@ int runSetup(HINSTANCE instance, const char* commandLine,
     }
     // Another copy's wizard came to the front: that is the answer.
     if (claim == InstallationClaim::OwnerShown) return 0;
-    EmbeddedPackageCheck check(services, switches.silent);
+    const bool anotherRunning = claim == InstallationClaim::AnotherRunning;
+    // The package's mapping and archive last as long as the setup runs.
+    EmbeddedPackage embedded;
+    EmbeddedPackageCheck check(embedded, services, switches.silent);
     // The CRC of a large package takes as long as making the wizard's
     // windows: it runs beside them, and the frame shows only on its word.
     // An unattended installation acts at once, so the CRC decides first.
-    if (!startEmbeddedPackage() || switches.silent) {
+    if (!embedded.start() || switches.silent) {
         if (!check.whole()) return switches.silent ? UnattendedDamaged : 0;
-        return runWizard(instance, commandLine, *embeddedArchive(), system,
-                         switches, claim == InstallationClaim::AnotherRunning);
+        return runWizard(instance, commandLine, *embedded.archive(), system,
+                         switches, anotherRunning);
     }
     CheckedBoxes boxes(*services.boxes, check);
     SetupContext checked = system;
     checked.install.boxes = &boxes;
     checked.packageCheck = &check;
-    return runWizard(instance, commandLine, *embeddedArchive(), checked,
-                     switches, claim == InstallationClaim::AnotherRunning);
+    return runWizard(instance, commandLine, *embedded.archive(), checked,
+                     switches, anotherRunning);
 }
 
 // The wizard until it ends; 0 when its frame cannot be made.
@@ -276,10 +283,11 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
     SystemTrace systemTrace;
     SystemShell systemShell;
     InstallLog log;
+    // Opens (or creates) the player's key: never before start-up runs.
+    PlayerProfile profile;
     std::string folder;
     if (!switches.logFile.empty() &&
-        logLiesInInstallation(switches, playerProfile(), systemShell,
-                              &folder)) {
+        logLiesInInstallation(switches, profile, systemShell, &folder)) {
         // Refused before the file is even created: creating it would
         // already have emptied the record or the program it names.
         debugTrace(&systemTrace,
@@ -319,6 +327,7 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
     system.shell = &systemShell;
     system.restart = &systemRestart;
     system.numbers = &systemNumbers;
+    system.profile = &profile;
     if (log.isOpen()) system.logFile = fullPathOf(switches.logFile);
     return runSetup(instance, commandLine, switches, system);
 }
@@ -343,7 +352,7 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     context.options = options;
     context.catalog = catalog;
 
-    ProfileStore& profile = playerProfile();
+    ProfileStore& profile = *system.profile;
     PlayerProfileReader preferences(profile);
     selectStartupLanguage(*catalog, options->defaultLanguage().c_str(),
                           preferences);

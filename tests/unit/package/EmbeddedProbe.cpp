@@ -11,11 +11,12 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    const bool started = startEmbeddedPackage();
-    PackageArchive* whileChecking = embeddedArchive();
-    const bool checked = checkEmbeddedPackage();
-    const bool opened = openEmbeddedPackage();
-    PackageArchive* archive = embeddedArchive();
+    EmbeddedPackage embedded;
+    const bool started = embedded.start();
+    PackageArchive* whileChecking = embedded.archive();
+    const bool checked = embedded.check();
+    const bool opened = embedded.open();
+    PackageArchive* archive = embedded.archive();
     std::FILE* report = std::fopen(argv[1], "wb");
     if (report == nullptr) return 3;
     std::fprintf(report, "%d %d %d %d\n", started, checked, opened,
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         EntryData hello(archive->loadEntry("/hello.txt", &size));
         if (hello) std::fwrite(hello.get(), 1, size, report);
     } else {
-        std::fputs(embeddedPackageFault(), report);
+        std::fputs(embedded.fault(), report);
     }
     std::fclose(report);
     return 0;
