@@ -8,7 +8,8 @@ constexpr char CorruptPackageCaption[] = "Fatal Error...";
 
 // "/LOG=" naming a file inside the installation folder (the record,
 // uninstall.exe, an installed file): the log would destroy it. Shown by the
-// wizard before anything is written; "/S" only ends with exit code 1.
+// wizard and by the uninstaller before anything is written; "/S" only ends
+// with the exit code of a failure.
 constexpr char LogInInstallationText[] =
     "The log file %s lies in the installation folder: writing it would "
     "destroy the installation's own files.\nChoose a log file outside that "

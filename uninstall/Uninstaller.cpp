@@ -14,7 +14,9 @@
 #include "lang/LanguageCatalog.h"
 #include "lang/TextTemplate.h"
 #include "setup/SingleInstance.h"
+#include "setup/StartupTexts.h"
 #include "install/CloseWindows.h"
+#include "install/DirectoryHelpers.h"
 #include "install/InstallFolders.h"
 #include "install/PlayerProtocol.h"
 #include "uninstall/UninstallNames.h"
@@ -111,10 +113,30 @@ int Uninstaller::refuse(const char* key, const std::string& argument,
     return ExitFailed;
 }
 
+bool Uninstaller::logLiesInInstallation() const {
+    const std::string& log = context_.options.logPath;
+    return !log.empty() &&
+           isSameOrBelow(fullPathOf(log), fullPathOf(context_.installDir));
+}
+
 int Uninstaller::runAlone() {
+    // Written over the record or a program of the installation, the log
+    // would leave an installation that can no longer be removed (a refusal
+    // or a No writes it too): refused before anything is written.
+    if (logLiesInInstallation()) {
+        if (!context_.options.silent) {
+            const std::string message = fillTemplate(
+                LogInInstallationText, context_.options.logPath.c_str());
+            context_.boxes->show(nullptr, message.c_str(),
+                                 text(KeyUninstallerTitle),
+                                 MB_OK | MB_ICONERROR);
+        }
+        return ExitFailed;
+    }
     // A setup installing meanwhile would write what this removes, and both
     // would report success over a half-removed installation.
-    if (claimInstallation() != InstallationClaim::Claimed)
+    InstallationGuard guard;
+    if (guard.claim() != InstallationClaim::Claimed)
         return refuse(KeyUninstallerAnotherRunning, context_.installDir,
                       "another installation or removal is running");
     return run();

@@ -52,6 +52,8 @@ public:
 
 private:
     const char* text(const char* key) const;
+    // Whether the log asked for is the installation folder or lies in it.
+    bool logLiesInInstallation() const;
     int refuse(const char* key, const std::string& argument,
                const std::string& why);
     void writeLog(const std::string& outcome) const;

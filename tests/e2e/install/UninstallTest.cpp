@@ -126,6 +126,17 @@ void dumpFolder(const std::string& folder,
     FindClose(search);
 }
 
+// The temporary folder without its trailing backslash.
+std::string temporaryFolder() {
+    char temp[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, temp);
+    return std::string(temp, length > 0 ? length - 1 : 0);
+}
+
+std::string logPath() {
+    return temporaryFolder() + "\\lyrenta-uninstall.log";
+}
+
 // What the installation writes to, and the folders around it.
 std::map<std::string, std::string> snapshot() {
     std::map<std::string, std::string> all;
@@ -154,6 +165,14 @@ std::map<std::string, std::string> snapshot() {
     }
     dumpFolder(Root, &all);
     dumpFolder(shellFolder(CSIDL_STARTMENU), &all);
+    // What the setup, its rollback and the uninstaller's copy put into the
+    // temporary folder; the case's own log of the uninstaller aside. The
+    // copy's helper is given its moment to remove the copy.
+    waitUntilUninstallerGone();
+    std::map<std::string, std::string> temporary;
+    dumpFolder(temporaryFolder(), &temporary);
+    temporary.erase("file " + logPath());
+    all.insert(temporary.begin(), temporary.end());
     dumpFolder(shellFolder(CSIDL_APPDATA) +
                    "\\Microsoft\\Internet Explorer\\Quick Launch",
                &all, false);
@@ -231,12 +250,6 @@ bool waitUntilGone(const std::string& path) {
         Sleep(50);
     }
     return true;
-}
-
-std::string logPath() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + "lyrenta-uninstall.log";
 }
 
 int countFiles(const std::string& folder) {

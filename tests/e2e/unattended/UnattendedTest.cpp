@@ -442,7 +442,7 @@ TEST_F(UnattendedTest, ReadOnlyInstalledFileFailsWithOneAndTheLogNamesIt) {
     EXPECT_NE(GetFileAttributesA(readme.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
-// The attack pass's destinations: each "/D=" either installs into its full
+// Hostile destinations: each "/D=" either installs into its full
 // form, which the record names and the installation's own uninstaller
 // accepts, or is refused before anything is written; a drive's root is
 // refused.
@@ -505,6 +505,81 @@ TEST_F(UnattendedTest, ALogNamingTheInstallationsFilesIsRefused) {
         EXPECT_EQ(readWholeFile(folder + "\\uninstall.exe"), uninstaller);
     }
     EXPECT_EQ(runSetup("/S", folder + "\\uninstall.exe"), 0);
+}
+
+// A reinstallation held up in the middle (its companion installer takes its
+// time) holds the machine. Every other setup or uninstaller started
+// meanwhile keeps out: the uninstaller refuses without removing anything, an
+// unattended setup refuses with exit code 1, and a wizard says in the
+// catalogue's language that another installation runs and ends, never
+// silently.
+TEST_F(UnattendedTest, AnInstallationUnderWayKeepsEveryOtherOneOut) {
+    const std::string arguments =
+        std::string("/S /LOG=") + LogPath + " /D=" + InstallDir;
+    ASSERT_EQ(runSetup(arguments), 0);
+    const std::string uninstaller = installed("uninstall.exe");
+
+    DeleteFileA(LogPath);
+    SetupRun reinstall;
+    ASSERT_TRUE(
+        reinstall.start(setupPath("LyrentaSetup-companion.exe"), arguments));
+    const std::string waiting =
+        "program started: \"" + installed("temp\\wmaudioredist.exe") + "\"";
+    const DWORD start = GetTickCount();
+    while (!containsPrefix(log(), waiting) && reinstall.running() &&
+           GetTickCount() - start < 60000)
+        Sleep(10);
+    ASSERT_TRUE(containsPrefix(log(), waiting)) << "the reinstall never waited";
+    ASSERT_TRUE(reinstall.running());
+    // As the reinstall has left them while it waits.
+    std::vector<std::string> files;
+    listFiles(InstallDir, "", &files);
+    ASSERT_FALSE(files.empty());
+    const std::string entry =
+        registryBytes(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString");
+
+    const struct {
+        const char* program;  // null: the installed uninstaller
+        const char* arguments;
+        int exitCode;
+        const char* caption;  // of the box it shows; null: none
+        const char* box;      // the start of the box's text
+    } others[] = {
+        {nullptr, "/S", 2, nullptr, nullptr},
+        {"LyrentaSetup-sample.exe", "/S /D=C:\\LyrElsewhere", 1, nullptr,
+         nullptr},
+        {"LyrentaSetup-sample.exe", "", 0, "Lyrenta Installer",
+         "Another installation or removal of Lyrenta is running"},
+        {"LyrentaSetup-sample.exe", "/LANG=Deutsch", 0, "Lyrenta-Installation",
+         "Auf diesem Computer l\xe4uft bereits eine Installation"},
+    };
+    for (const auto& other : others) {
+        const std::string program =
+            other.program != nullptr ? setupPath(other.program) : uninstaller;
+        SCOPED_TRACE(program + " " + other.arguments);
+        ChildProcess child;
+        ASSERT_TRUE(child.start(program, other.arguments));
+        if (other.caption != nullptr) {
+            std::string caption, text;
+            ASSERT_TRUE(child.answerMessageBox(20000, &caption, &text))
+                << "the setup ended without a word";
+            EXPECT_EQ(text.rfind(other.box, 0), 0u) << text;
+            EXPECT_EQ(caption, other.caption);
+        }
+        DWORD code = 99;
+        ASSERT_TRUE(child.waitForExit(60000, &code));
+        EXPECT_EQ(code, DWORD(other.exitCode));
+        EXPECT_TRUE(waitUntilUninstallerGone());
+        std::vector<std::string> now;
+        listFiles(InstallDir, "", &now);
+        EXPECT_EQ(now, files);
+        EXPECT_EQ(
+            registryBytes(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString"),
+            entry);
+        EXPECT_FALSE(directoryExists("C:\\LyrElsewhere"));
+    }
+    EXPECT_TRUE(reinstall.running());
+    reinstall.kill();
 }
 
 }  // namespace

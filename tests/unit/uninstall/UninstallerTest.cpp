@@ -10,6 +10,7 @@
 
 #include "tests/gui/support/TestPaths.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -378,6 +379,44 @@ TEST_F(UninstallerTest, WhileAnInstallationRunsNothingIsRemoved) {
     }
     CloseHandle(setup);
     DeleteFileA(log.c_str());
+}
+
+// "/LOG=" naming the record, a program of the installation or its folder,
+// under any spelling: the log would be written over it (a No or a refusal
+// writes one too), and the installation could no longer be removed. Refused
+// before anything is written or removed.
+TEST_F(UninstallerTest, ALogInsideTheInstallationIsRefused) {
+    install();
+    const std::map<std::string, std::string> before = snapshot();
+    std::string shouted = dir_;
+    for (char& c : shouted) c = char(toupper(static_cast<unsigned char>(c)));
+    std::string slashed = dir_;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    const std::string logs[] = {
+        installRecordPath(dir_),
+        shouted + "\\UNINSTALL.EXE",
+        slashed + "/Lyrenta.exe",
+        dir_ + "\\system\\..\\readme.txt.",
+        dir_,
+    };
+    for (bool silent : {false, true}) {
+        for (const std::string& log : logs) {
+            SCOPED_TRACE(log + (silent ? " (silent)" : ""));
+            BoxRecorder boxes(IDNO);
+            UninstallContext c = context(silent, boxes);
+            c.options.logPath = log;
+            Uninstaller uninstaller(c);
+            EXPECT_EQ(uninstaller.runAlone(), ExitFailed);
+            uninstaller.finish();
+            EXPECT_EQ(snapshot(), before);
+            ASSERT_EQ(boxes.boxes.size(), silent ? 0u : 1u);
+            if (!silent) {
+                EXPECT_NE(boxes.boxes[0].text.find(log), std::string::npos)
+                    << boxes.boxes[0].text;
+            }
+        }
+    }
 }
 
 TEST_F(UninstallerTest, AnsweringNoRemovesNothing) {
