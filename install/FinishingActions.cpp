@@ -1,30 +1,29 @@
 #include "install/FinishingActions.h"
 
-#include "core/MessageBoxes.h"
-
 #include <string>
 
+#include "core/DeleteTree.h"
 #include "core/Handles.h"
+#include "core/MessageBoxes.h"
 #include "core/NewFolder.h"
-#include "core/Shell.h"
-#include "core/SystemRestart.h"
-#include "install/InstallFolders.h"
 #include "core/PathJoin.h"
 #include "core/RegistryKey.h"
 #include "core/RunProgram.h"
+#include "core/Shell.h"
+#include "core/SystemRestart.h"
+#include "install/FinishingNames.h"
+#include "install/InstallChoices.h"
+#include "install/InstallFolders.h"
+#include "install/RegistryNames.h"
+#include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "package/EntryName.h"
 #include "package/PackageArchive.h"
+#include "package/WizardEntries.h"
 #include "res/ResourceIds.h"
 #include "settings/InstallOptions.h"
 #include "settings/InstallOptionsNames.h"
-#include "core/DeleteTree.h"
-#include "install/InstallChoices.h"
-#include "install/RegistryNames.h"
-#include "install/SetupContext.h"
-#include "install/FinishingNames.h"
-#include "package/WizardEntries.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "core/ByteStream.h"
 #include "core/NewFolder.h"
 #include "core/PathJoin.h"
-#include "lang/Keys.h"
+#include "install/FinishingNames.h"
 #include "install/InstallFolders.h"
+#include "install/SetupContext.h"
+#include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "package/PackageArchive.h"
-#include "install/SetupContext.h"
-#include "install/FinishingNames.h"
 #include "package/WizardEntries.h"
 
 namespace {

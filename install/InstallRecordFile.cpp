@@ -86,6 +86,7 @@ bool InstallRecordFile::open(const std::string& path) {
     }
     path_ = path;
     sizeAtOpen_ = uint64_t(size.QuadPart);
+    endsMidLine_ = false;
     std::string start;
     if (size.QuadPart == 0) {
         start = std::string(InstallRecordHeader) + "\n";
@@ -101,16 +102,23 @@ bool InstallRecordFile::open(const std::string& path) {
             byte != '\n')
             start = InstallRecordCutMark;
     }
-    if (!start.empty()) {
-        DWORD written = 0;
-        if (!WriteFile(file_, start.data(), DWORD(start.size()), &written,
-                       nullptr) ||
-            written != start.size()) {
-            close();
-            return false;
-        }
+    if (!start.empty() && !writeAtEnd(start)) {
+        close();
+        return false;
     }
     return true;
+}
+
+bool InstallRecordFile::writeBytes(const std::string& bytes, DWORD* done) {
+    return WriteFile(file_, bytes.data(), DWORD(bytes.size()), done, nullptr) !=
+           0;
+}
+
+bool InstallRecordFile::writeAtEnd(const std::string& bytes) {
+    DWORD done = 0;
+    const bool whole = writeBytes(bytes, &done) && done == bytes.size();
+    if (done > 0) endsMidLine_ = bytes[done - 1] != '\n';
+    return whole;
 }
 
 void InstallRecordFile::close() {
@@ -122,11 +130,12 @@ bool InstallRecordFile::append(const RecordItem& item) {
     run_.push_back(item);
     bool written = false;
     if (isOpen()) {
-        const std::string line = formatRecordLine(item);
-        DWORD done = 0;
-        written =
-            WriteFile(file_, line.data(), DWORD(line.size()), &done, nullptr) &&
-            done == line.size();
+        std::string line = formatRecordLine(item);
+        // A line of this run cut short (the disk was full, and has room
+        // again) is ended and marked first, as a cut found at open is:
+        // merged into this one, it would damage the whole record.
+        if (endsMidLine_) line.insert(0, InstallRecordCutMark);
+        written = writeAtEnd(line);
     }
     // The install log ("/LOG=") tells the same story in words, also when
     // the record could not be opened; after the record, so that an item

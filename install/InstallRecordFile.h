@@ -37,9 +37,11 @@ public:
     bool isOpen() const { return file_ != INVALID_HANDLE_VALUE; }
     void close();
 
-    // Appends the item's line; false when it was not written whole. The
-    // item is also kept for this run (also when no record could be opened),
-    // so that a rollback can undo exactly this run's changes.
+    // Appends the item's line; false when it was not written whole. After
+    // a line cut short (a full disk), the next starts behind the cut mark,
+    // as after a cut found by open(). The item is also kept for this run
+    // (also when no record could be opened), so that a rollback can undo
+    // exactly this run's changes.
     bool append(const RecordItem& item);
 
     // This run's items, oldest first.
@@ -67,11 +69,23 @@ public:
     void linkWritten(const std::string& path, bool existedBefore, uint64_t size,
                      uint64_t time) override;
 
+protected:
+    // Writes `bytes` at the record's end; `done` receives how many were
+    // written. Virtual: a test cuts a write short, as a full disk does.
+    virtual bool writeBytes(const std::string& bytes, DWORD* done);
+
 private:
+    // Writes at the end and notes whether the record now ends inside a
+    // line; false when not all of `bytes` were written.
+    bool writeAtEnd(const std::string& bytes);
+
     HANDLE file_ = INVALID_HANDLE_VALUE;
     InstallLog* log_;
     std::string path_;
     uint64_t sizeAtOpen_ = 0;
+    // The last write stopped inside a line: the next one starts with the
+    // cut mark.
+    bool endsMidLine_ = false;
     // This run made the install note (InstallRecordNote.h).
     bool noteCreated_ = false;
     std::vector<RecordItem> run_;

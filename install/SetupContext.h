@@ -10,6 +10,7 @@
 class InstallOptions;
 class InstallWorkerThread;
 class PackageArchive;
+class ProfileStore;
 class RandomNumbers;
 class Shell;
 class SystemRestart;
@@ -31,6 +32,8 @@ struct SetupContext {
     InstallWorkerThread* worker = nullptr;
     // The desktop: the shell's "open", the browser, the folder browser.
     Shell* shell = nullptr;  // never null in a wizard
+    // The player's preferences, read at start-up and by the installation.
+    ProfileStore* profile = nullptr;  // never null in a wizard
     // The restart the finished actions may ask for.
     SystemRestart* restart = nullptr;  // never null in a wizard
     // The numbers the wizard's new folders are named with.

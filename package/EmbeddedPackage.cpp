@@ -6,15 +6,7 @@
 #include "package/ImageView.h"
 #include "package/PackageArchive.h"
 
-// The mapped executable, the stream over its package and the archive live
-// until the process ends; nothing here is torn down.
 namespace {
-
-bool attempted = false;
-const char* fault = "";
-ImageView* imageView = nullptr;
-ByteStream* packageStream = nullptr;
-PackageArchive* archive = nullptr;
 
 const char* imageFaultText(int code) {
     switch (code) {
@@ -26,55 +18,48 @@ const char* imageFaultText(int code) {
     }
 }
 
-// Each way out leaves `fault` naming the check that refused the package.
-void openOnce() {
-    imageView = new (std::nothrow) ImageView;
-    if (imageView == nullptr) {
-        fault = "out of memory for the program's mapping";
+}  // namespace
+
+EmbeddedPackage::EmbeddedPackage() = default;
+
+EmbeddedPackage::~EmbeddedPackage() = default;
+
+bool EmbeddedPackage::open() {
+    if (!attempted_) {
+        attempted_ = true;
+        openOnce();
+    }
+    return archive_ != nullptr;
+}
+
+void EmbeddedPackage::openOnce() {
+    view_.reset(new (std::nothrow) ImageView);
+    if (!view_) {
+        fault_ = "out of memory for the program's mapping";
         return;
     }
-    const int mapped = imageView->mapOwnImage();
+    const int mapped = view_->mapOwnImage();
     if (mapped != ImageOk) {
-        fault = imageFaultText(mapped);
-        delete imageView;
-        imageView = nullptr;
+        fault_ = imageFaultText(mapped);
+        view_.reset();
         return;
     }
-    // A failed search leaves the view mapped: start-up ends the process.
-    const PackageLocation location = imageView->locatePackageDetailed();
+    const PackageLocation location = view_->locatePackageDetailed();
     if (location.fault != LocateFault::None) {
-        fault = locateFaultText(location.fault);
+        fault_ = locateFaultText(location.fault);
         return;
     }
-    packageStream = new (std::nothrow) ByteStream;
-    if (packageStream == nullptr) {
-        fault = "out of memory for the package stream";
+    stream_.reset(new (std::nothrow) ByteStream);
+    if (!stream_) {
+        fault_ = "out of memory for the package stream";
         return;
     }
     // The mapping is read-only; the stream over it is only ever read.
-    if (!packageStream->attachMemory(const_cast<uint8_t*>(location.package),
-                                     location.length, nullptr)) {
-        fault = "the package is empty";
+    if (!stream_->attachMemory(const_cast<uint8_t*>(location.package),
+                               location.length, nullptr)) {
+        fault_ = "the package is empty";
         return;
     }
-    archive = PackageArchive::openArchive(*packageStream);
-    if (archive == nullptr) fault = "the package directory cannot be read";
-}
-
-}  // namespace
-
-bool openEmbeddedPackage() {
-    if (!attempted) {
-        attempted = true;
-        openOnce();
-    }
-    return archive != nullptr;
-}
-
-PackageArchive* embeddedArchive() {
-    return archive;
-}
-
-const char* embeddedPackageFault() {
-    return fault;
+    archive_.reset(PackageArchive::openArchive(*stream_));
+    if (!archive_) fault_ = "the package directory cannot be read";
 }

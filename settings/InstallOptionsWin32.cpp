@@ -5,9 +5,9 @@
 #include <objidl.h>
 #include <intshcut.h>
 
+#include "core/ChangeRecorder.h"
 #include "core/ComApartment.h"
 #include "core/ComPtr.h"
-#include "core/ChangeRecorder.h"
 #include "core/MessageBoxes.h"
 #include "core/PersistFile.h"
 #include "settings/InstallOptions.h"

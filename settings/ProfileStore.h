@@ -56,6 +56,10 @@ private:
 };
 
 // The player's store, "lyrenta.ini" mirrored by HKEY_CURRENT_USER
-// "Software\Kestrelworks\Lyrenta". Made by the first call (start-up's), when
-// it opens or creates its key; it lives until the process ends.
-ProfileStore& playerProfile();
+// "Software\Kestrelworks\Lyrenta": opens or creates its key when made.
+// Start-up makes the one the setup uses and hands it down; a test makes its
+// own once the registry is redirected.
+class PlayerProfile : public ProfileStore {
+public:
+    PlayerProfile();
+};

@@ -6,18 +6,6 @@
 
 namespace {
 
-// Held until the process ends: the system removes both objects with the
-// last handle, so a copy that crashes frees the machine for the next one.
-KernelHandle& heldMutex() {
-    static KernelHandle mutex;
-    return mutex;
-}
-
-KernelHandle& heldOwnerBlock() {
-    static KernelHandle block;
-    return block;
-}
-
 // Creating a named object in the global namespace may be refused (a
 // session without the privilege); the session's own namespace then serves.
 HANDLE createMutexInEitherNamespace() {
@@ -27,7 +15,9 @@ HANDLE createMutexInEitherNamespace() {
     return mutex;
 }
 
-void publishOwner() {
+// The shared block, with this process's id left in it; empty when the
+// system makes none.
+KernelHandle publishOwner() {
     const DWORD size = sizeof(DWORD);
     HANDLE block =
         CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -36,12 +26,13 @@ void publishOwner() {
         block =
             CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                size, InstallationOwnerLocal);
-    if (block == nullptr) return;
-    heldOwnerBlock().reset(block);
+    KernelHandle held(block);
+    if (!held) return held;
     void* view = MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, size);
-    if (view == nullptr) return;
+    if (view == nullptr) return held;
     *static_cast<volatile DWORD*>(view) = GetCurrentProcessId();
     UnmapViewOfFile(view);
+    return held;
 }
 
 // The process id the first copy left, or 0 when it has not yet.
@@ -92,8 +83,8 @@ bool bringOwnerForward() {
 
 }  // namespace
 
-InstallationClaim claimInstallation() {
-    if (heldMutex()) return InstallationClaim::Claimed;
+InstallationClaim InstallationGuard::claim() {
+    if (mutex_) return InstallationClaim::Claimed;
     HANDLE mutex = createMutexInEitherNamespace();
     // Without an answer from the system this copy cannot tell; it runs.
     if (mutex == nullptr) return InstallationClaim::Claimed;
@@ -103,7 +94,7 @@ InstallationClaim claimInstallation() {
         return bringOwnerForward() ? InstallationClaim::OwnerShown
                                    : InstallationClaim::AnotherRunning;
     }
-    heldMutex().reset(mutex);
-    publishOwner();
+    mutex_.reset(mutex);
+    ownerBlock_ = publishOwner();
     return InstallationClaim::Claimed;
 }

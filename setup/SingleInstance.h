@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Handles.h"
+
 // Two copies of the setup installing at once, or a setup and the
 // uninstaller, would write and remove the same files and registry keys.
 // The first of them claims the machine for its run; a later setup brings
@@ -28,5 +30,20 @@ enum class InstallationClaim {
     AnotherRunning,
 };
 
-// Claims the machine; a process that holds it already claims it again.
-InstallationClaim claimInstallation();
+// The machine's claim for one run: made by start-up (and by the
+// uninstaller) and kept for as long as the run goes; the system frees the
+// machine with the last handle, so a copy that crashes frees it too.
+class InstallationGuard {
+public:
+    InstallationGuard() = default;
+    InstallationGuard(const InstallationGuard&) = delete;
+    InstallationGuard& operator=(const InstallationGuard&) = delete;
+
+    // Claims the machine; a guard that holds it already claims it again.
+    InstallationClaim claim();
+
+private:
+    KernelHandle mutex_;
+    // Where this process leaves its id for a later copy.
+    KernelHandle ownerBlock_;
+};

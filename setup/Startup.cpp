@@ -8,14 +8,17 @@
 #include "core/DebugTrace.h"
 #include "core/MessageBoxes.h"
 #include "core/RandomNumbers.h"
+#include "core/RegistryValue.h"
 #include "core/Shell.h"
 #include "core/SystemRestart.h"
-#include "core/TextString.h"
 #include "core/TemplateFormat.h"
+#include "core/TextString.h"
 #include "install/DirectoryHelpers.h"
+#include "install/InstallChoices.h"
 #include "install/InstallFolders.h"
 #include "install/InstallLog.h"
 #include "install/InstallWorker.h"
+#include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "lang/LanguageSelection.h"
 #include "lang/PackageLanguageCatalog.h"
@@ -26,14 +29,11 @@
 #include "settings/PlayerProfileReader.h"
 #include "settings/ProfileStore.h"
 #include "settings/RegistryNames.h"
-#include "ui/CommonControls.h"
-#include "ui/FlatButton.h"
-#include "install/InstallChoices.h"
-#include "core/RegistryValue.h"
-#include "install/SetupContext.h"
 #include "setup/SingleInstance.h"
 #include "setup/StartupTexts.h"
 #include "setup/UnattendedInstall.h"
+#include "ui/CommonControls.h"
+#include "ui/FlatButton.h"
 #include "ui/WizardFrame.h"
 #include "ui/WizardNames.h"
 
@@ -147,7 +147,9 @@ namespace {
 int runSetup(HINSTANCE instance, const char* commandLine,
              const SetupSwitches& switches, const SetupContext& system) {
     const InstallServices& services = system.install;
-    const InstallationClaim claim = claimInstallation();
+    // Held until the setup ends.
+    InstallationGuard guard;
+    const InstallationClaim claim = guard.claim();
     if (claim != InstallationClaim::Claimed && switches.silent) {
         logInstallStep(services.log,
                        "another installation or removal of Lyrenta is "
@@ -156,14 +158,16 @@ int runSetup(HINSTANCE instance, const char* commandLine,
     }
     // Another copy's wizard came to the front: that is the answer.
     if (claim == InstallationClaim::OwnerShown) return 0;
-    if (!openEmbeddedPackage()) {
+    // The package's mapping and archive last as long as the setup runs.
+    EmbeddedPackage embedded;
+    if (!embedded.open()) {
         // One box for every cause; the trace names the check that failed.
         debugTrace(services.trace,
-                   std::string("package refused: ") + embeddedPackageFault());
+                   std::string("package refused: ") + embedded.fault());
         if (switches.silent) {
             logInstallStep(services.log,
                            std::string("the setup's package is damaged (") +
-                               embeddedPackageFault() + "): exit code 2");
+                               embedded.fault() + "): exit code 2");
             return UnattendedDamaged;
         }
         services.boxes->show(nullptr, CorruptPackageText, CorruptPackageCaption,
@@ -171,7 +175,7 @@ int runSetup(HINSTANCE instance, const char* commandLine,
         return 0;
     }
     logInstallStep(services.log, "package verified");
-    return runWizard(instance, commandLine, *embeddedArchive(), system,
+    return runWizard(instance, commandLine, *embedded.archive(), system,
                      switches, claim == InstallationClaim::AnotherRunning);
 }
 
@@ -222,10 +226,11 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
     SystemTrace systemTrace;
     SystemShell systemShell;
     InstallLog log;
+    // Opens (or creates) the player's key: never before start-up runs.
+    PlayerProfile profile;
     std::string folder;
     if (!switches.logFile.empty() &&
-        logLiesInInstallation(switches, playerProfile(), systemShell,
-                              &folder)) {
+        logLiesInInstallation(switches, profile, systemShell, &folder)) {
         // Refused before the file is even created: creating it would
         // already have emptied the record or the program it names.
         debugTrace(&systemTrace,
@@ -265,6 +270,7 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
     system.shell = &systemShell;
     system.restart = &systemRestart;
     system.numbers = &systemNumbers;
+    system.profile = &profile;
     if (log.isOpen()) system.logFile = fullPathOf(switches.logFile);
     return runSetup(instance, commandLine, switches, system);
 }
@@ -289,7 +295,7 @@ int runWizard(HINSTANCE instance, const char* commandLine,
     context.options = options;
     context.catalog = catalog;
 
-    ProfileStore& profile = playerProfile();
+    ProfileStore& profile = *system.profile;
     PlayerProfileReader preferences(profile);
     selectStartupLanguage(*catalog, options->defaultLanguage().c_str(),
                           preferences);

@@ -25,12 +25,12 @@ int runStartup(HINSTANCE instance, const char* commandLine);
 // Start-up once the package is open, over `package` (which outlives the
 // process's wizard): every step after the package check, the failure boxes
 // and traces included; with `switches.silent` the unattended installation
-// in place of the wizard. Boxes, log, trace, folders, shell, restart and
-// the numbers of new names are those of `system`, whose package, options,
-// catalogue and instance are filled here. With `anotherRunning` (another
-// installation holds the machine and shows no window) the wizard only says so,
-// in the chosen language, and ends. Tests run it over a package and services of
-// their own.
+// in place of the wizard. Boxes, log, trace, folders, shell, restart, the
+// numbers of new names and the player's profile are those of `system`, whose
+// package, options, catalogue and instance are filled here. With
+// `anotherRunning` (another installation holds the machine and shows no window)
+// the wizard only says so, in the chosen language, and ends. Tests run it over
+// a package and services of their own.
 int runWizard(HINSTANCE instance, const char* commandLine,
               PackageArchive& package, const SetupContext& system,
               const SetupSwitches& switches = SetupSwitches(),

@@ -6,16 +6,16 @@
 #include "core/MessageBoxes.h"
 #include "core/SystemLibrary.h"
 #include "install/DirectoryHelpers.h"
+#include "install/InstallChoices.h"
 #include "install/InstallLog.h"
 #include "install/InstallWorker.h"
+#include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "lang/LanguageSelection.h"
 #include "settings/InstallOptions.h"
-#include "settings/ProfileStore.h"
 #include "settings/InstallOptionsNames.h"
-#include "install/InstallChoices.h"
-#include "install/SetupContext.h"
+#include "settings/ProfileStore.h"
 #include "ui/WizardNames.h"
 
 namespace {
@@ -122,7 +122,7 @@ int runUnattendedInstall(InstallChoices& choices, const SetupContext& context) {
     environment.saveConnection = false;
     // No one is there to press Retry: a failed run leaves nothing behind.
     environment.rollBackOnFailure = true;
-    environment.keysMadeAtStartup = &playerProfile().createdKeys();
+    environment.keysMadeAtStartup = &context.profile->createdKeys();
     environment.services = context.install;
     InstallLog* log = context.install.log;
     // Run on this thread: nothing else needs it while the stages run.

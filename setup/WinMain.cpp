@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "setup/Startup.h"
 #include "core/SystemLibrary.h"
+#include "setup/Startup.h"
 
 // Only runs start-up; everything else lives in the libraries the tests link.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {

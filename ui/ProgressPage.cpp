@@ -1,7 +1,5 @@
 #include "ui/ProgressPage.h"
 
-#include "core/MessageBoxes.h"
-
 #include <commctrl.h>
 
 #include <cstring>
@@ -47,47 +45,6 @@ std::string displayTitle(const char* path,
     return std::string(name).substr(0, TitleCapacity - 1);
 }
 
-struct FileProgress {
-    std::string targetPath;
-    int percent = 0;
-    int fileIndex = 0;
-    int fileCount = 0;
-};
-
-// The newest file state, from the worker to the page: only the last one
-// left counts, so the last file's name is what the user sees.
-class FileProgressMailbox {
-public:
-    void leave(const char* targetPath, int percent, int fileIndex,
-               int fileCount) {
-        AcquireSRWLockExclusive(&lock_);
-        latest_.targetPath = targetPath;
-        latest_.percent = percent;
-        latest_.fileIndex = fileIndex;
-        latest_.fileCount = fileCount;
-        waiting_ = true;
-        ReleaseSRWLockExclusive(&lock_);
-    }
-
-    // False when nothing new was left since the last take.
-    bool take(FileProgress* progress) {
-        AcquireSRWLockExclusive(&lock_);
-        const bool taken = waiting_;
-        if (taken) *progress = latest_;
-        waiting_ = false;
-        ReleaseSRWLockExclusive(&lock_);
-        return taken;
-    }
-
-private:
-    // The system's own lock: the setup carries no library code for it.
-    SRWLOCK lock_ = SRWLOCK_INIT;
-    FileProgress latest_;
-    bool waiting_ = false;
-};
-
-FileProgressMailbox fileProgress;
-
 std::string itemText(HWND control) {
     std::string text(size_t(GetWindowTextLengthA(control)) + 1, '\0');
     text.resize(size_t(GetWindowTextA(control, &text[0], int(text.size()))));
@@ -106,15 +63,37 @@ void showPosition(HWND bar, int position) {
 
 }  // namespace
 
+void FileProgressMailbox::leave(const char* targetPath, int percent,
+                                int fileIndex, int fileCount) {
+    SlimLockHold hold(lock_);
+    latest_.targetPath = targetPath;
+    latest_.percent = percent;
+    latest_.fileIndex = fileIndex;
+    latest_.fileCount = fileCount;
+    waiting_ = true;
+}
+
+bool FileProgressMailbox::take(FileProgress* progress) {
+    SlimLockHold hold(lock_);
+    const bool taken = waiting_;
+    if (taken) *progress = latest_;
+    waiting_ = false;
+    return taken;
+}
+
 void onFileProgress(const char* targetPath, int percent, int fileIndex,
                     int fileCount) {
-    if (progressPageWindow == nullptr) return;
-    fileProgress.leave(targetPath, percent, fileIndex, fileCount);
+    // The page outlives every run the wizard starts (the frame ends only
+    // once the run has reported); a page already gone has no object.
+    auto* page =
+        static_cast<ProgressPage*>(DialogBase::fromWindow(progressPageWindow));
+    if (page == nullptr) return;
+    page->fileProgress_.leave(targetPath, percent, fileIndex, fileCount);
 }
 
 void ProgressPage::showFileProgress() {
     FileProgress progress;
-    if (!fileProgress.take(&progress)) return;
+    if (!fileProgress_.take(&progress)) return;
     std::string status = fillTemplate(
         catalogText(context().catalog, KeyScreen7InstallingFile),
         displayTitle(progress.targetPath.c_str(), fileTitle()).c_str());
@@ -128,6 +107,15 @@ void ProgressPage::showFileProgress() {
 
 ProgressPage::ProgressPage(InstallChoices& choices, const SetupContext& context)
     : WizardPage(choices, context) {}
+
+ProgressPage::~ProgressPage() {
+    forgetWindow();
+}
+
+void ProgressPage::forgetWindow() {
+    if (window() != nullptr && progressPageWindow == window())
+        progressPageWindow = nullptr;
+}
 
 // Loaded at the first file shown, not with the wizard, and kept with the
 // page.
@@ -192,6 +180,10 @@ bool ProgressPage::onLeave() {
 }
 
 INT_PTR ProgressPage::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        forgetWindow();
+        return FALSE;
+    }
     if (message == WM_INSTALL_PROGRESS) {
         showFileProgress();
         return TRUE;
@@ -217,7 +209,7 @@ bool ProgressPage::startWorker() {
     environment.package = context().package;
     environment.languageChoice = languageChoice;
     environment.progress = onFileProgress;
-    environment.keysMadeAtStartup = &playerProfile().createdKeys();
+    environment.keysMadeAtStartup = &context().profile->createdKeys();
     environment.services = context().install;
     return context().worker->start(environment);
 }

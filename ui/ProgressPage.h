@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include <string>
+
+#include "core/SlimLock.h"
 #include "core/SystemLibrary.h"
 #include "ui/WizardPage.h"
 
@@ -12,13 +15,36 @@
 extern HWND progressPageWindow;
 
 // The extraction's per-file callback (worker thread). It only leaves the
-// file's state for the page, which shows the newest one a few dozen times
-// a second and when the worker sends WM_INSTALL_PROGRESS: the file's title
-// in the status line, the overall bar at fileIndex / (fileCount + 1), the
-// file bar at `percent`. The worker never waits for the page's repaints,
-// whose cost is per change, not per file.
+// file's state with the page progressPageWindow names, which shows the newest
+// one a few dozen times a second and when the worker sends WM_INSTALL_PROGRESS:
+// the file's title in the status line, the overall bar at fileIndex /
+// (fileCount + 1), the file bar at `percent`. The worker never waits for the
+// page's repaints, whose cost is per change, not per file.
 void onFileProgress(const char* targetPath, int percent, int fileIndex,
                     int fileCount);
+
+// One file's state as the extraction reports it.
+struct FileProgress {
+    std::string targetPath;
+    int percent = 0;
+    int fileIndex = 0;
+    int fileCount = 0;
+};
+
+// The newest file state, from the worker to the page: only the last one
+// left counts, so the last file's name is what the user sees.
+class FileProgressMailbox {
+public:
+    void leave(const char* targetPath, int percent, int fileIndex,
+               int fileCount);
+    // False when nothing new was left since the last take.
+    bool take(FileProgress* progress);
+
+private:
+    SlimLock lock_;
+    FileProgress latest_;
+    bool waiting_ = false;
+};
 
 // Page 7 (dialog 108): on activation it locks the frame's navigation and
 // starts the install worker, shows the worker's status line and its two
@@ -31,7 +57,7 @@ public:
     using GetFileTitleFunction = short(WINAPI*)(const char*, char*, WORD);
 
     ProgressPage(InstallChoices& choices, const SetupContext& context);
-    ~ProgressPage() override = default;
+    ~ProgressPage() override;
 
 protected:
     bool onInit() override;
@@ -48,6 +74,13 @@ private:
     // The newest state onFileProgress left, if the page has not shown it.
     void showFileProgress();
     GetFileTitleFunction fileTitle();
+    // A page whose window goes is no longer the one progressPageWindow
+    // names.
+    void forgetWindow();
+
+    friend void onFileProgress(const char*, int, int, int);
+    // What onFileProgress leaves for this page, from the worker thread.
+    FileProgressMailbox fileProgress_;
 
     std::unique_ptr<SystemLibrary> commonDialogs_;
     GetFileTitleFunction getFileTitle_ = nullptr;

@@ -135,7 +135,8 @@ int Uninstaller::runAlone() {
     }
     // A setup installing meanwhile would write what this removes, and both
     // would report success over a half-removed installation.
-    if (claimInstallation() != InstallationClaim::Claimed)
+    InstallationGuard guard;
+    if (guard.claim() != InstallationClaim::Claimed)
         return refuse(KeyUninstallerAnotherRunning, context_.installDir,
                       "another installation or removal is running");
     return run();

@@ -1,7 +1,10 @@
 #include "tools/pack/BuildCommand.h"
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
+#include "core/ByteStream.h"
 #include "package/Crc.h"
 #include "package/ImageView.h"
 #include "package/PackageWriter.h"
@@ -22,27 +25,89 @@ constexpr char OptionPackage[] = "--package";
 constexpr char OptionNoLint[] = "--no-lint";
 constexpr char OptionStrict[] = "--strict";
 // The package is read back in pieces of this size for its CRC.
-constexpr size_t CrcChunk = 1 << 20;
+constexpr uint32_t CrcChunk = 1 << 20;
 
-// The CRC the trailer carries, over the package as written, read back once;
-// with `checksum`, the same pieces also go into the setup's PE checksum
-// (the stub in front of them is added by the caller from memory).
-bool packageCrc(PackageSink& sink, uint64_t start, uint64_t length,
+// The CRC the trailer carries, over the package as written in the
+// finished file `path`, read back once; with `checksum`, the same pieces
+// also go into the setup's PE checksum (the stub in front of them is added
+// by the caller from memory). The file is opened shared for reading, as
+// lint opens it at the same time.
+bool packageCrc(const std::string& path, uint32_t start, uint64_t length,
                 uint32_t* crc, PeChecksum* checksum, std::string* why) {
     ReadBuffer chunk;
     if (!chunk.allocate(length < CrcChunk ? size_t(length) : CrcChunk)) {
         *why = "out of memory";
         return false;
     }
+    ByteStream stream;
+    if (!stream.openFile(path.c_str(), StreamFlagsReadShared) ||
+        stream.seek(int32_t(start), SeekBegin) != start) {
+        *why = "cannot read back what was written";
+        return false;
+    }
     *crc = CrcInitial;
     for (uint64_t at = 0; at < length; at += CrcChunk) {
-        size_t count = length - at < CrcChunk ? size_t(length - at) : CrcChunk;
-        if (!sink.readAt(start + at, chunk.data(), count, why)) return false;
-        crcUpdate(crc, chunk.data(), uint32_t(count));
+        uint32_t count =
+            length - at < CrcChunk ? uint32_t(length - at) : CrcChunk;
+        uint32_t done = 0;
+        if (!stream.read(chunk.data(), count, &done) || done != count) {
+            *why = "cannot read back what was written";
+            return false;
+        }
+        crcUpdate(crc, chunk.data(), count);
         if (checksum) checksum->add(chunk.data(), count);
     }
     return true;
 }
+
+// Writes the trailer (the package's length and its CRC) behind the
+// package and, for a PE stub (`layout`), the checksum of the whole setup,
+// `checksum` holding the sum of the stub and the package, into the stub's
+// header.
+bool writeTrailer(OutputFile& out, size_t stubSize, const PeLayout* layout,
+                  uint64_t packageLength, uint32_t crc, PeChecksum checksum,
+                  std::string* why) {
+    uint8_t trailer[TrailerSize];
+    std::memcpy(trailer, TrailerMagic, TrailerMagicSize);
+    for (int i = 0; i < 4; ++i) {
+        trailer[TrailerMagicSize + i] = uint8_t(packageLength >> (8 * i));
+        trailer[TrailerMagicSize + 4 + i] = uint8_t(crc >> (8 * i));
+    }
+    if (!out.writeAt(stubSize + packageLength, trailer, TrailerSize, why))
+        return false;
+    if (!layout) return true;
+    checksum.add(trailer, TrailerSize);
+    uint32_t sum = checksum.finish(stubSize + packageLength + TrailerSize);
+    uint8_t field[4];
+    for (int i = 0; i < 4; ++i) field[i] = uint8_t(sum >> (8 * i));
+    return out.writeAt(layout->checksumAt, field, sizeof field, why);
+}
+
+// The lint of the written setup on a thread of its own; finish() waits for
+// it and gives its exit status (ExitOk when it never started).
+class BackgroundLint {
+public:
+    BackgroundLint() = default;
+    ~BackgroundLint() { finish(); }
+    BackgroundLint(const BackgroundLint&) = delete;
+    BackgroundLint& operator=(const BackgroundLint&) = delete;
+
+    void start(const std::string& path, const std::string& output,
+               uint32_t packageAt, uint32_t headLength, bool strict) {
+        thread_ = std::thread([=] {
+            result_ =
+                lintBuiltSetup(path, output, packageAt, headLength, strict);
+        });
+    }
+    int finish() {
+        if (thread_.joinable()) thread_.join();
+        return result_;
+    }
+
+private:
+    std::thread thread_;
+    int result_ = ExitOk;
+};
 
 }  // namespace
 
@@ -151,44 +216,34 @@ int buildCommand(int argc, char** argv) {
     uint64_t total = stub.size() + summary.packageLength + TrailerSize;
     if (total > 0xFFFFFFFFull)
         return reportFault(*output, "the setup would be 4 GiB or more");
+
+    // What lint calls an error would reach the user: the setup is checked
+    // as written, before it replaces anything. Lint reads only the package
+    // (its directory and the entries it checks), so it runs beside the
+    // read-back of the package for the CRC and the PE checksum; the trailer
+    // and the checksum field are written once both are done.
+    // The trailer must end the file for the setup to find it; the stream
+    // that wrote the file is closed until the trailer is written.
+    if (!out.setLength(total, &why)) return reportFault(*output, why);
+    BackgroundLint lint;
+    if (!args.has(OptionNoLint)) {
+        lint.start(out.temporaryPath(), *output, uint32_t(stub.size()),
+                   uint32_t(summary.headLength), args.has(OptionStrict));
+    }
     // The PE checksum covers the whole setup, its own field counted as zero
     // (as the stub in memory has it): stub, package, trailer.
     PeChecksum checksum;
     if (isPe) checksum.add(stub.data(), stub.size());
     uint32_t crc = 0;
-    if (!packageCrc(out, stub.size(), summary.packageLength, &crc,
-                    isPe ? &checksum : nullptr, &why))
+    bool summed = packageCrc(out.temporaryPath(), uint32_t(stub.size()),
+                             summary.packageLength, &crc,
+                             isPe ? &checksum : nullptr, &why);
+    int checked = lint.finish();
+    if (!summed) return reportFault(*output, why);
+    if (checked != ExitOk) return checked;
+    if (!writeTrailer(out, stub.size(), isPe ? &layout : nullptr,
+                      summary.packageLength, crc, checksum, &why))
         return reportFault(*output, why);
-    uint8_t trailer[TrailerSize];
-    std::memcpy(trailer, TrailerMagic, TrailerMagicSize);
-    for (int i = 0; i < 4; ++i) {
-        trailer[TrailerMagicSize + i] =
-            uint8_t(summary.packageLength >> (8 * i));
-        trailer[TrailerMagicSize + 4 + i] = uint8_t(crc >> (8 * i));
-    }
-    if (!out.writeAt(stub.size() + summary.packageLength, trailer, TrailerSize,
-                     &why))
-        return reportFault(*output, why);
-
-    if (isPe) {
-        checksum.add(trailer, TrailerSize);
-        uint32_t sum = checksum.finish(total);
-        uint8_t field[4];
-        for (int i = 0; i < 4; ++i) field[i] = uint8_t(sum >> (8 * i));
-        if (!out.writeAt(layout.checksumAt, field, sizeof field, &why))
-            return reportFault(*output, why);
-    }
-
-    // What lint calls an error would reach the user: the setup is checked
-    // as written, before it replaces anything.
-    if (!args.has(OptionNoLint)) {
-        // The trailer must end the file for the setup to find it.
-        if (!out.setLength(total, &why)) return reportFault(*output, why);
-        int checked = lintBuiltSetup(
-            out.temporaryPath(), *output, uint32_t(stub.size()),
-            uint32_t(summary.headLength), args.has(OptionStrict));
-        if (checked != ExitOk) return checked;
-    }
     if (!out.commit(total, &why)) return reportFault(*output, why);
     printSummary(Name, summary, total);
     return ExitOk;

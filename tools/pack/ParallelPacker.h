@@ -21,8 +21,13 @@
 // or timing; a failure reports the first failing item in package order.
 class ParallelPacker {
 public:
-    // Bytes of payload in one task.
-    static constexpr uint32_t BlockSize = 1u << 20;
+    // Bytes of payload in one task. The largest single task is the end of
+    // the build that no thread count shortens: at level 9 a block of 1 MiB
+    // of a program takes about 100 ms, which was the whole build of a
+    // payload of a few MB. At 128 KiB the 32 KiB each block is primed with
+    // keeps the package within a hundredth of a per cent of one stream's
+    // size, and the priming costs no measurable time.
+    static constexpr uint32_t BlockSize = 128u << 10;
 
     // `jobs` 0 means one thread per core.
     ParallelPacker(const std::vector<PayloadItem>& items, int level,

@@ -172,8 +172,16 @@ protected:
         for (const char* system : {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
                                    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
             EXPECT_NE(manifest.find(system), std::string::npos) << system;
-        EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
-        EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+        // Both programs: per-monitor (v2, else the first per-monitor
+        // awareness) where Windows reads the newer setting, per-monitor
+        // where it knows only the older one.
+        for (const std::string* text : {&manifest, &setupManifest}) {
+            EXPECT_NE(text->find("PerMonitorV2, PerMonitor</dpiAwareness>"),
+                      std::string::npos)
+                << *text;
+            EXPECT_NE(text->find("true/pm</dpiAware>"), std::string::npos)
+                << *text;
+        }
     }
 
     static std::string dword(DWORD value) {

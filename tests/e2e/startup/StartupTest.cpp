@@ -148,6 +148,21 @@ TEST_F(StartupTest, AGoodSetupShowsTheWizardAndQuitsOnYes) {
 }
 
 // Ends a setup that shows its wizard: the close request, then Yes.
+// The foreground window once it is `window`, or after `limitMs`: the
+// system hands the foreground over asynchronously, after the call that
+// asked for it has returned in the other process.
+HWND foregroundOnceItIs(HWND window, DWORD limitMs) {
+    const DWORD start = GetTickCount();
+    while (GetForegroundWindow() != window &&
+           GetTickCount() - start < limitMs) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        Sleep(10);
+    }
+    return GetForegroundWindow();
+}
+
 void quitWizard(ChildProcess& child, HWND frame) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     std::string caption, text;
@@ -183,7 +198,7 @@ TEST_F(StartupTest, ASecondCopyBringsTheFirstToTheFrontAndEnds) {
     DWORD code = 1;
     ASSERT_TRUE(second.waitForExit(20000, &code)) << "the second copy ran on";
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(GetForegroundWindow(), frame);
+    EXPECT_EQ(foregroundOnceItIs(frame, 3000), frame);
     EXPECT_TRUE(first.running());
     DestroyWindow(cover);
     quitWizard(first, frame);

@@ -35,6 +35,17 @@ const char* const PageNames[] = {
     "5-connection", "6-summary", "7-progress", "8-finish",
 };
 
+// A control found on one page alone, by which a picture's page is known.
+const int PageMarks[] = {
+    IDC_LANGUAGE_LIST,         IDC_WELCOME_PART2,   IDC_LICENSE_PART1,
+    IDC_DESTINATION_DIR_GROUP, IDC_FILETYPES_INTRO, IDC_CONNECTION_GROUP,
+    IDC_SUMMARY_INTRO,         IDC_PROGRESS_INTRO,  IDC_FINISH_TEXT,
+};
+
+static_assert(sizeof PageMarks / sizeof PageMarks[0] ==
+                  sizeof PageNames / sizeof PageNames[0],
+              "one mark per page");
+
 struct PageSearch {
     HWND found = nullptr;
 };
@@ -235,7 +246,13 @@ bool WizardWalker::saveScreenshot(HWND frame, int page) {
             captureSettledWindow(frame, &image, PaintTimeoutMs);
         if (image.empty())
             return fail("no picture of " + std::string(PageNames[page]));
-        missing = missingControl(frame, visiblePage(frame), image);
+        // A page that moved on meanwhile would give its picture the name
+        // of the one before (the progress page's of the finish page).
+        HWND shown = visiblePage(frame);
+        if (shown == nullptr || GetDlgItem(shown, PageMarks[page]) == nullptr)
+            return fail("the picture of " + std::string(PageNames[page]) +
+                        " shows another page");
+        missing = missingControl(frame, shown, image);
         if (settled && missing.empty()) break;
         if (GetTickCount() - start > PaintTimeoutMs)
             return fail(

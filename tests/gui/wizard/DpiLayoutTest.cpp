@@ -1,7 +1,8 @@
 // The wizard at 96, 120, 144 and 192 DPI (Wine's LogPixels, read when a
 // process starts): on every page in every sample language no control
 // overlaps another, none reaches out of its window, no text is cut off,
-// the link's letters keep off its edges and the logo fills its frame. The
+// the link's letters keep off its edges and the logo fills its frame, also
+// once the windows are told of a move to another monitor's DPI. The
 // 144 DPI pictures go to <build>/screenshots beside the 96 DPI ones.
 //
 // The test program sets LogPixels and runs itself again for each DPI; it
@@ -22,6 +23,7 @@
 #include "tests/gui/support/TestPaths.h"
 #include "tests/gui/support/WindowCapture.h"
 #include "tests/gui/wizard/WizardFixture.h"
+#include "ui/Dpi.h"
 
 namespace {
 
@@ -201,6 +203,29 @@ void expectLogoFills(HWND page) {
     ADD_FAILURE() << "no logo on the language page";
 }
 
+// What Windows sends every window below a per-monitor window once it has
+// moved to a monitor of another DPI.
+void notifyDpiChanged(HWND parent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        SendMessageA(child, WM_DPICHANGED_AFTERPARENT, 0, 0);
+        notifyDpiChanged(child);
+    }
+}
+
+// The heights of the fonts the frame's buttons draw with.
+std::vector<LONG> buttonFontHeights(HWND frame) {
+    std::vector<LONG> heights;
+    for (HWND child : shownChildren(frame)) {
+        if (className(child) != "FlatButtonClass") continue;
+        LOGFONTA font = {};
+        GetObjectA(HGDIOBJ(SendMessageA(child, WM_GETFONT, 0, 0)), sizeof font,
+                   &font);
+        heights.push_back(font.lfHeight);
+    }
+    return heights;
+}
+
 // As the setup's manifest declares it.
 void becomeDpiAware() {
     using SetContext = BOOL(WINAPI*)(HANDLE);
@@ -245,6 +270,21 @@ TEST_F(DpiLayoutTest, AtTheSystemDpi) {
             if (index == PageLanguage) expectLogoFills(page(index));
             if (index == PageWelcome)
                 expectLinkUncut(pageItem(index, IDC_WELCOME_PORTAL_LINK));
+            if (index == PageLanguage || index == PageWelcome) {
+                // A move to a monitor of this same DPI: what the wizard
+                // draws by hand is made again at the size it had.
+                SCOPED_TRACE("after a DPI change");
+                const std::vector<LONG> fonts = buttonFontHeights(frame());
+                EXPECT_FALSE(fonts.empty());
+                notifyDpiChanged(frame());
+                pump(20);
+                EXPECT_EQ(buttonFontHeights(frame()), fonts);
+                expectLaidOut(page(index));
+                expectTextsFit(frame());
+                if (index == PageLanguage) expectLogoFills(page(index));
+                if (index == PageWelcome)
+                    expectLinkUncut(pageItem(index, IDC_WELCOME_PORTAL_LINK));
+            }
             if (dpi != 144) continue;
             CapturedImage image;
             ASSERT_TRUE(captureWindow(frame(), &image));

@@ -78,6 +78,117 @@ TEST_F(FinishPageTest, BoxesShowTheRecordAndWriteItBackAtOnce) {
     EXPECT_TRUE(choices_.runPlayer);
 }
 
+// The system's own version, whatever the program's manifest makes
+// GetVersionEx tell.
+DWORD systemMajorVersion() {
+    using GetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto getVersion =
+        reinterpret_cast<GetVersionFunction>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (getVersion == nullptr || getVersion(&version) != 0) return 0;
+    return version.dwMajorVersion;
+}
+
+// Windows 10 and 11 choose the default program in their settings: the box
+// that opens them comes when a type was ticked, and Finished opens the
+// settings page only while it stays ticked.
+// Set for this program run again as Windows 10 (Wine's version for one
+// program, read as it starts).
+constexpr char Windows10Variable[] = "LYRENTA_TEST_WINDOWS10";
+constexpr char WineAppDefaults[] = "Software\\Wine\\AppDefaults\\";
+
+TEST_F(FinishPageTest, TheDefaultAppsBoxComesOnlyWhenATypeWasTicked) {
+    const bool settingsChoose = systemMajorVersion() >= 10;
+    if (std::getenv(Windows10Variable) != nullptr) {
+        ASSERT_TRUE(settingsChoose) << "not run as Windows 10";
+    }
+    const char* settingsPage =
+        "ms-settings:defaultapps?registeredAppMachine=Lyrenta";
+    auto openedSettings = [this, settingsPage] {
+        for (const FakeShell::Request& request : shell_->executed)
+            if (request.file == settingsPage) return true;
+        return false;
+    };
+    ASSERT_NE(createFrame(), nullptr);
+    HWND box = pageItem(PageFinish, IDC_FINISH_DEFAULT_APPS);
+    const struct {
+        uint32_t mask;
+        bool shown;
+    } cases[] = {
+        {0, false},
+        {FileTypeMpeg, settingsChoose},
+        {DefaultFileTypeMask, settingsChoose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        choices_.fileTypeMask = c.mask;
+        choices_.runPlayer = false;
+        choices_.showInfo = false;
+        choices_.openDefaultApps = true;
+        activate(page(PageFinish));
+        // The frame itself may be hidden: the box's own state.
+        EXPECT_EQ((GetWindowLongA(box, GWL_STYLE) & WS_VISIBLE) != 0, c.shown);
+        shell_->executed.clear();
+        runFinishedActions(frame(), context_, choices_);
+        EXPECT_EQ(openedSettings(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(textOf(box),
+                  "Choose Lyrenta as the &default player in "
+                  "Settings");
+        EXPECT_TRUE(ticked(box));
+        SendMessageA(box, BM_CLICK, 0, 0);
+        shell_->executed.clear();
+        runFinishedActions(frame(), context_, choices_);
+        EXPECT_FALSE(openedSettings()) << "unticked";
+    }
+}
+
+// Where the system is older than Windows 10, the case above runs again in
+// this program made Windows 10 for one run.
+TEST(DefaultAppsBox, AlsoWhereTheSettingsChoose) {
+    if (std::getenv(Windows10Variable) != nullptr) GTEST_SKIP();
+    if (systemMajorVersion() >= 10) GTEST_SKIP() << "the case ran there";
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const char* name = std::strrchr(self, '\\');
+    const std::string key =
+        std::string(WineAppDefaults) + (name != nullptr ? name + 1 : self);
+    HKEY appDefaults = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &appDefaults, nullptr),
+              ERROR_SUCCESS);
+    const char version[] = "win10";
+    RegSetValueExA(appDefaults, "Version", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(version), sizeof version);
+    RegCloseKey(appDefaults);
+
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_filter=FinishPageTest."
+                          "TheDefaultAppsBoxComesOnlyWhenATypeWasTicked";
+    SetEnvironmentVariableA(Windows10Variable, "1");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const BOOL started =
+        CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(Windows10Variable, nullptr);
+    DWORD code = DWORD(-1);
+    if (started) {
+        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
+        else
+            TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    ASSERT_TRUE(started);
+    EXPECT_EQ(code, 0u) << "the finish page as Windows 10 shows it";
+}
+
 TEST_F(FinishPageTest, TheAudioRuntimeNoticeComesShortlyAfterTheFinishPage) {
     // The runtime's library is not in the test prefix's system directory,
     // so with "wma" on the notice comes; without it nothing is looked at.

@@ -17,6 +17,7 @@
 #include "tests/gui/wizard/WizardFixture.h"
 #include "install/SetupContext.h"
 #include "tests/gui/support/GdiCount.h"
+#include "ui/Dpi.h"
 #include "ui/WelcomePage.h"
 
 namespace {
@@ -312,6 +313,33 @@ TEST_F(WelcomePageTest, RedrawingThePortalLinkDoesNotGrowTheGdiObjects) {
     const GdiReading before = readGdiObjects();
     for (int i = 0; i < 40; ++i)
         drawPortalLink(page(PageWelcome), link, i % 2 == 0);
+    const GdiReading after = readGdiObjects();
+    EXPECT_EQ(after, before)
+        << before.describe() << ", then " << after.describe();
+}
+
+// A window moved to a monitor of another DPI makes its fonts and the
+// logo's copy again; the ones made for the earlier DPI go.
+TEST_F(WelcomePageTest, DpiChangesLeaveNoGdiObjectBehind) {
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_TRUE(walkTo(PageWelcome));
+    auto notify = [this] {
+        std::vector<HWND> windows;
+        for (HWND child = GetWindow(frame(), GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            windows.push_back(child);
+            for (HWND grandchild = GetWindow(child, GW_CHILD);
+                 grandchild != nullptr;
+                 grandchild = GetWindow(grandchild, GW_HWNDNEXT))
+                windows.push_back(grandchild);
+        }
+        for (HWND window : windows)
+            SendMessageA(window, WM_DPICHANGED_AFTERPARENT, 0, 0);
+        pump(10);
+    };
+    notify();
+    const GdiReading before = readGdiObjects();
+    for (int i = 0; i < 20; ++i) notify();
     const GdiReading after = readGdiObjects();
     EXPECT_EQ(after, before)
         << before.describe() << ", then " << after.describe();

@@ -90,6 +90,21 @@ TEST_F(ProgressPageTest, FileProgressShowsTheTitleAndBothBars) {
     }
 }
 
+// A wizard that has ended names no progress page: a file state reported
+// after it is dropped, and the next wizard's page is the one named.
+TEST_F(ProgressPageTest, AnEndedWizardNamesNoProgressPage) {
+    ASSERT_NE(createFrame(), nullptr);
+    frame_.reset();
+    EXPECT_EQ(progressPageWindow, nullptr);
+    onFileProgress("C:\\Apps\\Lyrenta\\late.txt", 100, 1, 2);
+
+    ASSERT_NE(createFrame(), nullptr);
+    ASSERT_EQ(progressPageWindow, page(PageProgress));
+    showLatestProgress(page(PageProgress));
+    EXPECT_EQ(textOf(pageItem(PageProgress, IDC_PROGRESS_STATUS)),
+              "Doing Stuff...");
+}
+
 TEST_F(ProgressPageTest, ManyFilesChangeThePageOnceAndShowTheLast) {
     ASSERT_NE(createFrame(), nullptr);
     HWND status = pageItem(PageProgress, IDC_PROGRESS_STATUS);

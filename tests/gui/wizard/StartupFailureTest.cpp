@@ -14,6 +14,7 @@
 #include "core/MessageBoxes.h"
 #include "core/RandomNumbers.h"
 #include "install/InstallServices.h"
+#include "settings/ProfileStore.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "ui/FlatButton.h"
 #include "install/SetupContext.h"
@@ -43,6 +44,7 @@ protected:
         system_.shell = &shell_;
         system_.restart = &restart_;
         system_.numbers = &numbers_;
+        system_.profile = &profile_;
         package_.addWizardEntries("");
         ASSERT_TRUE(package_.open());
         ASSERT_TRUE(user_.ok());
@@ -56,6 +58,8 @@ protected:
 
     RedirectedRoot user_{HKEY_CURRENT_USER, "StartupFailure-hkcu"};
     RedirectedRoot machine_{HKEY_LOCAL_MACHINE, "StartupFailure-hklm"};
+    // Made once HKEY_CURRENT_USER is the test's own.
+    PlayerProfile profile_;
     FakeShell shell_;
     ScratchDirectory scratch_{"startup-failure"};
     ScratchInstallFolders folders_{scratch_.path()};

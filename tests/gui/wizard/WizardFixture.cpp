@@ -83,6 +83,7 @@ void WizardTest::SetUp() {
     // The connection page reads the player's stored settings.
     user_.reset(new RedirectedRoot(HKEY_CURRENT_USER, "wizard-user"));
     ASSERT_TRUE(user_->ok());
+    profile_.reset(new PlayerProfile);
     scratch_.reset(new ScratchDirectory("wizard-install"));
     folders_.reset(new ScratchInstallFolders(scratch_->path()));
     context_ = SetupContext();
@@ -94,6 +95,7 @@ void WizardTest::SetUp() {
     // refused.
     context_.restart = &restart_;
     context_.numbers = &numbers_;
+    context_.profile = profile_.get();
     worker_.reset(new InstallWorkerThread);
     context_.worker = worker_.get();
     skipFinalPage = false;
@@ -121,6 +123,7 @@ void WizardTest::TearDown() {
     worker_.reset();
     takeQuitMessage();
     shell_.reset();
+    profile_.reset();
     user_.reset();
     folders_.reset();
     scratch_.reset();

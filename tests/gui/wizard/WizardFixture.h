@@ -12,6 +12,7 @@
 #include "core/RandomNumbers.h"
 #include "lang/PackageLanguageCatalog.h"
 #include "settings/InstallOptions.h"
+#include "settings/ProfileStore.h"
 #include "tests/gui/wizard/WizardTestKit.h"
 #include "install/InstallChoices.h"
 #include "install/InstallWorker.h"
@@ -108,5 +109,7 @@ protected:
     std::unique_ptr<ScratchInstallFolders> folders_;
     // The installations of this test's wizard.
     std::unique_ptr<InstallWorkerThread> worker_;
+    // The player's store in this test's HKEY_CURRENT_USER.
+    std::unique_ptr<PlayerProfile> profile_;
     int quitCode_ = -1;
 };

@@ -238,12 +238,29 @@ TEST_F(PackToolTest, SameInputGivesTheSamePackage) {
     }
 }
 
-// A slow first entry (1 MiB of text at level 9) while the other threads
-// finish 6 MiB of small files behind it: more results wait than memory
-// keeps, and the writer takes them back from the scratch file in most runs
-// with several threads. The package is the one a single thread writes.
+namespace {
+
+// Bytes from a two-letter alphabet: every position has thousands of
+// earlier candidates of a few bytes, so level 9 walks its longest chains
+// (64 KiB take a tenth of a second, more than 6 MiB of other files).
+std::string twoLetterBytes(size_t count, uint32_t seed) {
+    std::string bytes(count, 'a');
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        if (seed >> 31) bytes[i] = 'b';
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A slow first entry (one task of its own whatever the block size) while
+// the other threads finish 6 MiB of small files behind it: more results
+// wait than memory keeps, and the writer takes them back from the scratch
+// file in most runs with several threads. The package is the one a single
+// thread writes.
 TEST_F(PackToolTest, ResultsWaitingBehindASlowEntryKeepThePackage) {
-    scratch.write("payload/a.txt", textBytes(1 << 20, 3));
+    scratch.write("payload/a.txt", twoLetterBytes(64 << 10, 3));
     for (int i = 0; i < 96; ++i)
         scratch.write("payload/n/" + std::to_string(100 + i) + ".bin",
                       i % 4 ? noiseBytes(64 << 10, i) : textBytes(64 << 10, i));

@@ -62,6 +62,16 @@ protected:
                               failedSize);
     }
 
+    // Into `destination`, through target files and a record of the test's.
+    int extractInto(MemoryPackage& package, InstallRecordFile* record,
+                    TargetFiles* files) {
+        failed[0] = '\0';
+        const InstallServices handedIn = services();
+        return extractPayload(handedIn, package.archive(), catalog.get(),
+                              destination.c_str(), nullptr, failed,
+                              sizeof failed, record, files);
+    }
+
     std::string systemLibrary() const {
         return const_cast<ExtractionTest*>(this)->folders().system +
                "\\lyrshared.dll";
@@ -499,12 +509,8 @@ TEST_F(ExtractionTest, EachFolderIsCheckedOnceWhateverTheOrderOfItsFiles) {
     ASSERT_TRUE(package.open());
     InstallRecordFile record;
     FolderCountingFiles files(destination + "\\", &record);
-    const InstallServices handedIn = services();
 
-    ASSERT_EQ(ExtractDone,
-              extractPayload(handedIn, package.archive(), catalog.get(),
-                             destination.c_str(), nullptr, failed,
-                             sizeof failed, &record, &files));
+    ASSERT_EQ(ExtractDone, extractInto(package, &record, &files));
 
     const std::map<std::string, int> once = {{destination, 1},
                                              {destination + "\\help\\de", 1},
@@ -536,6 +542,33 @@ TEST_F(ExtractionTest, EachFolderIsCheckedOnceWhateverTheOrderOfItsFiles) {
                                            destination + "\\help",
                                            destination + "\\help\\de"};
     EXPECT_EQ(made, folders);
+}
+
+// A reinstallation over the same folders: each folder is there already,
+// and is still checked once, not once per file; none of them is recorded
+// as made by this run.
+TEST_F(ExtractionTest, AReinstallationChecksEachExistingFolderOnce) {
+    MemoryPackage package;
+    for (int i = 0; i < 12; ++i) {
+        const std::string n = std::to_string(i);
+        package.add("/files/top" + n + ".txt", "top " + n);
+        package.add("/files/skins/skin" + n + ".lgf", "skin " + n);
+    }
+    ASSERT_TRUE(package.open());
+    ASSERT_EQ(ExtractDone, extract(package, destination));
+
+    InstallRecordFile record;
+    FolderCountingFiles files(destination + "\\", &record);
+    ASSERT_EQ(ExtractDone, extractInto(package, &record, &files));
+
+    const std::map<std::string, int> once = {{destination, 1},
+                                             {destination + "\\skins", 1}};
+    EXPECT_EQ(once, files.asks);
+    for (const RecordItem& item : record.itemsThisRun()) {
+        if (item.kind == RecordItem::Folder) {
+            EXPECT_EQ(0u, once.count(item.path)) << item.path;
+        }
+    }
 }
 
 TEST_F(ExtractionTest, PackageWithoutPayloadExtractsNothing) {

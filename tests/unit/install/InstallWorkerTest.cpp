@@ -509,6 +509,78 @@ TEST_F(InstallWorkerTest, ARecordCutMidLineIsAppendedOnANewLine) {
     EXPECT_TRUE(written) << record;
 }
 
+// A record whose write number `cutAt` (the header is the first) stops
+// after `keep` bytes and fails, as on a full disk; the writes after it find
+// room again. `keep` -1: all but the line end.
+class FullDiskRecord : public InstallRecordFile {
+public:
+    FullDiskRecord(int cutAt, int keep) : cutAt_(cutAt), keep_(keep) {}
+
+protected:
+    bool writeBytes(const std::string& bytes, DWORD* done) override {
+        if (++writes_ != cutAt_)
+            return InstallRecordFile::writeBytes(bytes, done);
+        const size_t kept = keep_ < 0 ? bytes.size() - 1 : size_t(keep_);
+        InstallRecordFile::writeBytes(bytes.substr(0, kept), done);
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+
+private:
+    int cutAt_;
+    int keep_;
+    int writes_ = 0;
+};
+
+// A line of the run cut short by a full disk: the lines after it start on
+// a line of their own behind the cut mark, so the record still reads, and
+// only the cut item is missing from it (the run itself still knows it, for
+// its rollback).
+TEST_F(InstallWorkerTest, ALineCutShortDuringTheRunLeavesTheRestReadable) {
+    const std::string dir = path("cut");
+    ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+    const RecordItem folder = RecordItem::folder(dir + "\\skins");
+    const RecordItem cut = RecordItem::file(dir + "\\skins\\base.lgf", false,
+                                            4096, 132000000000000000ull);
+    const RecordItem later = RecordItem::folder(dir + "\\help");
+    const RecordItem last =
+        RecordItem::key(RecordRoot::CurrentUser, "Software\\K");
+    struct Case {
+        const char* name;
+        int keep;
+    } cases[] = {
+        {"nothing of it written", 0},
+        {"cut inside the line", 7},
+        {"all but its line end", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string recordPath = installRecordPath(dir);
+        DeleteFileA(recordPath.c_str());
+        {
+            FullDiskRecord record(4, c.keep);
+            ASSERT_TRUE(record.open(recordPath));
+            record.installationBegins(dir);
+            EXPECT_TRUE(record.append(folder));
+            EXPECT_FALSE(record.append(cut));
+            EXPECT_TRUE(record.append(later));
+            EXPECT_TRUE(record.append(last));
+            EXPECT_EQ(5u, record.itemsThisRun().size());
+        }
+        std::string text;
+        ASSERT_TRUE(readWholeFile(recordPath, &text));
+        std::vector<RecordItem> items;
+        ASSERT_EQ(RecordRead, parseInstallRecord(text, &items, nullptr))
+            << text;
+        std::vector<std::string> paths;
+        for (const RecordItem& item : items) paths.push_back(item.path);
+        EXPECT_EQ(
+            (std::vector<std::string>{dir, folder.path, later.path, last.path}),
+            paths)
+            << text;
+    }
+}
+
 TEST_F(InstallWorkerTest, CompanionInstallerRunsQuotedAndIsDeleted) {
     const std::string standIn = readFileBytes(
         binaryDirectory() + "\\testdata\\install\\install_test_companion.exe");

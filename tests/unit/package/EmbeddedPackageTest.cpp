@@ -40,9 +40,11 @@ std::string runProbe(const std::string& program, const std::string& report) {
 // The test program itself carries no package: both calls fail, and the
 // second does not try again.
 TEST(EmbeddedPackage, ThisProgramHasNoPackage) {
-    EXPECT_FALSE(openEmbeddedPackage());
-    EXPECT_FALSE(openEmbeddedPackage());
-    EXPECT_EQ(embeddedArchive(), nullptr);
+    EmbeddedPackage embedded;
+    EXPECT_FALSE(embedded.open());
+    EXPECT_FALSE(embedded.open());
+    EXPECT_EQ(embedded.archive(), nullptr);
+    EXPECT_STRNE(embedded.fault(), "");
 }
 
 // A copy of the probe with a package appended, as lyrenta-pack builds a

@@ -10,10 +10,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    bool first = openEmbeddedPackage();
-    PackageArchive* firstArchive = embeddedArchive();
-    bool second = openEmbeddedPackage();
-    PackageArchive* secondArchive = embeddedArchive();
+    EmbeddedPackage embedded;
+    bool first = embedded.open();
+    PackageArchive* firstArchive = embedded.archive();
+    bool second = embedded.open();
+    PackageArchive* secondArchive = embedded.archive();
     std::FILE* report = std::fopen(argv[1], "wb");
     if (report == nullptr) return 3;
     std::fprintf(report, "%d %d %d\n", first, second,
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         EntryData hello(firstArchive->loadEntry("/hello.txt", &size));
         if (hello) std::fwrite(hello.get(), 1, size, report);
     } else {
-        std::fputs(embeddedPackageFault(), report);
+        std::fputs(embedded.fault(), report);
     }
     std::fclose(report);
     return 0;

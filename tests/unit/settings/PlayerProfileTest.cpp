@@ -1,7 +1,6 @@
-// The process-wide store opens its key when start-up first asks for it, not
-// before main: with the registry redirected first, the store's key and every
-// value it writes land in the test's own root, and the prefix's real key is
-// never touched.
+// The player's store opens its key when it is made, not before: with the
+// registry redirected first, the store's key and every value it writes land
+// in the test's own root, and the prefix's real key is never touched.
 #include "settings/ProfileStore.h"
 
 #include <windows.h>
@@ -21,7 +20,7 @@ constexpr char ProbePath[] =
 
 }  // namespace
 
-TEST(PlayerProfile, OpensItsKeyUnderTheRegistryInPlaceAtTheFirstCall) {
+TEST(PlayerProfile, OpensItsKeyUnderTheRegistryInPlaceWhenMade) {
     const bool realKeyBefore = keyExists(HKEY_CURRENT_USER, ProbePath);
     ASSERT_FALSE(realKeyBefore);
     {
@@ -29,8 +28,7 @@ TEST(PlayerProfile, OpensItsKeyUnderTheRegistryInPlaceAtTheFirstCall) {
         ASSERT_TRUE(registry.active());
         ASSERT_FALSE(keyExists(HKEY_CURRENT_USER, RegKeyProduct));
 
-        ProfileStore& store = playerProfile();
-        EXPECT_EQ(&store, &playerProfile()) << "one store for the process";
+        PlayerProfile store;
         EXPECT_EQ(store.iniFileName(), "lyrenta.ini");
         EXPECT_FALSE(store.readOnly());
         ASSERT_TRUE(store.hasRegistryKey());
