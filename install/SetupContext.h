@@ -15,6 +15,15 @@ class RandomNumbers;
 class Shell;
 class SystemRestart;
 
+// Start-up's check of its package, which may still run while the wizard is
+// made: true when the package is whole; false when it is not, and start-up
+// has told so.
+class PackageCheck {
+public:
+    virtual ~PackageCheck() = default;
+    virtual bool whole() = 0;
+};
+
 // What start-up makes before the wizard exists and hands to the frame, every
 // page and the finishing actions (or to the unattended installation): the
 // instance the pages are created from, the one package, the install options and
@@ -41,4 +50,7 @@ struct SetupContext {
     // The full path of the "/LOG=" file being written; empty without one.
     // No installation folder may hold it.
     std::string logFile;
+    // The package's check while the wizard is made: the frame asks it before
+    // it first shows itself. Null: the package was checked before.
+    PackageCheck* packageCheck = nullptr;
 };

@@ -69,7 +69,7 @@ uint32_t searchEnd(const uint8_t* base, uint32_t size) {
 
 }  // namespace
 
-PackageLocation locatePackageDetailed(const uint8_t* base, uint32_t size) {
+PackageLocation locateTrailer(const uint8_t* base, uint32_t size) {
     PackageLocation location;
     if (base == nullptr) return location;
     const uint32_t end = searchEnd(base, size);
@@ -92,19 +92,33 @@ PackageLocation locatePackageDetailed(const uint8_t* base, uint32_t size) {
             location.fault = LocateFault::LengthTooLarge;
             return location;
         }
-        const uint8_t* start = trailer - location.statedLength;
-        uint32_t crc = CrcInitial;
-        crcUpdate(&crc, start, location.statedLength);
-        location.computedCrc = crc;
-        if (crc != location.storedCrc) {
-            location.fault = LocateFault::CrcMismatch;
-            return location;
-        }
         location.fault = LocateFault::None;
-        location.package = start;
+        location.package = trailer - location.statedLength;
         location.length = location.statedLength;
         return location;
     }
+    return location;
+}
+
+namespace {
+
+// The second step of the search: the package's CRC against the trailer's.
+void checkLocatedCrc(PackageLocation* location) {
+    if (location->fault != LocateFault::None) return;
+    uint32_t crc = CrcInitial;
+    crcUpdate(&crc, location->package, location->length);
+    location->computedCrc = crc;
+    if (crc == location->storedCrc) return;
+    location->fault = LocateFault::CrcMismatch;
+    location->package = nullptr;
+    location->length = 0;
+}
+
+}  // namespace
+
+PackageLocation locatePackageDetailed(const uint8_t* base, uint32_t size) {
+    PackageLocation location = locateTrailer(base, size);
+    checkLocatedCrc(&location);
     return location;
 }
 

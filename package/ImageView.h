@@ -89,5 +89,9 @@ struct PackageLocation {
 int locatePackageIn(const uint8_t* base, uint32_t size, const uint8_t** package,
                     uint32_t* length);
 PackageLocation locatePackageDetailed(const uint8_t* base, uint32_t size);
+// The search without its CRC check, so that the CRC of a large package can
+// run beside other work: a found package comes back with fault None and its
+// CRC not yet computed.
+PackageLocation locateTrailer(const uint8_t* base, uint32_t size);
 // A short English phrase naming the fault, for traces ("" for None).
 const char* locateFaultText(LocateFault fault);

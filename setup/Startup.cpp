@@ -144,6 +144,61 @@ int runMessageLoop() {
 
 namespace {
 
+// The embedded package's CRC, decided once. A damaged package is traced,
+// logged and, with a person watching, told in the one box that says so.
+class EmbeddedPackageCheck : public PackageCheck {
+public:
+    EmbeddedPackageCheck(EmbeddedPackage& embedded,
+                         const InstallServices& services, bool silent)
+        : embedded_(embedded), services_(services), silent_(silent) {}
+
+    bool whole() override {
+        if (decided_) return whole_;
+        decided_ = true;
+        whole_ = embedded_.check();
+        if (whole_) {
+            logInstallStep(services_.log, "package verified");
+            return true;
+        }
+        // One box for every cause; the trace names the check that failed.
+        debugTrace(services_.trace,
+                   std::string("package refused: ") + embedded_.fault());
+        if (silent_) {
+            logInstallStep(services_.log,
+                           std::string("the setup's package is damaged (") +
+                               embedded_.fault() + "): exit code 2");
+        } else {
+            services_.boxes->show(nullptr, CorruptPackageText,
+                                  CorruptPackageCaption, MB_OK);
+        }
+        return false;
+    }
+
+private:
+    EmbeddedPackage& embedded_;
+    const InstallServices& services_;
+    bool silent_;
+    bool decided_ = false;
+    bool whole_ = false;
+};
+
+// The wizard's boxes while the package's CRC may still run: a box waits for
+// its answer, and a damaged package shows none of its own texts.
+class CheckedBoxes : public MessageBoxes {
+public:
+    CheckedBoxes(MessageBoxes& shown, PackageCheck& check)
+        : shown_(shown), check_(check) {}
+    int show(HWND owner, const char* text, const char* caption,
+             UINT type) override {
+        if (!check_.whole()) return IDCANCEL;
+        return shown_.show(owner, text, caption, type);
+    }
+
+private:
+    MessageBoxes& shown_;
+    PackageCheck& check_;
+};
+
 int runSetup(HINSTANCE instance, const char* commandLine,
              const SetupSwitches& switches, const SetupContext& system) {
     const InstallServices& services = system.install;
@@ -158,25 +213,24 @@ int runSetup(HINSTANCE instance, const char* commandLine,
     }
     // Another copy's wizard came to the front: that is the answer.
     if (claim == InstallationClaim::OwnerShown) return 0;
+    const bool anotherRunning = claim == InstallationClaim::AnotherRunning;
     // The package's mapping and archive last as long as the setup runs.
     EmbeddedPackage embedded;
-    if (!embedded.open()) {
-        // One box for every cause; the trace names the check that failed.
-        debugTrace(services.trace,
-                   std::string("package refused: ") + embedded.fault());
-        if (switches.silent) {
-            logInstallStep(services.log,
-                           std::string("the setup's package is damaged (") +
-                               embedded.fault() + "): exit code 2");
-            return UnattendedDamaged;
-        }
-        services.boxes->show(nullptr, CorruptPackageText, CorruptPackageCaption,
-                             MB_OK);
-        return 0;
+    EmbeddedPackageCheck check(embedded, services, switches.silent);
+    // The CRC of a large package takes as long as making the wizard's
+    // windows: it runs beside them, and the frame shows only on its word.
+    // An unattended installation acts at once, so the CRC decides first.
+    if (!embedded.start() || switches.silent) {
+        if (!check.whole()) return switches.silent ? UnattendedDamaged : 0;
+        return runWizard(instance, commandLine, *embedded.archive(), system,
+                         switches, anotherRunning);
     }
-    logInstallStep(services.log, "package verified");
-    return runWizard(instance, commandLine, *embedded.archive(), system,
-                     switches, claim == InstallationClaim::AnotherRunning);
+    CheckedBoxes boxes(*services.boxes, check);
+    SetupContext checked = system;
+    checked.install.boxes = &boxes;
+    checked.packageCheck = &check;
+    return runWizard(instance, commandLine, *embedded.archive(), checked,
+                     switches, anotherRunning);
 }
 
 // The wizard until it ends; 0 when its frame cannot be made.
@@ -184,6 +238,9 @@ int runFrame(HINSTANCE instance, InstallChoices& choices,
              const SetupContext& context) {
     WizardFrame frame(choices, context);
     if (frame.create(instance) == nullptr) {
+        // A damaged package has said so in its own box.
+        if (context.packageCheck != nullptr && !context.packageCheck->whole())
+            return 0;
         debugTrace(context.install.trace,
                    withLastError("the wizard frame cannot be created"));
         showFrameFailure(context);

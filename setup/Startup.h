@@ -13,21 +13,24 @@ class Shell;
 struct InstallChoices;
 struct SetupContext;
 
-// The setup's start-up on the main thread: verifies and opens the package,
-// makes the install options and the catalogue, chooses the language, fills
-// the choices record with its defaults, creates the wizard frame and runs
-// the message loop until the frame ends the program. With "/S" it installs
-// without any window instead (setup/UnattendedInstall.h); "/D=", "/LANG=",
-// "/LOG=" and "/?" apply to both. Returns the exit code: always 0 for the
-// wizard, an UnattendedExitCode with "/S".
+// The setup's start-up on the main thread: opens the package, makes the
+// install options and the catalogue, chooses the language, fills the choices
+// record with its defaults, creates the wizard frame and runs the message
+// loop until the frame ends the program. The package's CRC runs on a thread
+// of its own meanwhile and decides before the first box or the frame shows.
+// With "/S" it installs without any window instead, after the CRC
+// (setup/UnattendedInstall.h); "/D=", "/LANG=", "/LOG=" and "/?" apply to
+// both. Returns the exit code: always 0 for the wizard, an
+// UnattendedExitCode with "/S".
 int runStartup(HINSTANCE instance, const char* commandLine);
 
 // Start-up once the package is open, over `package` (which outlives the
 // process's wizard): every step after the package check, the failure boxes
 // and traces included; with `switches.silent` the unattended installation
 // in place of the wizard. Boxes, log, trace, folders, shell, restart, the
-// numbers of new names and the player's profile are those of `system`, whose
-// package, options, catalogue and instance are filled here. With
+// numbers of new names and the player's profile are those of `system` (its
+// packageCheck, when it has one, may still be running), whose package,
+// options, catalogue and instance are filled here. With
 // `anotherRunning` (another installation holds the machine and shows no window)
 // the wizard only says so, in the chosen language, and ends. Tests run it over
 // a package and services of their own.

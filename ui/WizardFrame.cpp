@@ -167,6 +167,10 @@ bool WizardFrame::onInit() {
     colourButtons();
     setTexts(window(), context_.catalog);
     if (!createPages()) return true;
+    // Nothing of a damaged package is shown: the frame goes as one whose
+    // pages cannot be made.
+    if (context_.packageCheck != nullptr && !context_.packageCheck->whole())
+        return true;
     pagesCreated_ = true;
 
     EnableWindow(item(IDC_FRAME_PREVIOUS), FALSE);

@@ -88,11 +88,21 @@ TEST_F(StartupTest, DamagedOrMissingPackageShowsTheCorruptMessageAndExitsZero) {
     appendTrailer(truncatedTrailer, package);
     truncatedTrailer.resize(truncatedTrailer.size() - 1);
 
+    // A package the wizard could be made from, damaged in its last entry's
+    // data: its directory reads, only its CRC tells; neither the frame nor
+    // any other box may come before the one that says so.
+    TestPackage wizardPackage;
+    wizardPackage.addWizardEntries("");
+    ASSERT_TRUE(wizardPackage.open());
+    Bytes damagedWizard = setupImage(stub_, wizardPackage);
+    damagedWizard[damagedWizard.size() - TrailerSize - 10] ^= 0x01;
+
     struct Case {
         const char* what;
         Bytes file;
     } cases[] = {
         {"one package byte changed", flipped},
+        {"one byte of a wizard's package changed", damagedWizard},
         {"no package at all", stub_},
         {"trailer cut short", truncatedTrailer},
     };

@@ -48,8 +48,10 @@ TEST(EmbeddedPackage, ThisProgramHasNoPackage) {
 }
 
 // A copy of the probe with a package appended, as lyrenta-pack builds a
-// setup, started as its own process. A refused package names the check
-// that refused it (start-up traces it).
+// setup, started as its own process. The archive is read while the CRC
+// runs and handed out after only when the CRC matched; a refused package
+// names the check that refused it (start-up traces it), a damaged one its
+// CRC also when the damage breaks the header first.
 TEST(EmbeddedPackage, SetupOpensItsOwnPackageOnce) {
     ScratchDir scratch;
     const std::string probe = besideThisProgram("embedded_probe.exe");
@@ -62,6 +64,9 @@ TEST(EmbeddedPackage, SetupOpensItsOwnPackageOnce) {
                              testpkg::bytesOf("hello from the package"))});
     Bytes damaged = testpkg::makeSetup(stub, package);
     damaged[stub.size() + package.size() / 2] ^= 0x10;
+    // A byte of the package's magic: no reader takes it for a package.
+    Bytes damagedHeader = testpkg::makeSetup(stub, package);
+    damagedHeader[stub.size() + 1] ^= 0x01;
     Bytes emptyPackage = stub;
     Bytes emptyTrailer = testpkg::trailer(0, 0xFFFFFFFFu);
     emptyPackage.insert(emptyPackage.end(), emptyTrailer.begin(),
@@ -74,14 +79,16 @@ TEST(EmbeddedPackage, SetupOpensItsOwnPackageOnce) {
     };
     const Case cases[] = {
         {"packaged", testpkg::makeSetup(stub, package),
-         "1 1 1\nhello from the package"},
+         "1 1 1 1\nhello from the package"},
         {"bytes after the trailer",
          testpkg::makeSetup(stub, package, Bytes(500, 0)),
-         "1 1 1\nhello from the package"},
-        {"bare stub", stub, "0 0 1\nno trailer within the search window"},
-        {"damaged package", damaged, "0 0 1\nthe package CRC does not match"},
+         "1 1 1 1\nhello from the package"},
+        {"bare stub", stub, "0 0 0 1\nno trailer within the search window"},
+        {"damaged package", damaged, "1 0 0 0\nthe package CRC does not match"},
+        {"damaged header", damagedHeader,
+         "0 0 0 1\nthe package CRC does not match"},
         {"empty package", emptyPackage,
-         "0 0 1\nthe package directory cannot be read"},
+         "0 0 0 1\nthe package directory cannot be read"},
     };
     int n = 0;
     for (const Case& c : cases) {
