@@ -3,12 +3,65 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Handles.h"
 #include "install/InstallLog.h"
 #include "install/InstallRecordNote.h"
 
 namespace {
 
 constexpr char RecordFileName[] = "install.rec";
+
+// The full path the system holds for an open handle (what was really
+// opened), without the "\\?\" the call puts in front; empty when unknown.
+std::string finalPathOf(HANDLE handle) {
+    char buffer[MAX_PATH * 2];
+    const DWORD length = GetFinalPathNameByHandleA(
+        handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= sizeof buffer) return std::string();
+    return std::string(buffer, length);
+}
+
+// Whether `file`, opened at `path`, is a plain file under that very name:
+// not a link, nor what a link planted at the name leads to (Wine opens a
+// link's target whatever the flags ask, and shows no link attribute).
+bool isOwnFile(HANDLE file, const std::string& path) {
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic,
+                                      sizeof basic) ||
+        (basic.FileAttributes &
+         (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return false;
+    const size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos) return false;
+    KernelHandle folder(CreateFileA(
+        path.substr(0, cut + 1).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) return false;
+    std::string expected = finalPathOf(folder.get());
+    if (expected.empty()) return false;
+    if (expected.back() != '\\') expected += '\\';
+    expected += path.substr(cut + 1);
+    return lstrcmpiA(expected.c_str(), finalPathOf(file).c_str()) == 0;
+}
+
+// The record at `path` for appending, never through a link: created new
+// where nothing is (a dangling link counts as something), else opened as
+// it is and kept only when it is a plain file of that name.
+HANDLE openOwnRecord(const std::string& path) {
+    const DWORD access =
+        FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES;
+    HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+        return file;
+    file = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE || isOwnFile(file, path)) return file;
+    CloseHandle(file);
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return INVALID_HANDLE_VALUE;
+}
 
 uint64_t joinWords(DWORD high, DWORD low) {
     return (uint64_t(high) << 32) | low;
@@ -24,9 +77,7 @@ bool InstallRecordFile::open(const std::string& path) {
     close();
     // Appending only: every write lands at the end, whatever another
     // writer of the same record did meanwhile.
-    file_ = CreateFileA(
-        path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_ = openOwnRecord(path);
     if (file_ == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file_, &size)) {

@@ -53,14 +53,19 @@ struct RunJournal {
     InstallLog* log;
     std::string installDir;
     bool folderExisted = false;
+    // Where the first level this run made for the folder starts (a parent
+    // of it, or the folder itself).
+    size_t firstCreated = size_t(-1);
     InstallRecordFile record;
     std::unique_ptr<TargetFiles> files;
 
     void rollBack() {
         rollBackRun(&record, files.get());
         if (files) files->discardAside();
-        // The folder the record made for this run, now empty.
-        if (!folderExisted) RemoveDirectoryA(installDir.c_str());
+        // The folder made for this run and the parents made for it, now
+        // empty.
+        if (!folderExisted)
+            removeCreatedDirectories(installDir.c_str(), firstCreated);
     }
 };
 
@@ -102,8 +107,11 @@ int InstallWorker::perform(std::unique_ptr<RunJournal>* keepFailed) {
     std::unique_ptr<RunJournal> run(new (std::nothrow) RunJournal(log));
     if (!run) return ExtractCreateFailed;
     run->installDir = installDir;
+    std::string folder = installDir;
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
     run->folderExisted =
-        GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
+        createDirectoryPath(folder.c_str(), &run->firstCreated) ==
+        DirectoryPathExists;
     InstallRecordFile& record = run->record;
     if (openInstallRecord(&record, installDir) &&
         environment_.keysMadeAtStartup != nullptr)

@@ -182,3 +182,30 @@ extern "C" void __cxa_guard_release(long long* guard) {
 extern "C" void __cxa_guard_abort(long long*) {
     unlockGuards();
 }
+
+// The start-up code patches pseudo relocations: references to data another
+// DLL exports, made without dllimport. The setup's code reaches every DLL
+// datum through its import (the headers declare them so), so the list the
+// linker collects is empty; the runtime's patcher would still bring 1.5 KB
+// of code, its error texts and its VirtualProtect calls. Should a reference
+// like that ever appear, the process ends here before anything runs with an
+// unpatched address.
+extern "C" char __RUNTIME_PSEUDO_RELOC_LIST__[];
+extern "C" char __RUNTIME_PSEUDO_RELOC_LIST_END__[];
+
+extern "C" void _pei386_runtime_relocator() {
+    // As addresses the compiler cannot see through: two distinct arrays
+    // would otherwise compare unequal by definition.
+    const char* start = __RUNTIME_PSEUDO_RELOC_LIST__;
+    const char* end = __RUNTIME_PSEUDO_RELOC_LIST_END__;
+    __asm__("" : "+r"(start), "+r"(end));
+    if (start != end) abort();
+}
+
+// A math function's domain or range error takes the C library's default
+// answer (errno and the returned value) without the runtime's report on the
+// standard error stream, which a window program does not have.
+struct _exception;
+extern "C" int _matherr(struct _exception*) {
+    return 0;
+}

@@ -134,9 +134,10 @@ int Uninstaller::runAlone() {
         return ExitFailed;
     }
     // A setup installing meanwhile would write what this removes, and both
-    // would report success over a half-removed installation.
-    InstallationGuard guard;
-    if (guard.claim() != InstallationClaim::Claimed)
+    // would report success over a half-removed installation. Held until
+    // this object ends, past finish(), which removes the record and the
+    // folder a setup started meanwhile would write into.
+    if (guard_.claim() != InstallationClaim::Claimed)
         return refuse(KeyUninstallerAnotherRunning, context_.installDir,
                       "another installation or removal is running");
     return run();

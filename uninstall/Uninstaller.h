@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "setup/SingleInstance.h"
 #include "uninstall/RemovalExecutor.h"
 #include "uninstall/RemovalPlan.h"
 #include "uninstall/UninstallCommandLine.h"
@@ -39,9 +40,10 @@ public:
     // that hold them. Returns the exit code (ExitRemoved, ExitCancelled,
     // ExitFailed); the log is written before it returns.
     int run();
-    // run() while this process holds the single-instance guard of the
-    // setup (setup/SingleInstance.h) until it ends; refused (ExitFailed,
-    // nothing removed) while a setup or another uninstaller holds it.
+    // run() while this object holds the single-instance guard of the
+    // setup (setup/SingleInstance.h), until it ends: finish() too runs
+    // under it. Refused (ExitFailed, nothing removed) while a setup or
+    // another uninstaller holds it.
     int runAlone();
     // The rest, once the original program has exited: its own file, the
     // record, the folders now empty, the installation folder when empty;
@@ -59,6 +61,7 @@ private:
     void writeLog(const std::string& outcome) const;
 
     UninstallContext context_;
+    InstallationGuard guard_;
     std::string recordPath_;
     RemovalReport report_;
     bool removed_ = false;

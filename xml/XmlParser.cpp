@@ -6,6 +6,9 @@
 #include "xml/StringPairList.h"
 #include "xml/XmlElement.h"
 
+#include <memory>
+#include <new>
+
 using namespace xmlscan;
 
 namespace {
@@ -624,15 +627,44 @@ int32_t XmlParser::parse(XmlElement& root, const uint8_t* content,
     return scanner.run(line);
 }
 
+namespace {
+
+// 16-bit content is narrowed once, as its stored text would be (a surrogate
+// pair is one character, a unit above 255 its Windows-1252 byte or '?'),
+// and scanned as 8-bit: one scanner in the program for every encoding, and
+// the 8-bit one with its fast paths. Markup is ASCII, so it reads the same;
+// only a character outside Windows-1252 now reads as the '?' it is stored
+// as wherever it stands.
+int32_t parseNarrowed(XmlElement& root, const Source16& source, int32_t* line,
+                      StringArena* arena) {
+    const size_t units = source.size();
+    std::unique_ptr<uint8_t[]> narrow(new (std::nothrow) uint8_t[units + 1]);
+    if (!narrow) {
+        if (line != nullptr) *line = 1;
+        return basicErrorCode(BasicOutOfMemory);
+    }
+    size_t length = 0;
+    for (size_t i = 0; i < units; ++i) {
+        const uint32_t unit = source.at(i);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+            const uint32_t low = source.at(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) ++i;
+        }
+        narrow[length++] = unit < 256 ? uint8_t(unit) : narrowUnit(unit);
+    }
+    XmlScanner<Source8> scanner(root, Source8(narrow.get(), length), arena);
+    return scanner.run(line);
+}
+
+}  // namespace
+
 int32_t XmlParser::parse16(XmlElement& root, const uint8_t* content,
                            uint32_t length, int32_t* line, StringArena* arena) {
-    XmlScanner<Source16> scanner(root, Source16(content, length, false), arena);
-    return scanner.run(line);
+    return parseNarrowed(root, Source16(content, length, false), line, arena);
 }
 
 int32_t XmlParser::parse16BigEndian(XmlElement& root, const uint8_t* content,
                                     uint32_t length, int32_t* line,
                                     StringArena* arena) {
-    XmlScanner<Source16> scanner(root, Source16(content, length, true), arena);
-    return scanner.run(line);
+    return parseNarrowed(root, Source16(content, length, true), line, arena);
 }

@@ -101,21 +101,43 @@ TEST_F(StartupFailureTest, FrameThatCannotBeCreatedShowsTheInitErrorBox) {
 // unattended setup, the uninstaller): the wizard says so in the chosen
 // language, brings up nothing else, and ends.
 TEST_F(StartupFailureTest, AnotherInstallationIsSaidInTheChosenLanguage) {
+    // An older package, whose catalogues lack the box's text: the fixed
+    // English one, never the bare key.
+    TestPackage older;
+    for (const char* name :
+         {"/files/system/english.lng", "/files/system/deutsch.lng"}) {
+        std::string catalogue = sampleFile(name);
+        const size_t key =
+            catalogue.find("installer/errors/another_installation");
+        ASSERT_NE(key, std::string::npos) << name;
+        const size_t start = catalogue.rfind('\n', key) + 1;
+        catalogue.erase(start, catalogue.find('\n', key) + 1 - start);
+        older.add(name, catalogue);
+    }
+    older.addSample("/res/license_english");
+    older.add("/res/installoptions.xml",
+              "<InstallOptions name=\"test\"><Defaults/></InstallOptions>");
+    ASSERT_TRUE(older.open());
     struct Case {
         const char* language;
+        PackageArchive* package;
         const char* starts;
     } cases[] = {
-        {"", "Another installation or removal of Lyrenta is running"},
-        {"deutsch", "Auf diesem Computer l\xe4uft bereits eine Installation"},
+        {"", package_.archive(),
+         "Another installation or removal of Lyrenta is running"},
+        {"deutsch", package_.archive(),
+         "Auf diesem Computer l\xe4uft bereits eine Installation"},
+        {"deutsch", older.archive(),
+         "Another installation or removal of Lyrenta is running"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(std::string(c.language) +
+                     (c.package == older.archive() ? " (older)" : ""));
         shell_.boxes.clear();
         SetupSwitches switches;
         switches.language = c.language;
-        EXPECT_EQ(runWizard(instance(), "", *package_.archive(), system_,
-                            switches, true),
-                  0);
+        EXPECT_EQ(
+            runWizard(instance(), "", *c.package, system_, switches, true), 0);
         ASSERT_EQ(shell_.boxes.size(), 1u);
         EXPECT_EQ(shell_.boxes[0].text.rfind(c.starts, 0), 0u)
             << shell_.boxes[0].text;

@@ -375,6 +375,20 @@ TEST_F(ExtractionTest, NothingIsWrittenThroughALinkBelowTheDestination) {
     EXPECT_EQ(dest + "\\help_de", std::string(failed));
     EXPECT_TRUE(filesBelow(elsewhere + "\\folder").empty());
     EXPECT_EQ("read me", readFileBytes(dest + "\\readme.txt"));
+
+    // The record is never appended through a link, nor created where a
+    // link to nothing lies.
+    for (const char* name : {"install.rec", "dangling.rec"}) {
+        SCOPED_TRACE(name);
+        InstallRecordFile record;
+        EXPECT_FALSE(record.open(dest + "\\" + name));
+        record.installationBegins(dest);
+    }
+    EXPECT_EQ("somebody else", readFileBytes(elsewhere + "\\record.txt"));
+    EXPECT_FALSE(fileExists(elsewhere + "\\none.txt"));
+    // A plain record beside them opens.
+    InstallRecordFile own;
+    EXPECT_TRUE(own.open(dest + "\\own.rec"));
 }
 
 // A file that fails part-way (a full disk) is never left half-written: it

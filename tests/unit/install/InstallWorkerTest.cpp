@@ -451,6 +451,24 @@ TEST_F(InstallWorkerTest, AFailedOrStoppedRunLeavesTheMachineAsBefore) {
     }
 }
 
+// A failed run into a folder that did not exist takes back every level it
+// made, the installation folder's parents included, with the folders made
+// below it: nothing of the run is left on the disk.
+TEST_F(InstallWorkerTest, AFailedRunIntoANewFolderLeavesNoFolderBehind) {
+    const std::string top = path("Program Files");
+    ASSERT_FALSE(isDirectory(top));
+    MemoryPackage run;
+    run.add("/files/help/de/01.htm", "Hilfe");
+    run.add("/files/system/english.lng", "catalogue");
+    run.addDamaged("/files/zz.exe");
+    ASSERT_TRUE(run.open());
+    InstallEnvironment env = environment();
+    env.package = &run.archive();
+    env.rollBackOnFailure = true;
+    EXPECT_EQ(ExtractEntryDamaged, InstallWorker(env).run());
+    EXPECT_FALSE(isDirectory(top));
+}
+
 // With no shortcut chosen, no shell folder is looked up at all.
 TEST_F(InstallWorkerTest, NoShortcutChosenLooksUpNoShellFolder) {
     package.add("/files/readme.htm", "readme");

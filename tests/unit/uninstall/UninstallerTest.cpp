@@ -23,6 +23,7 @@
 #include "core/Handles.h"
 #include "install/InstallRecordFile.h"
 #include "install/TargetFiles.h"
+#include "setup/SingleInstance.h"
 #include "tests/unit/settings/WineScratch.h"
 #include "tests/unit/uninstall/MachineSnapshot.h"
 #include "uninstall/FolderLanguageCatalog.h"
@@ -417,6 +418,28 @@ TEST_F(UninstallerTest, ALogInsideTheInstallationIsRefused) {
             }
         }
     }
+}
+
+// The removal holds the machine until it is finished: finish() removes the
+// record and the folder, which a setup started in between would write
+// into. Run by the uninstaller_guard_tests entry.
+TEST_F(UninstallerTest, TheMachineStaysClaimedUntilTheRemovalIsFinished) {
+    if (std::getenv("LYRENTA_GUARD_TESTS") == nullptr)
+        GTEST_SKIP() << "run by uninstaller_guard_tests";
+    install();
+    BoxRecorder boxes(IDYES);
+    {
+        Uninstaller uninstaller(context(true, boxes));
+        ASSERT_EQ(uninstaller.runAlone(), ExitRemoved);
+        for (bool finished : {false, true}) {
+            SCOPED_TRACE(finished ? "finished" : "before finish()");
+            if (finished) uninstaller.finish();
+            InstallationGuard setup;
+            EXPECT_EQ(setup.claim(), InstallationClaim::AnotherRunning);
+        }
+    }
+    InstallationGuard next;
+    EXPECT_EQ(next.claim(), InstallationClaim::Claimed);
 }
 
 TEST_F(UninstallerTest, AnsweringNoRemovesNothing) {

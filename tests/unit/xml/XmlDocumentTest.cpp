@@ -157,6 +157,42 @@ TEST(XmlDocumentLoad, WideCharactersAboveLatin1AreNarrowedSoundly) {
     EXPECT_EQ(dumpTree(document), "(# (a @x=\"\\x80\" '\\x92?\?\?'))");
 }
 
+TEST(XmlDocumentLoad, WideContentReadsAsTheEightBitTextItIsStoredAs) {
+    // Each 16-bit document and the 8-bit text of its narrowed characters
+    // give the same tree, error and line, also where a character outside
+    // the code page stands in markup. The mark narrows to a '?' before the
+    // first tag.
+    using namespace std::string_literals;
+    const struct {
+        std::vector<uint16_t> units;
+        std::string narrow;
+    } cases[] = {
+        {{'<', 0x4E2D, ' ', 'x', '=', '1', '/', '>'}, "<? x=1/>"},
+        {{'<', 'a', '>', 0xD83D, 0xDE00, '\n', '<', '/', 'b', '>'},
+         "<a>?\n</b>"},
+        {{'<', 'a', ' ', 0x20AC, '=', '"', 0xDE00, '"', '/', '>'},
+         "<a \x80=\"?\"/>"},
+        {{'<', 'a', '>', 0, 'z', '<', '/', 'a', '>', '\n', '<'},
+         "<a>\0z</a>\n<"s},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> wide = {0xFF, 0xFE};
+        for (uint16_t unit : c.units) {
+            wide.push_back(uint8_t(unit));
+            wide.push_back(uint8_t(unit >> 8));
+        }
+        std::vector<uint8_t> narrow = {'?'};
+        narrow.insert(narrow.end(), c.narrow.begin(), c.narrow.end());
+        XmlDocument fromWide, fromNarrow;
+        int32_t wideLine = 0, narrowLine = 0;
+        const int32_t wideCode = loadExact(fromWide, wide, &wideLine);
+        EXPECT_EQ(wideCode, loadExact(fromNarrow, narrow, &narrowLine))
+            << c.narrow;
+        EXPECT_EQ(wideLine, narrowLine) << c.narrow;
+        EXPECT_EQ(dumpTree(fromWide), dumpTree(fromNarrow)) << c.narrow;
+    }
+}
+
 TEST(XmlDocumentAssign, TakesADeepCopyWithItsOwnParentLinks) {
     XmlDocument target;
     ASSERT_EQ(loadText(target, "<old/>kept<old/>"), 0);
