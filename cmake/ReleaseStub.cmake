@@ -85,14 +85,11 @@ if(LYRENTA_RELEASE_STUB)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
     add_compile_options(
         -Os
-        # Without it each file that uses std::string gets private clones of
-        # the string's members with their parameters rewritten (_M_create,
-        # the constructors: 31 copies of one), which the linker cannot fold
-        # into the one shared copy: 5.6 KB of the setup.
-        -fno-ipa-sra
         # -Os otherwise gives each file a private copy of every constructor
         # and destructor it uses (the string's move constructor 13 times),
         # where the shared copies are folded into one at the link: 3 KB.
+        # (Optimised across files, GCC 12 also fails without it: an internal
+        # error in binds_to_current_def_p.)
         -fno-declone-ctor-dtor
         -ffunction-sections
         -fdata-sections

@@ -19,13 +19,26 @@ constexpr const char* ReservedDeviceNames[] = {
 // Characters that no Windows file name may hold.
 constexpr const char ForbiddenCharacters[] = "<>\"|?*";
 
-bool isReservedDeviceName(const std::string& segment) {
+// As foldCase folds: ASCII letters only.
+char asciiLowerByte(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The segment is `length` bytes at `segment`. Compared in place: the check
+// runs for every segment of every name a package is built from.
+bool isReservedDeviceName(const char* segment, size_t length) {
     // The device wins with any extension: "nul.txt" is the device too, and
     // so is "con " (trailing spaces are dropped, but those are refused
     // elsewhere).
-    const std::string stem = foldCase(segment.substr(0, segment.find('.')));
-    for (const char* reserved : ReservedDeviceNames)
-        if (stem == reserved) return true;
+    const void* dot = std::memchr(segment, '.', length);
+    size_t stem =
+        dot ? size_t(static_cast<const char*>(dot) - segment) : length;
+    for (const char* reserved : ReservedDeviceNames) {
+        if (std::strlen(reserved) != stem) continue;
+        size_t i = 0;
+        while (i < stem && asciiLowerByte(segment[i]) == reserved[i]) ++i;
+        if (i == stem) return true;
+    }
     return false;
 }
 
@@ -53,14 +66,16 @@ const char* pathFault(const std::string& name) {
     while (true) {
         size_t end = name.find('/', start);
         if (end == std::string::npos) end = name.size();
-        std::string segment = name.substr(start, end - start);
-        if (segment.empty()) return "name has an empty segment";
-        if (segment == "." || segment == "..")
+        const char* segment = name.data() + start;
+        size_t length = end - start;
+        if (length == 0) return "name has an empty segment";
+        if ((length == 1 && segment[0] == '.') ||
+            (length == 2 && segment[0] == '.' && segment[1] == '.'))
             return "name has a \".\" or \"..\" segment";
-        char last = segment.back();
+        char last = segment[length - 1];
         if (last == '.' || last == ' ')
             return "name has a segment ending in a dot or a space";
-        if (isReservedDeviceName(segment))
+        if (isReservedDeviceName(segment, length))
             return "name has a segment that Windows reserves for a device "
                    "(CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$)";
         if (end == name.size()) return nullptr;

@@ -93,10 +93,11 @@ public:
     BackgroundLint& operator=(const BackgroundLint&) = delete;
 
     void start(const std::string& path, const std::string& output,
-               uint32_t packageAt, uint32_t headLength, bool strict) {
+               uint32_t packageAt, uint32_t headLength, bool strict,
+               unsigned jobs) {
         thread_ = std::thread([=] {
-            result_ =
-                lintBuiltSetup(path, output, packageAt, headLength, strict);
+            result_ = lintBuiltSetup(path, output, packageAt, headLength,
+                                     strict, jobs);
         });
     }
     int finish() {
@@ -228,7 +229,8 @@ int buildCommand(int argc, char** argv) {
     BackgroundLint lint;
     if (!args.has(OptionNoLint)) {
         lint.start(out.temporaryPath(), *output, uint32_t(stub.size()),
-                   uint32_t(summary.headLength), args.has(OptionStrict));
+                   uint32_t(summary.headLength), args.has(OptionStrict),
+                   options.jobs);
     }
     // The PE checksum covers the whole setup, its own field counted as zero
     // (as the stub in memory has it): stub, package, trailer.

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/ByteStream.h"
@@ -140,39 +142,78 @@ int lintCommand(int argc, char** argv) {
     return strict && lint.hasWarnings() ? ExitFault : ExitOk;
 }
 
-int lintBuiltSetup(const std::string& path, const std::string& output,
-                   uint32_t packageAt, uint32_t headLength, bool strict) {
-    // Read through a file stream from the package on: lint loads the
-    // directory and the entries it checks, one at a time, never the whole
-    // setup (its trailer and CRC were written just now), so memory stays at
-    // the largest entry it checks.
-    ByteStream stream;
-    if (!stream.openFile(path.c_str(), StreamFlagsReadShared) ||
-        stream.seek(int32_t(packageAt), SeekBegin) != packageAt)
-        return reportFault(output, "the setup cannot be read back for lint");
-    // The archive reads its directory a few bytes at a time, one read each
-    // from a file: the header and directory are read in one piece and the
-    // directory parsed from memory; then the same stream object goes back to
-    // the file at the package, where every later load seeks from.
-    std::vector<uint8_t> head;
-    if (headLength > 0) {
-        head.resize(headLength);
-        uint32_t done = 0;
-        if (!stream.read(head.data(), headLength, &done) || done != headLength)
-            return reportFault(output,
-                               "the package cannot be read back for lint");
-        stream.attachMemory(head.data(), headLength, nullptr);
+namespace {
+
+// Readers of the package that load entries side by side with lint's own:
+// the reference check loads every language file and XML document.
+constexpr unsigned MaxExtraReaders = 3;
+
+// The package of a setup written just now, read through a file stream from
+// the package on: lint loads the directory and the entries it checks, one
+// at a time per reader, never the whole setup (its trailer and CRC were
+// written just now), so memory stays at a few of the largest entries it
+// checks.
+class BuiltPackage {
+public:
+    bool open(const std::string& path, uint32_t packageAt,
+              uint32_t headLength) {
+        if (!stream_.openFile(path.c_str(), StreamFlagsReadShared) ||
+            stream_.seek(int32_t(packageAt), SeekBegin) != packageAt)
+            return false;
+        // The archive reads its directory a few bytes at a time, one read
+        // each from a file: the header and directory are read in one piece
+        // and the directory parsed from memory; then the same stream object
+        // goes back to the file at the package, where every later load
+        // seeks from.
+        if (headLength > 0) {
+            head_.resize(headLength);
+            uint32_t done = 0;
+            if (!stream_.read(head_.data(), headLength, &done) ||
+                done != headLength)
+                return false;
+            stream_.attachMemory(head_.data(), headLength, nullptr);
+        }
+        DirectoryFault why;
+        archive_.reset(PackageArchive::openArchive(stream_, &why));
+        if (!archive_) return false;
+        return headLength == 0 ||
+               (stream_.openFile(path.c_str(), StreamFlagsReadShared) &&
+                stream_.seek(int32_t(packageAt), SeekBegin) == packageAt);
     }
-    DirectoryFault why;
-    std::unique_ptr<PackageArchive> archive(
-        PackageArchive::openArchive(stream, &why));
-    if (!archive)
+    PackageArchive& archive() { return *archive_; }
+
+private:
+    // Declared before the archive, which reads through them.
+    std::vector<uint8_t> head_;
+    ByteStream stream_;
+    std::unique_ptr<PackageArchive> archive_;
+};
+
+}  // namespace
+
+int lintBuiltSetup(const std::string& path, const std::string& output,
+                   uint32_t packageAt, uint32_t headLength, bool strict,
+                   unsigned jobs) {
+    BuiltPackage package;
+    if (!package.open(path, packageAt, headLength))
         return reportFault(output, "the package cannot be read back for lint");
-    if (headLength > 0 &&
-        (!stream.openFile(path.c_str(), StreamFlagsReadShared) ||
-         stream.seek(int32_t(packageAt), SeekBegin) != packageAt))
-        return reportFault(output, "the setup cannot be read back for lint");
+    // A reader that cannot be opened only leaves its share of the loads to
+    // the others.
+    unsigned threads = jobs ? jobs : std::thread::hardware_concurrency();
+    unsigned extra = threads > MaxExtraReaders + 1
+                         ? MaxExtraReaders
+                         : (threads ? threads - 1 : 0);
+    std::vector<std::unique_ptr<BuiltPackage>> readers;
+    std::vector<PackageArchive*> archives;
+    for (unsigned i = 0; i < extra; ++i) {
+        std::unique_ptr<BuiltPackage> reader(new (std::nothrow) BuiltPackage);
+        if (!reader || !reader->open(path, packageAt, headLength)) break;
+        archives.push_back(&reader->archive());
+        readers.push_back(std::move(reader));
+    }
+    PackageArchive* archive = &package.archive();
     PackageLint lint(*archive);
+    lint.loadAlsoThrough(archives);
     lint.run();
     int errors = 0;
     int warnings = 0;

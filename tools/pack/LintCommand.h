@@ -10,5 +10,7 @@ int lintCommand(int argc, char** argv);
 // `headLength` bytes (0: not known), and prints what it finds on stderr.
 // ExitOk when nothing is an error (with `strict`, when nothing is found at
 // all); otherwise ExitFault after saying that `output` was not built.
+// Entries are loaded on up to `jobs` threads (0: one per core, at most four).
 int lintBuiltSetup(const std::string& path, const std::string& output,
-                   uint32_t packageAt, uint32_t headLength, bool strict);
+                   uint32_t packageAt, uint32_t headLength, bool strict,
+                   unsigned jobs);

@@ -1,6 +1,8 @@
 #include "tools/pack/PackageBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "package/PackageArchive.h"
 #include "package/PackageWriter.h"
@@ -12,6 +14,38 @@
 namespace {
 
 constexpr unsigned long MaxJobs = 256;
+// Files one thread looks up before another is worth starting: a look-up
+// costs a few microseconds (a walk of the path), starting a thread tens.
+constexpr size_t LookUpsPerThread = 256;
+
+// Each item's identity and size (UnknownSize where the look-up fails: the
+// packer then reports the file as it reads it). A payload of thousands of
+// files would wait on one look-up after the other before anything is
+// packed: the items are shared out in runs among up to `jobs` threads.
+void lookUpFiles(const std::vector<PayloadItem>& items, unsigned jobs,
+                 std::vector<FileIdentity>* identities,
+                 std::vector<int64_t>* sizes) {
+    identities->assign(items.size(), FileIdentity());
+    sizes->assign(items.size(), ParallelPacker::UnknownSize);
+    unsigned threads = jobs ? jobs : std::thread::hardware_concurrency();
+    size_t worthwhile = items.size() / LookUpsPerThread + 1;
+    if (threads == 0) threads = 1;
+    if (threads > worthwhile) threads = unsigned(worthwhile);
+    size_t run = (items.size() + threads - 1) / threads;
+    auto lookUp = [&items, identities, sizes, run](size_t first) {
+        size_t end = std::min(items.size(), first + run);
+        for (size_t i = first; i < end; ++i) {
+            uint64_t size = 0;
+            if (identifyFile(items[i].source, &(*identities)[i], &size))
+                (*sizes)[i] = int64_t(size);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(lookUp, t * run);
+    lookUp(0);
+    for (std::thread& helper : helpers) helper.join();
+}
 
 }  // namespace
 
@@ -79,13 +113,12 @@ int PackageBuilder::build(PackageSink& sink, uint64_t base,
         return reportOutputIsInput(options_.output, options_.manifest);
     // One look-up per file gives its identity and the size the packer
     // plans with.
-    std::vector<int64_t> sizes(items.size(), ParallelPacker::UnknownSize);
-    for (size_t i = 0; i < items.size(); ++i) {
-        uint64_t size = 0;
-        if (!identifyFile(items[i].source, &input, &size)) continue;
-        if (outputExists && input == output)
+    std::vector<FileIdentity> identities;
+    std::vector<int64_t> sizes;
+    lookUpFiles(items, options_.jobs, &identities, &sizes);
+    for (size_t i = 0; outputExists && i < items.size(); ++i) {
+        if (identities[i] == output)
             return reportOutputIsInput(options_.output, items[i].label);
-        sizes[i] = int64_t(size);
     }
     std::vector<PackageWriter::Record> records(items.size());
     for (size_t i = 0; i < items.size(); ++i) {

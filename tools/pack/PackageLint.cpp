@@ -1,9 +1,11 @@
 #include "tools/pack/PackageLint.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <string>
@@ -234,21 +236,40 @@ void PackageLint::add(LintFinding::Severity severity,
 }
 
 // The reader passes over an "&" that starts no reference without a word;
-// the user would see the text without it, or a stray "name;".
+// the user would see the text without it, or a stray "name;". Every
+// language file and XML document is loaded for it: the loads share out
+// among the readers, one entry at a time each, and the findings follow in
+// the order of the package.
 void PackageLint::checkReferences() {
     const PackageDirectory* directory = archive_.directory();
     if (directory == nullptr) return;
+    std::vector<uint32_t> checked;
     for (uint32_t i = 0; i < directory->entries.size(); ++i) {
         const PackageEntry& entry = directory->entries[i];
-        if (entry.isNumbered() || !(endsWithNoCase(entry.name, ".lng") ||
+        if (!entry.isNumbered() && (endsWithNoCase(entry.name, ".lng") ||
                                     endsWithNoCase(entry.name, ".xml")))
-            continue;
-        uint32_t size = 0;
-        uint8_t* data = archive_.loadEntryAt(i, &size);
-        if (data == nullptr) continue;
-        for (const ReferenceFault& fault : findReferenceFaults(data, size))
-            add(LintFinding::Warning, entry.name, fault.message, fault.line);
-        PackageArchive::freeEntryData(data);
+            checked.push_back(i);
+    }
+    std::vector<std::vector<ReferenceFault>> faults(checked.size());
+    std::atomic<size_t> next{0};
+    auto check = [&checked, &faults, &next](PackageArchive* archive) {
+        for (size_t k = next++; k < checked.size(); k = next++) {
+            uint32_t size = 0;
+            EntryData data(archive->loadEntryAt(checked[k], &size));
+            if (data) faults[k] = findReferenceFaults(data.get(), size);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (PackageArchive* reader : extraReaders_) {
+        if (helpers.size() + 1 >= checked.size()) break;
+        helpers.emplace_back(check, reader);
+    }
+    check(&archive_);
+    for (std::thread& helper : helpers) helper.join();
+    for (size_t k = 0; k < checked.size(); ++k) {
+        for (const ReferenceFault& fault : faults[k])
+            add(LintFinding::Warning, directory->entries[checked[k]].name,
+                fault.message, fault.line);
     }
 }
 

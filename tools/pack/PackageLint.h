@@ -38,6 +38,13 @@ public:
     PackageLint(const PackageLint&) = delete;
     PackageLint& operator=(const PackageLint&) = delete;
 
+    // More readers of the same package (each over a stream of its own),
+    // through which the checks that load many entries load them on threads
+    // of their own; they must outlive run().
+    void loadAlsoThrough(const std::vector<PackageArchive*>& archives) {
+        extraReaders_ = archives;
+    }
+
     // Runs every check once; findings in the order of the package.
     void run();
 
@@ -57,5 +64,6 @@ private:
              const std::string& message, int line = 0);
 
     PackageArchive& archive_;
+    std::vector<PackageArchive*> extraReaders_;
     std::vector<LintFinding> findings_;
 };

@@ -131,7 +131,7 @@ bool deflateAll(z_stream* z, const uint8_t* data, uint32_t length, uint8_t* out,
 bool compressWhole(const Task& task, const PayloadItem& item, int level,
                    Deflater& deflater, Result* result) {
     ReadBuffer input;
-    if (!readFileRange(item.root, item.relative, 0, task.length, true, &input,
+    if (!readFileRange(*item.root, item.relative, 0, task.length, true, &input,
                        &result->fault))
         return false;
     if (item.stored) {
@@ -177,7 +177,7 @@ bool compressBlock(const Task& task, const PayloadItem& item,
                       : task.offset < DictionarySize ? uint32_t(task.offset)
                                                      : DictionarySize;
     ReadBuffer input;
-    if (!readFileRange(item.root, item.relative, task.offset - primed,
+    if (!readFileRange(*item.root, item.relative, task.offset - primed,
                        primed + task.length, task.last, &input, &result->fault))
         return false;
     const uint8_t* data = input.data() + primed;
@@ -520,7 +520,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
                 uint64_t left = size - at;
                 uint32_t length = left < BlockSize ? uint32_t(left) : BlockSize;
                 ReadBuffer raw;
-                ok = readFileRange(item.root, item.relative, at, length, false,
+                ok = readFileRange(*item.root, item.relative, at, length, false,
                                    &raw, &fault_);
                 if (!ok) faultFile_ = item.label;
                 ok = ok &&

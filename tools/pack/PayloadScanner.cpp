@@ -45,7 +45,9 @@ bool byName(const PayloadItem& a, const PayloadItem& b) {
 }  // namespace
 
 PayloadScanner::PayloadScanner(const std::string& directory)
-    : root_(directory), rootLabel_(directory) {
+    : root_(directory),
+      sharedRoot_(std::make_shared<const fs::path>(directory)),
+      rootLabel_(directory) {
     while (rootLabel_.size() > 1 && rootLabel_.back() == '/')
         rootLabel_.pop_back();
 }
@@ -68,10 +70,15 @@ bool PayloadScanner::checkRoot() {
 bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
                           const std::string& label, bool stored,
                           std::vector<PayloadItem>* out) {
+    // The type the directory listing gave (a link is asked first, so the
+    // others are never a link's target): no look-up per file where the
+    // system's listing carries it.
     struct Child {
         std::string text;
-        fs::directory_entry entry;
+        fs::path path;
         bool printable;
+        bool link, folder, file;
+        std::error_code typeFault;
         bool operator<(const Child& other) const { return text < other.text; }
     };
     std::error_code ec;
@@ -79,8 +86,13 @@ bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
     fs::directory_iterator it(directory, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         Child child;
-        child.printable = componentText(it->path().filename(), &child.text);
-        child.entry = *it;
+        child.path = it->path();
+        child.printable = componentText(child.path.filename(), &child.text);
+        std::error_code& fault = child.typeFault;
+        child.link = it->is_symlink(fault);
+        child.folder = !fault && !child.link && it->is_directory(fault);
+        child.file = !fault && !child.link && !child.folder &&
+                     it->is_regular_file(fault);
         children.push_back(std::move(child));
     }
     if (ec) return fail(label, "cannot read the directory: " + ec.message());
@@ -88,30 +100,26 @@ bool PayloadScanner::walk(const fs::path& directory, const std::string& name,
     // same one.
     std::sort(children.begin(), children.end());
     for (Child& child : children) {
-        const fs::path& path = child.entry.path();
         std::string childName = name + "/" + child.text;
         std::string childLabel = label + "/" + shown(child.text);
         if (!child.printable)
             return fail(childLabel,
                         "name holds a byte outside printable ASCII");
-        // The type the directory listing gave (a link is asked first, so
-        // the others are never a link's target): no look-up per file where
-        // the system's listing carries it.
-        bool link = child.entry.is_symlink(ec);
-        bool folder = !ec && !link && child.entry.is_directory(ec);
-        bool file = !ec && !link && !folder && child.entry.is_regular_file(ec);
-        if (ec) return fail(childLabel, "cannot be examined: " + ec.message());
-        if (link) return fail(childLabel, "symbolic link");
-        if (folder) {
-            if (!walk(path, childName, childLabel, stored, out)) return false;
+        if (child.typeFault)
+            return fail(childLabel,
+                        "cannot be examined: " + child.typeFault.message());
+        if (child.link) return fail(childLabel, "symbolic link");
+        if (child.folder) {
+            if (!walk(child.path, childName, childLabel, stored, out))
+                return false;
             continue;
         }
-        if (!file) return fail(childLabel, "not a regular file");
+        if (!child.file) return fail(childLabel, "not a regular file");
         PayloadItem item;
         item.relative = childName.substr(1);
         item.name = std::move(childName);
-        item.source = path;
-        item.root = root_;
+        item.source = std::move(child.path);
+        item.root = sharedRoot_;
         item.origin = childLabel;
         item.label = std::move(childLabel);
         item.stored = stored;
@@ -186,7 +194,7 @@ bool PayloadScanner::addLine(const std::string& manifestPath,
     item.number = line.number;
     if (!line.numbered) item.name = name;
     item.source = source;
-    item.root = root_;
+    item.root = sharedRoot_;
     item.relative = line.path;
     item.label = label;
     item.origin = origin;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@ struct PayloadItem {
     std::string name;  // "/" and the path below the payload directory
     std::filesystem::path source;
     // The payload directory and the path below it ("a/b.txt"): the packer
-    // reads the file through them, never following a link on the way.
-    std::filesystem::path root;
+    // reads the file through them, never following a link on the way. The
+    // directory is one object for every item of a scan.
+    std::shared_ptr<const std::filesystem::path> root;
     std::string relative;
     std::string label;   // the source as messages show it
     std::string origin;  // where it was asked for: the label or "MANIFEST:LINE"
@@ -52,6 +54,7 @@ private:
     bool fail(const std::string& file, const std::string& what);
 
     std::filesystem::path root_;
+    std::shared_ptr<const std::filesystem::path> sharedRoot_;
     std::string rootLabel_;
     std::vector<PayloadItem> items_;
     std::string faultFile_;

@@ -374,4 +374,35 @@ TEST_F(CommandLineTest, BuildRefusesABrokenCatalogue) {
     EXPECT_EQ(runTool({"verify", setup}).exitCode, 0);
 }
 
+// build's lint loads the XML documents on several threads: what it finds
+// comes in the order of the package whatever the job count, documents of
+// very different sizes finishing out of turn.
+TEST_F(CommandLineTest, BuildListsWhatLintFindsInPackageOrder) {
+    stageSample(scratch, "sample");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "/files/docs/d" + std::to_string(10 + i) + ".xml";
+        std::string filler((i % 3) * 200000, ' ');
+        scratch.write("sample" + name,
+                      "<doc>" + filler + "\nTom & Jerry\n</doc>\n");
+        expected.push_back(name + ":2: warning: bare \"&\"");
+    }
+    for (const char* jobs : {"1", "3", "8"}) {
+        SCOPED_TRACE(jobs);
+        ToolRun run = runTool({"build", "--strict", "--stub",
+                               scratch.at("stub.exe"), scratch.at("sample"),
+                               "-o", scratch.at("docs.exe"), "-j", jobs});
+        EXPECT_EQ(run.exitCode, 1);
+        std::vector<std::string> found;
+        size_t at = 0;
+        for (size_t end; (end = run.err.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            std::string line = run.err.substr(at, end - at);
+            if (line.compare(0, 12, "/files/docs/") == 0)
+                found.push_back(line.substr(0, line.find("&\"") + 2));
+        }
+        EXPECT_EQ(found, expected) << run.err;
+    }
+}
+
 }  // namespace
