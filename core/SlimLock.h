@@ -20,6 +20,8 @@ public:
     void unlock();
 
 private:
+    // Sleeps on the system's lock itself (core/Thread.h).
+    friend class SlimCondition;
 #ifdef _WIN32
     // The system's SRWLOCK: one pointer, null when free (SRWLOCK_INIT).
     void* state_ = nullptr;

@@ -51,10 +51,10 @@ EntryPrefetch::EntryPrefetch(PackageArchive& package,
 }
 
 EntryPrefetch::~EntryPrefetch() {
-    AcquireSRWLockExclusive(&lock_);
+    lock_.lock();
     stopping_ = true;
-    ReleaseSRWLockExclusive(&lock_);
-    WakeAllConditionVariable(&changed_);
+    lock_.unlock();
+    changed_.wakeAll();
     for (KernelHandle& thread : threads_)
         WaitForSingleObject(thread.get(), INFINITE);
     for (Slot& slot : slots_)
@@ -76,7 +76,7 @@ bool EntryPrefetch::claimable(size_t position) const {
 }
 
 void EntryPrefetch::help() {
-    AcquireSRWLockExclusive(&lock_);
+    lock_.lock();
     for (;;) {
         // Positions take() has passed, or claimed itself, are skipped.
         while (next_ < slots_.size() &&
@@ -85,17 +85,17 @@ void EntryPrefetch::help() {
             ++next_;
         if (stopping_ || next_ >= slots_.size()) break;
         if (!claimable(next_)) {
-            SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+            changed_.wait(lock_);
             continue;
         }
         const size_t position = next_++;
         Slot& slot = slots_[position];
         slot.state = State::Loading;
         reserved_ += slot.cost;
-        ReleaseSRWLockExclusive(&lock_);
+        lock_.unlock();
         uint32_t size = 0;
         uint8_t* data = package_.loadEntryAt(order_[position], &size);
-        AcquireSRWLockExclusive(&lock_);
+        lock_.lock();
         reserved_ -= slot.cost;
         if (position < cursor_) {
             // Passed over while it loaded.
@@ -108,9 +108,9 @@ void EntryPrefetch::help() {
             reserved_ += slot.cost;
             slot.state = State::Ready;
         }
-        WakeAllConditionVariable(&changed_);
+        changed_.wakeAll();
     }
-    ReleaseSRWLockExclusive(&lock_);
+    lock_.unlock();
 }
 
 void EntryPrefetch::dropBefore(size_t position) {
@@ -134,7 +134,7 @@ uint8_t* EntryPrefetch::take(size_t position, uint32_t* size) {
         cursor_ = position + 1;
         return package_.loadEntryAt(order_[position], size);
     }
-    AcquireSRWLockExclusive(&lock_);
+    lock_.lock();
     dropBefore(position);
     // While take() waits for it, the position is the cursor: a helper
     // keeps what it loads there.
@@ -144,12 +144,11 @@ uint8_t* EntryPrefetch::take(size_t position, uint32_t* size) {
         // Nobody has started it: loaded here, as without helpers.
         slot.state = State::Taken;
         cursor_ = position + 1;
-        ReleaseSRWLockExclusive(&lock_);
-        WakeAllConditionVariable(&changed_);
+        lock_.unlock();
+        changed_.wakeAll();
         return package_.loadEntryAt(order_[position], size);
     }
-    while (slot.state == State::Loading)
-        SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+    while (slot.state == State::Loading) changed_.wait(lock_);
     cursor_ = position + 1;
     uint8_t* data = nullptr;
     if (slot.state == State::Ready) {
@@ -158,8 +157,8 @@ uint8_t* EntryPrefetch::take(size_t position, uint32_t* size) {
         slot.state = State::Taken;
         if (size != nullptr) *size = slot.size;
     }
-    ReleaseSRWLockExclusive(&lock_);
+    lock_.unlock();
     // The bytes it held may let a helper start the next one.
-    WakeAllConditionVariable(&changed_);
+    changed_.wakeAll();
     return data;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Handles.h"
+#include "core/Thread.h"
 
 class PackageArchive;
 
@@ -57,9 +58,7 @@ private:
     size_t next_ = 0;        // the first position no helper has claimed
     size_t cursor_ = 0;      // the first position take() may still ask
     bool stopping_ = false;
-    // The system's own lock and condition: the setup carries no library
-    // code for them.
-    SRWLOCK lock_ = SRWLOCK_INIT;
-    CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+    SlimLock lock_;
+    SlimCondition changed_;
     std::vector<KernelHandle> threads_;
 };
