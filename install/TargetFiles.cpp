@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/ChangeRecorder.h"
+#include "core/DeleteTree.h"
 #include "install/DirectoryHelpers.h"
 
 namespace {
@@ -98,8 +99,10 @@ void TargetFiles::abandon(KernelHandle* file, const std::string& path) {
 }
 
 bool TargetFiles::putBack(const std::string& path) {
-    if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-        return false;
+    // Through a handle checked below the destination: a folder on the way
+    // swapped for a link since the file was written leads nowhere.
+    const int removed = removeEntryBelow(directory_, path, EntryKind::File);
+    if (removed != EntryRemoved && removed != EntryMissing) return false;
     for (auto it = aside_.begin(); it != aside_.end(); ++it) {
         if (it->first != path) continue;
         if (!MoveFileExA(it->second.c_str(), path.c_str(), 0)) return false;

@@ -12,8 +12,9 @@
 #include "package/Crc.h"
 #include "package/ImageView.h"
 #include "res/ResourceIds.h"
-#include "tests/gui/wizard/WizardTestKit.h"
+#include "setup/SingleInstance.h"
 #include "setup/StartupTexts.h"
+#include "tests/gui/wizard/WizardTestKit.h"
 
 namespace {
 
@@ -218,6 +219,21 @@ TEST_F(StartupTest, ASecondCopyBringsTheFirstToTheFrontAndEnds) {
     HWND nextFrame = next.waitForDialog(20000);
     ASSERT_NE(nextFrame, nullptr);
     quitWizard(next, nextFrame);
+}
+
+// The claim within one process: a guard holds the machine until it ends,
+// and claims again while it holds it; another guard meanwhile is refused,
+// and this process, which shows no window, is brought to no front.
+TEST(InstallationGuard, HoldsTheMachineUntilItEnds) {
+    {
+        InstallationGuard first;
+        ASSERT_EQ(first.claim(), InstallationClaim::Claimed);
+        EXPECT_EQ(first.claim(), InstallationClaim::Claimed);
+        InstallationGuard second;
+        EXPECT_EQ(second.claim(), InstallationClaim::AnotherRunning);
+    }
+    InstallationGuard next;
+    EXPECT_EQ(next.claim(), InstallationClaim::Claimed);
 }
 
 }  // namespace

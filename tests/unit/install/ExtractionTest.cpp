@@ -17,6 +17,7 @@
 #include "install/FileHelpers.h"
 #include "install/InstallRecord.h"
 #include "install/InstallRecordFile.h"
+#include "tests/gui/support/TestPaths.h"
 #include "tests/unit/install/InstallTestKit.h"
 
 namespace {
@@ -389,6 +390,38 @@ TEST_F(ExtractionTest, NothingIsWrittenThroughALinkBelowTheDestination) {
     // A plain record beside them opens.
     InstallRecordFile own;
     EXPECT_TRUE(own.open(dest + "\\own.rec"));
+}
+
+// Files this run wrote, and their folder swapped for a link to another
+// folder before the run is undone (scripts/with-link-fixture makes the
+// swap when asked: the install_swap_tests entry; the plain run skips
+// this): what lies behind the link stays.
+TEST_F(ExtractionTest,
+       AnUndoneFileIsNeverRemovedThroughAFolderSwappedForALink) {
+    const std::string root = environmentDirectory("LYRENTA_LINK_FIXTURE");
+    if (root.empty()) GTEST_SKIP() << "run by install_swap_tests";
+    const std::string inside = root + "\\inside";
+    const std::string outside = root + "\\outside\\odir\\h.txt";
+    ASSERT_EQ("outside h\n", readFileBytes(outside));
+    TargetFiles files(inside + "\\", nullptr);
+    for (const char* name : {"g.txt", "h.txt"}) {
+        const std::string written = inside + "\\sub\\" + name;
+        KernelHandle file;
+        bool existed = false;
+        ASSERT_EQ(TargetFiles::Created,
+                  files.create(written, false, &file, &existed));
+        files.finish(&file, written, existed);
+    }
+    EXPECT_TRUE(files.putBack(inside + "\\sub\\g.txt"));
+    EXPECT_FALSE(fileExists(inside + "\\sub\\g.txt"));
+
+    ASSERT_TRUE(writeFileBytes(root + "\\swap-request", ""));
+    const DWORD start = GetTickCount();
+    while (!fileExists(root + "\\swap-done") && GetTickCount() - start < 10000)
+        Sleep(10);
+    ASSERT_TRUE(fileExists(root + "\\swap-done"));
+    EXPECT_FALSE(files.putBack(inside + "\\sub\\h.txt"));
+    EXPECT_EQ("outside h\n", readFileBytes(outside));
 }
 
 // A file that fails part-way (a full disk) is never left half-written: it
