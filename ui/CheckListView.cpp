@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
-#include "lang/Keys.h"
-#include "install/SetupContext.h"
 #include "core/MessageBoxes.h"
+#include "install/SetupContext.h"
+#include "lang/Keys.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
 #include "settings/ConnectionSettings.h"
-#include "install/SetupContext.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "core/MessageBoxes.h"
 
 #include "core/SystemLibrary.h"
+#include "install/FinishingActions.h"
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
-#include "settings/InstallOptionsNames.h"
 #include "settings/InstallOptions.h"
-#include "install/FinishingActions.h"
+#include "settings/InstallOptionsNames.h"
 #include "ui/WizardNames.h"
 
 namespace {

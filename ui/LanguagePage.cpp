@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "lang/LanguageSelection.h"
 #include "package/PackageArchive.h"
 #include "res/ResourceIds.h"
 #include "ui/Dpi.h"
-#include "install/SetupContext.h"
 #include "ui/WizardFrame.h"
 #include "ui/WizardNames.h"
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "package/PackageArchive.h"
 #include "res/ResourceIds.h"
-#include "install/SetupContext.h"
 
 void LicensePage::onActivate() {
     // Reloaded every time, so it follows a language change made on the

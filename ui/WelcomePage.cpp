@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "core/OpenUrlInBrowser.h"
+#include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
 #include "res/ResourceIds.h"
 #include "ui/Dpi.h"
-#include "install/SetupContext.h"
 #include "ui/WizardNames.h"
 
 namespace {

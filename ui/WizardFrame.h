@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "ui/DialogBase.h"
 #include "install/InstallChoices.h"
 #include "install/SetupContext.h"
+#include "ui/DialogBase.h"
 #include "ui/WizardPage.h"
 
 // The wizard ends on the progress page (no finish page) and the player is

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "install/InstallChoices.h"
-#include "ui/DialogBase.h"
 #include "install/SetupContext.h"
+#include "ui/DialogBase.h"
 #include "ui/WizardMessages.h"
 
 // The base of the wizard's pages. A page is a view over the one choices
