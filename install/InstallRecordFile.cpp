@@ -12,7 +12,7 @@ namespace {
 constexpr char RecordFileName[] = "install.rec";
 
 // The full path the system holds for an open handle (what was really
-// opened), without the "\\?\" the call puts in front; empty when unknown.
+// opened), in the "\\?\" form the call gives; empty when unknown.
 std::string finalPathOf(HANDLE handle) {
     char buffer[MAX_PATH * 2];
     const DWORD length = GetFinalPathNameByHandleA(
