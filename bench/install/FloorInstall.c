@@ -4,10 +4,11 @@
  * setup (a slow path there must not slow the floor as well). It maps a
  * setup, finds the trailer, checks the package's CRC, walks the DAF
  * directory, inflates every "/files/" entry and writes it below a folder
- * (one create per file, no lookup before it), then saves the same links
- * through IShellLinkA and IPersistFile::Save and writes the same registry
- * values as the setup's unattended installation of the sample's options.
- * No wizard, no install record, no overwrite questions.
+ * (one create per file, no lookup before it), makes the two empty folders,
+ * runs the companion installer it carries and waits for it, then saves the
+ * same links through IShellLinkA and IPersistFile::Save and writes the same
+ * registry values as the setup's unattended installation of the sample's
+ * options. No wizard, no install record, no overwrite questions.
  *
  *   bench_floor.exe SETUP FOLDER
  */
@@ -141,6 +142,32 @@ static int extractPayload(const uint8_t* package, uint32_t length,
     }
     free(buffer);
     return 1;
+}
+
+/* The sample's options ask for the audio runtime: its installer, carried
+ * among the files, runs quietly and the installation waits for it, as the
+ * setup's does; it goes afterwards. The empty folders the player fills
+ * later are made beside it. */
+static void finishFiles(const char* target) {
+    static const char* const Folders[] = {"skins", "vis"};
+    char path[MAX_PATH], command[MAX_PATH + 8];
+    for (size_t i = 0; i < sizeof Folders / sizeof *Folders; ++i) {
+        snprintf(path, sizeof path, "%s\\%s", target, Folders[i]);
+        CreateDirectoryA(path, NULL);
+    }
+    snprintf(path, sizeof path, "%s\\temp\\wmaudioredist.exe", target);
+    snprintf(command, sizeof command, "\"%s\" /q", path);
+    STARTUPINFOA startup;
+    PROCESS_INFORMATION process;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    if (CreateProcessA(path, command, NULL, NULL, FALSE, 0, NULL, NULL,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    DeleteFileA(path);
 }
 
 static int saveLink(const char* folder, const char* name, const char* target) {
@@ -299,6 +326,7 @@ int main(int argc, char** argv) {
     if (n > 3 && target[n - 1] == '\\') target[n - 1] = '\0';
     CreateDirectoryA(target, NULL);
     if (!extractPayload(package, length, target)) return 1;
+    finishFiles(target);
     CoInitialize(NULL);
     int linked = saveLinks(target);
     CoUninitialize();
