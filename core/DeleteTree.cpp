@@ -4,8 +4,12 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "core/Handles.h"
 
@@ -407,6 +411,179 @@ int removeEntryBelow(const std::string& base, const std::string& path,
         level.expected = below.expected;
         level.handle = std::move(opened.handle);
         start += size + 1;
+    }
+}
+
+// The entries of a held folder, as its handle listed them once: a folder's
+// handle keeps the name pattern of its first listing, so one handle cannot
+// be asked name by name. Names are ASCII-folded and sorted.
+struct ListedEntry {
+    std::string name;
+    uint64_t fileId = 0;
+    DWORD attributes = 0;
+
+    bool operator<(const ListedEntry& other) const { return name < other.name; }
+};
+
+std::string foldedName(const char* name, size_t size) {
+    std::string folded(name, size);
+    for (char& c : folded) c = lowerAscii(c);
+    return folded;
+}
+
+// The whole listing of the folder `folder` holds; false when it cannot be
+// read to its end.
+bool listFolder(HANDLE folder, std::vector<ListedEntry>* entries) {
+    entries->clear();
+    Identity child;
+    for (bool first = true;; first = false) {
+        const int listed = queryEntry(folder, nullptr, 0, first, &child);
+        if (listed == EntryMissing) break;
+        if (listed == EntryNotRemoved) return false;
+        // A name with no form in the program's code page: no path names it.
+        if (listed != EntryRemoved) continue;
+        ListedEntry entry;
+        entry.name = foldedName(child.name, child.nameLength);
+        entry.fileId = child.fileId;
+        entry.attributes = child.attributes;
+        entries->push_back(std::move(entry));
+    }
+    std::sort(entries->begin(), entries->end());
+    return true;
+}
+
+// The folders held from the base down: levels[0] is the base, levels[i]
+// the folder i levels below it. A path of MAX_PATH characters has fewer
+// levels than MaxLevels.
+struct EntryRemover::Walk {
+    static constexpr size_t MaxLevels = MAX_PATH / 2 + 1;
+    Level levels[MaxLevels];
+    std::vector<ListedEntry> listings[MaxLevels];
+    bool listed[MaxLevels] = {};
+    size_t depth = 0;
+
+    void keep(size_t count) {
+        for (; depth > count; --depth) {
+            levels[depth - 1].handle.reset();
+            listings[depth - 1].clear();
+            listed[depth - 1] = false;
+        }
+    }
+    // Whether levels[index] is the folder the first `size` characters of
+    // `entry` name, as the last entry reached it.
+    bool holds(size_t index, const Path& entry, size_t size) const {
+        return index < depth && levels[index].path.length == size &&
+               sameIgnoringCase(levels[index].path.text, entry.text, size);
+    }
+    // The entry `name` as the held folder levels[index] lists it:
+    // EntryOtherKind when the listing cannot tell (not listed when it was read,
+    // or two names that fold alike), for the caller to walk afresh.
+    int find(size_t index, const char* name, size_t size, Identity* identity) {
+        if (!listed[index]) {
+            if (!listFolder(levels[index].handle.get(), &listings[index]))
+                return EntryNotRemoved;
+            listed[index] = true;
+        }
+        ListedEntry key;
+        key.name = foldedName(name, size);
+        const auto range = std::equal_range(listings[index].begin(),
+                                            listings[index].end(), key);
+        if (range.second - range.first != 1) return EntryOtherKind;
+        identity->fileId = range.first->fileId;
+        identity->attributes = range.first->attributes;
+        return EntryRemoved;
+    }
+};
+
+EntryRemover::EntryRemover() : walk_(new (std::nothrow) Walk) {}
+
+EntryRemover::~EntryRemover() {
+    delete walk_;
+}
+
+void EntryRemover::reset() {
+    if (walk_ != nullptr) walk_->keep(0);
+}
+
+int EntryRemover::remove(const std::string& base, const std::string& path,
+                         EntryKind kind) {
+    if (walk_ == nullptr) return removeEntryBelow(base, path, kind);
+    const int result = removeHeld(base, path, kind);
+    if (result != EntryOtherKind || !listingUnsure_) return result;
+    // Not in a listing read earlier: the one walk that lists it now.
+    reset();
+    return removeEntryBelow(base, path, kind);
+}
+
+int EntryRemover::removeHeld(const std::string& base, const std::string& path,
+                             EntryKind kind) {
+    listingUnsure_ = false;
+    Walk& walk = *walk_;
+    Path entry;
+    if (!entry.set(path.data(), path.size())) return EntryNotRemoved;
+    size_t top = base.size();
+    while (top > 1 && base[top - 1] == '\\' && base[top - 2] != ':') --top;
+    if (top == 0 || entry.length <= top + 1 ||
+        !sameIgnoringCase(entry.text, base.data(), top) ||
+        (base[top - 1] != '\\' && entry.text[top] != '\\'))
+        return EntryThroughLink;
+    // The base as it was opened for the last entry, or opened now.
+    if (!walk.holds(0, entry, top)) {
+        walk.keep(0);
+        if (!openBase(base.data(), top, &walk.levels[0]))
+            return isMissing(GetLastError()) ? EntryMissing : EntryNotRemoved;
+        walk.depth = 1;
+    }
+    size_t start = top + (base[top - 1] == '\\' ? 0 : 1);
+    size_t level = 0;  // the held folder that holds the next name
+    for (;;) {
+        const char* name = entry.text + start;
+        const char* end = std::strchr(name, '\\');
+        const size_t size =
+            end != nullptr ? size_t(end - name) : std::strlen(name);
+        if (size == 0 || isDotName(name, size)) return EntryThroughLink;
+        char leaf[MAX_PATH];
+        std::memcpy(leaf, name, size);
+        leaf[size] = '\0';
+        Identity listed;
+        if (end == nullptr) {
+            // The entry itself: whatever was held at its level closes first.
+            walk.keep(level + 1);
+            const int found = walk.find(level, leaf, size, &listed);
+            if (found != EntryRemoved) {
+                listingUnsure_ = found == EntryOtherKind;
+                return found;
+            }
+            Level below;
+            OpenedEntry opened;
+            const int result = openChild(walk.levels[level], leaf, size, listed,
+                                         RemoveAccess, &below, &opened);
+            if (result != EntryRemoved) return result;
+            return removeOpened(opened, kind);
+        }
+        const size_t next = level + 1;
+        start += size + 1;
+        if (walk.holds(next, entry, start - 1)) {
+            level = next;
+            continue;
+        }
+        walk.keep(next);
+        if (next >= Walk::MaxLevels) return EntryNotRemoved;
+        const int found = walk.find(level, leaf, size, &listed);
+        if (found != EntryRemoved) {
+            listingUnsure_ = found == EntryOtherKind;
+            return found;
+        }
+        OpenedEntry opened;
+        const int result = openChild(walk.levels[level], leaf, size, listed,
+                                     LevelAccess, &walk.levels[next], &opened);
+        if (result != EntryRemoved) return result;
+        // A junction or link on the way is never gone through.
+        if (!isFolder(opened.attributes) || isLink(opened.attributes))
+            return EntryThroughLink;
+        walk.levels[next].handle = std::move(opened.handle);
+        walk.depth = next + 1;
+        level = next;
     }
 }
 

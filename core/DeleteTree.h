@@ -33,6 +33,37 @@ int removeEntryBelow(const std::string& base, const std::string& path,
 // `path` itself is never followed.
 int removeEntry(const std::string& path, EntryKind kind);
 
+// Removes one entry after another, each as removeEntryBelow does, keeping
+// open the folders on the way to the last one: the entries of a folder
+// share the walk down to it, and a held folder is listed through its handle
+// once for all its entries instead of opened, checked and listed again for
+// each. Each entry is still found in its held folder's listing, opened
+// without following a link, checked against that listing's file id and the
+// full path the held folder gives it, and deleted through its own handle:
+// a folder on the way swapped for a link after it was opened leads
+// nowhere. An entry the listing does not show (made since) is walked to
+// afresh. The entry removed is never held, so a folder goes when it is
+// empty; the held folders close with reset() and when the remover goes.
+class EntryRemover {
+public:
+    EntryRemover();
+    ~EntryRemover();
+    EntryRemover(const EntryRemover&) = delete;
+    EntryRemover& operator=(const EntryRemover&) = delete;
+
+    int remove(const std::string& base, const std::string& path,
+               EntryKind kind);
+    void reset();
+
+private:
+    struct Walk;
+    int removeHeld(const std::string& base, const std::string& path,
+                   EntryKind kind);
+    Walk* walk_;
+    bool listingUnsure_ =
+        false;  // null when it could not be allocated: each entry walks alone
+};
+
 // Results of deleteTree.
 enum DeleteTreeResult : int {
     DeleteTreeDone = 0,

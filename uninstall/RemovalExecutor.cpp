@@ -32,8 +32,17 @@ std::string valueLabel(const RemovalStep& step) {
 
 // Through a handle checked after opening (core/DeleteTree.h): a folder on
 // the way swapped for a link after the plan was made leads nowhere.
-bool deleteFileStep(const RemovalStep& step, RemovalReport* report) {
-    switch (removeEntryBelow(step.base, step.path, EntryKind::File)) {
+// With a remover the folders of the last entry are still held; a single
+// step walks alone.
+int removeBelow(const RemovalStep& step, EntryRemover* remover,
+                EntryKind kind) {
+    return remover != nullptr ? remover->remove(step.base, step.path, kind)
+                              : removeEntryBelow(step.base, step.path, kind);
+}
+
+bool deleteFileStep(const RemovalStep& step, EntryRemover* remover,
+                    RemovalReport* report) {
+    switch (removeBelow(step, remover, EntryKind::File)) {
     case EntryRemoved:
     case EntryMissing:
         report->done.push_back("removed file " + step.path);
@@ -47,9 +56,10 @@ bool deleteFileStep(const RemovalStep& step, RemovalReport* report) {
     }
 }
 
-bool removeFolderStep(const RemovalStep& step, RemovalReport* report) {
+bool removeFolderStep(const RemovalStep& step, EntryRemover* remover,
+                      RemovalReport* report) {
     // Only an empty folder goes: whatever the user put in it stays.
-    switch (removeEntryBelow(step.base, step.path, EntryKind::Folder)) {
+    switch (removeBelow(step, remover, EntryKind::Folder)) {
     case EntryRemoved:
         report->done.push_back("removed folder " + step.path);
         return true;
@@ -118,11 +128,16 @@ uint32_t WindowsMachine::sharedRaises(const std::string& path) {
     return sharedRaisesNoted(path).count;
 }
 
-bool executeStep(const RemovalStep& step, MachineState& machine,
-                 RemovalReport* report) {
+namespace {
+
+// The steps of one plan share `remover`: the files of a folder are reached
+// through the folders its last file was reached through.
+bool runStep(const RemovalStep& step, EntryRemover* remover,
+             RemovalReport* report) {
     switch (step.action) {
-    case RemovalStep::RemoveFile: return deleteFileStep(step, report);
-    case RemovalStep::RemoveFolder: return removeFolderStep(step, report);
+    case RemovalStep::RemoveFile: return deleteFileStep(step, remover, report);
+    case RemovalStep::RemoveFolder:
+        return removeFolderStep(step, remover, report);
     case RemovalStep::RestoreValue: {
         RegistryKey key;
         // The key is never created again: if it went meanwhile, so did the
@@ -175,21 +190,33 @@ bool executeStep(const RemovalStep& step, MachineState& machine,
     return false;
 }
 
-void executeRemoval(const RemovalPlan& plan, MachineState& machine,
+}  // namespace
+
+bool executeStep(const RemovalStep& step, MachineState&,
+                 RemovalReport* report) {
+    return runStep(step, nullptr, report);
+}
+
+void executeRemoval(const RemovalPlan& plan, MachineState&,
                     const std::vector<std::string>& deferredPaths,
                     RemovalReport* report) {
     report->kept.insert(report->kept.end(), plan.kept.begin(), plan.kept.end());
+    std::vector<std::string> deferredIds;
+    for (const std::string& path : deferredPaths)
+        deferredIds.push_back(foldPath(path));
+    EntryRemover remover;
     for (const RemovalStep& step : plan.steps) {
         if (step.action == RemovalStep::RemoveFile) {
+            const std::string id = foldPath(step.path);
             bool deferred = false;
-            for (const std::string& path : deferredPaths)
-                deferred = deferred || foldPath(path) == foldPath(step.path);
+            for (const std::string& path : deferredIds)
+                deferred = deferred || path == id;
             if (deferred) {
                 report->deferred.push_back(step);
                 continue;
             }
         }
-        bool done = executeStep(step, machine, report);
+        bool done = runStep(step, &remover, report);
         if (!done && step.action == RemovalStep::RemoveFolder)
             report->folderRetries.push_back(step);
     }

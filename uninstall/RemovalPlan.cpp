@@ -1,6 +1,7 @@
 #include "uninstall/RemovalPlan.h"
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "package/EntryName.h"
@@ -200,6 +201,38 @@ std::string valueId(const RecordItem& item) {
     return std::to_string(int(item.root)) + "|" + foldPath(item.path) + "|" +
            foldPath(item.name);
 }
+
+// The machine as the plan sees it, each path asked once: the folders above
+// thousands of files are checked for links once, not once per file. The
+// plan is a snapshot anyway; the executor checks every entry again when it
+// opens it.
+class RememberedPaths : public MachineState {
+public:
+    explicit RememberedPaths(MachineState& machine) : machine_(machine) {}
+
+    PathState pathState(const std::string& path) override {
+        std::string id = foldPath(withoutTrailingSeparator(path));
+        auto found = known_.find(id);
+        if (found != known_.end()) return found->second;
+        PathState state = machine_.pathState(path);
+        known_.emplace(std::move(id), state);
+        return state;
+    }
+    bool readValue(RecordRoot root, const std::string& key,
+                   const std::string& name, RecordValue* value) override {
+        return machine_.readValue(root, key, name, value);
+    }
+    bool replacedValueKept(const RecordItem& item) override {
+        return machine_.replacedValueKept(item);
+    }
+    uint32_t sharedRaises(const std::string& path) override {
+        return machine_.sharedRaises(path);
+    }
+
+private:
+    MachineState& machine_;
+    std::unordered_map<std::string, PathState> known_;
+};
 
 // REG_SZ data as its text, up to a stored NUL.
 bool textOf(const RecordValue& value, std::string* text) {
@@ -410,7 +443,8 @@ const char* scopeFault(const RecordItem& item, const RemovalScope& scope) {
 }
 
 int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
-                MachineState& machine, RemovalPlan* plan, std::string* fault) {
+                MachineState& actual, RemovalPlan* plan, std::string* fault) {
+    RememberedPaths machine(actual);
     plan->steps.clear();
     plan->kept.clear();
     for (const RecordItem& item : items) {

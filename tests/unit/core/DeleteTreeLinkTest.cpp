@@ -126,6 +126,62 @@ TEST(DeleteThroughLink, OneEntryAtATime) {
     expectOutsideIntact(root);
 }
 
+// One remover for a run of entries holds the folders on the way between
+// them: entries of a held folder, a link met after folders are held, a
+// held folder removed once empty, another base.
+TEST(DeleteThroughLink, OneRemoverForManyEntries) {
+    REQUIRE_FIXTURE(root);
+    const std::string inside = root + "\\inside";
+    CreateDirectoryA((inside + "\\held").c_str(), nullptr);
+    CreateDirectoryA((inside + "\\held\\deep").c_str(), nullptr);
+    for (const char* name : {"a.txt", "c.txt", "deep\\b.txt", "deep\\d.txt"})
+        ASSERT_TRUE(makeFile(inside + "\\held\\" + name));
+    struct Case {
+        const char* path;  // below inside
+        EntryKind kind;
+        bool isLink;
+        int expected;  // for entries that are not links
+    } cases[] = {
+        {"tlink\\h.txt", EntryKind::File, false, EntryThroughLink},
+        {"held\\a.txt", EntryKind::File, false, EntryRemoved},
+        {"held\\deep\\b.txt", EntryKind::File, false, EntryRemoved},
+        {"held\\deep\\missing.txt", EntryKind::File, false, EntryMissing},
+        {"HELD\\Deep\\d.txt", EntryKind::File, false, EntryRemoved},
+        {"tlink\\h.txt", EntryKind::File, false, EntryThroughLink},
+        {"held\\deep", EntryKind::Folder, false, EntryRemoved},
+        {"held\\deep\\b.txt", EntryKind::File, false, EntryMissing},
+        {"held\\c.txt", EntryKind::Folder, false, EntryOtherKind},
+        {"held\\c.txt", EntryKind::File, false, EntryRemoved},
+        {"held", EntryKind::Folder, false, EntryRemoved},
+        {"tlink", EntryKind::Folder, true, 0},
+    };
+    EntryRemover remover;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = inside + "\\" + c.path;
+        const int result = remover.remove(inside, path, c.kind);
+        if (c.isLink)
+            expectLinkRemovedOrKept(result, path);
+        else
+            EXPECT_EQ(result, c.expected);
+        expectOutsideIntact(root);
+    }
+    // A held folder removed is gone at once, not when the remover goes.
+    EXPECT_FALSE(entryExists(inside + "\\held"));
+    // Another base below the one held before.
+    EXPECT_EQ(remover.remove(inside + "\\sub", inside + "\\sub\\deeper\\x.txt",
+                             EntryKind::File),
+              EntryRemoved);
+    EXPECT_EQ(
+        remover.remove(inside, inside + "\\sub\\deeper", EntryKind::Folder),
+        EntryRemoved);
+    EXPECT_FALSE(entryExists(inside + "\\sub\\deeper"));
+    EXPECT_EQ(
+        remover.remove(inside, root + "\\outside\\f.txt", EntryKind::File),
+        EntryThroughLink);
+    expectOutsideIntact(root);
+}
+
 TEST(DeleteThroughLink, ATreeWithLinksLosesNothingOutside) {
     REQUIRE_FIXTURE(root);
     const std::string inside = root + "\\inside";
@@ -153,3 +209,32 @@ TEST(DeleteThroughLink, ATreeWithLinksLosesNothingOutside) {
 }
 
 }  // namespace
+
+// A folder held by the remover, swapped for a link between two of its
+// entries (scripts/with-link-fixture --swap-on-request): the second entry
+// is reached through the link and kept, and what the link leads to stays.
+TEST(DeleteThroughHeldFolder, SwappedForALinkLeadsNowhere) {
+    const std::string root = fixture();
+    if (root.empty())
+        GTEST_SKIP() << "run by the core_swap_tests entry, which swaps the "
+                        "folder";
+    const std::string inside = root + "\\inside";
+    ASSERT_TRUE(makeFile(inside + "\\sub\\a.txt"));
+    ASSERT_TRUE(makeFile(inside + "\\sub\\h.txt"));
+    EntryRemover remover;
+    ASSERT_EQ(remover.remove(inside, inside + "\\sub\\a.txt", EntryKind::File),
+              EntryRemoved);
+    HANDLE request =
+        CreateFileA((root + "\\swap-request").c_str(), GENERIC_WRITE, 0,
+                    nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(request, INVALID_HANDLE_VALUE);
+    CloseHandle(request);
+    const DWORD start = GetTickCount();
+    while (!entryExists(root + "\\swap-done") && GetTickCount() - start < 10000)
+        Sleep(10);
+    ASSERT_TRUE(entryExists(root + "\\swap-done"));
+    EXPECT_EQ(remover.remove(inside, inside + "\\sub\\h.txt", EntryKind::File),
+              EntryThroughLink);
+    expectOutsideIntact(root);
+    EXPECT_TRUE(entryExists(inside + "\\sub.real\\h.txt"));
+}
