@@ -10,6 +10,7 @@
 
 #include "core/ByteStream.h"
 #include "core/ChangeRecorder.h"
+#include "core/DeleteTree.h"
 #include "core/Handles.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
@@ -159,7 +160,10 @@ int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
     logStage(log, 5, "writing the licence text");
     const uint32_t licenseBytes = writeLicense(files);
     logStage(log, 6, "removing the old plug-in");
-    DeleteFileA(joinPath(installDir, ObsoletePlugin).c_str());
+    // Through a handle checked below the folder: "system" swapped for a
+    // link since the files were written leads nowhere.
+    removeEntryBelow(installDir, joinPath(installDir, ObsoletePlugin),
+                     EntryKind::File);
     logStage(log, 7, "creating the skins and vis folders");
     for (const char* name : {SkinsFolder, VisFolder}) {
         const std::string folder = joinPath(installDir, name);

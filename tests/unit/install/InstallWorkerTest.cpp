@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "install/InstallLog.h"
 #include "install/InstallRecordFile.h"
 #include "settings/InstallOptions.h"
+#include "tests/gui/support/TestPaths.h"
 #include "tests/unit/install/InstallTestKit.h"
 #include "ui/WizardMessages.h"
 
@@ -66,13 +68,17 @@ public:
 
     HWND window = nullptr;
     std::vector<std::string> statusTexts;
+    // Called when the worker says the extraction has ended.
+    std::function<void()> onExtracted;
 
 private:
     static LRESULT CALLBACK pageProc(HWND window, UINT message, WPARAM wParam,
                                      LPARAM lParam) {
         auto* self = static_cast<StandInPage*>(GetPropA(window, "recorder"));
-        if (message == WM_INSTALL_PROGRESS && self != nullptr)
+        if (message == WM_INSTALL_PROGRESS && self != nullptr) {
             self->statusTexts.push_back(ProgressShown);
+            if (self->onExtracted) self->onExtracted();
+        }
         return DefWindowProcA(window, message, wParam, lParam);
     }
     static LRESULT CALLBACK statusProc(HWND control, UINT message,
@@ -467,6 +473,33 @@ TEST_F(InstallWorkerTest, AFailedRunIntoANewFolderLeavesNoFolderBehind) {
     env.rollBackOnFailure = true;
     EXPECT_EQ(ExtractEntryDamaged, InstallWorker(env).run());
     EXPECT_FALSE(isDirectory(top));
+}
+
+// The plug-in an older version left in "system" goes through a handle
+// checked below the destination: with "system" swapped for a link once the
+// files are written (scripts/with-link-fixture makes the swap when asked:
+// the install_swap_tests entry; the plain run skips this), a file of that
+// name behind the link stays.
+TEST_F(InstallWorkerTest,
+       TheOldPlugInIsNeverRemovedThroughAFolderSwappedForALink) {
+    const std::string root = environmentDirectory("LYRENTA_LINK_FIXTURE");
+    if (root.empty()) GTEST_SKIP() << "run by install_swap_tests";
+    const std::string outside = root + "\\outside\\odir\\mpg.lyp";
+    ASSERT_TRUE(writeFileBytes(outside, "somebody else's plug-in"));
+    std::strcpy(choices.installDir, (root + "\\inside").c_str());
+    package.add("/files/system/english.lng", "catalogue");
+    ASSERT_TRUE(package.open());
+    page.onExtracted = [&] {
+        writeFileBytes(root + "\\swap-request", "system");
+        const DWORD start = GetTickCount();
+        while (!fileExists(root + "\\swap-done") &&
+               GetTickCount() - start < 10000)
+            Sleep(10);
+    };
+    InstallWorker(environment()).run();
+    page.onExtracted = nullptr;
+    ASSERT_TRUE(fileExists(root + "\\swap-done"));
+    EXPECT_EQ("somebody else's plug-in", readFileBytes(outside));
 }
 
 // With no shortcut chosen, no shell folder is looked up at all.
