@@ -5,14 +5,15 @@
 #include "tools/pack/ProgressBar.h"
 #include "tools/pack/ToolMessages.h"
 
-int parseCommonOption(int argc, char** argv, int* index, std::string* error) {
+int parseCommonOption(int argc, char** argv, int* index, ToolOutput* output,
+                      std::string* error) {
     std::string arg = argv[*index];
     if (arg == "-q" || arg == "--quiet") {
-        setVerbosity(Verbosity::Quiet);
+        output->verbosity = Verbosity::Quiet;
         return 1;
     }
     if (arg == "-v" || arg == "--verbose") {
-        setVerbosity(Verbosity::Verbose);
+        output->verbosity = Verbosity::Verbose;
         return 1;
     }
     const std::string progress = "--progress";
@@ -34,12 +35,12 @@ int parseCommonOption(int argc, char** argv, int* index, std::string* error) {
         *error = "--progress wants auto, always or never, not " + value;
         return -1;
     }
-    setProgressMode(mode);
+    output->progress = mode;
     return 1;
 }
 
-ArgParser::ArgParser(std::vector<OptionRule> rules)
-    : rules_(std::move(rules)) {}
+ArgParser::ArgParser(const ToolOutput& output, std::vector<OptionRule> rules)
+    : output_(output), rules_(std::move(rules)) {}
 
 ArgParser::~ArgParser() = default;
 
@@ -79,7 +80,7 @@ bool ArgParser::parse(int argc, char** argv) {
             help_ = true;
             continue;
         }
-        int common = parseCommonOption(argc, argv, &i, &error_);
+        int common = parseCommonOption(argc, argv, &i, &output_, &error_);
         if (common < 0) return false;
         if (common > 0) continue;
         const OptionRule* rule = nullptr;

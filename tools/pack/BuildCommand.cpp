@@ -94,10 +94,10 @@ public:
 
     void start(const std::string& path, const std::string& output,
                uint32_t packageAt, uint32_t headLength, bool strict,
-               unsigned jobs) {
+               unsigned jobs, const ToolOutput& toolOutput) {
         thread_ = std::thread([=] {
             result_ = lintBuiltSetup(path, output, packageAt, headLength,
-                                     strict, jobs);
+                                     strict, jobs, toolOutput);
         });
     }
     int finish() {
@@ -112,14 +112,14 @@ private:
 
 }  // namespace
 
-int buildCommand(int argc, char** argv) {
+int buildCommand(int argc, char** argv, const ToolOutput& toolOutput) {
     std::vector<OptionRule> rules = {{"-o", OptionOutput, true},
                                      {nullptr, OptionStub, true},
                                      {nullptr, OptionPackage, true},
                                      {nullptr, OptionNoLint, false},
                                      {nullptr, OptionStrict, false}};
     PackageBuilder::addOptionRules(&rules);
-    ArgParser args(rules);
+    ArgParser args(toolOutput, rules);
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     const std::string* stubPath = args.value(OptionStub);
@@ -230,7 +230,7 @@ int buildCommand(int argc, char** argv) {
     if (!args.has(OptionNoLint)) {
         lint.start(out.temporaryPath(), *output, uint32_t(stub.size()),
                    uint32_t(summary.headLength), args.has(OptionStrict),
-                   options.jobs);
+                   options.jobs, args.output());
     }
     // The PE checksum covers the whole setup, its own field counted as zero
     // (as the stub in memory has it): stub, package, trailer.
@@ -247,6 +247,6 @@ int buildCommand(int argc, char** argv) {
                       summary.packageLength, crc, checksum, &why))
         return reportFault(*output, why);
     if (!out.commit(total, &why)) return reportFault(*output, why);
-    printSummary(Name, summary, total);
+    printSummary(args.output(), Name, summary, total);
     return ExitOk;
 }

@@ -30,8 +30,8 @@ bool isBinary(const uint8_t* bytes, uint32_t size) {
 
 }  // namespace
 
-int catCommand(int argc, char** argv) {
-    ArgParser args({{"-o", OptionOutput, true}});
+int catCommand(int argc, char** argv, const ToolOutput& toolOutput) {
+    ArgParser args(toolOutput, {{"-o", OptionOutput, true}});
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 2)

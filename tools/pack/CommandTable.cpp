@@ -242,9 +242,10 @@ int showCommandHelp(const char* name) {
     return ExitOk;
 }
 
-bool readFileOperand(const char* name, int argc, char** argv, std::string* path,
+bool readFileOperand(const char* name, int argc, char** argv,
+                     const ToolOutput& toolOutput, std::string* path,
                      int* status) {
-    ArgParser args({});
+    ArgParser args(toolOutput, {});
     if (!args.parse(argc, argv)) {
         *status = reportUsage(name, args.error());
         return false;

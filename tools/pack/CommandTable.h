@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string>
 
-// One command of the tool. run() gets the command's own arguments: argv[0]
-// is the command name.
+#include "tools/pack/ToolMessages.h"
+
+// One command of the tool. run() gets the command's own arguments (argv[0]
+// is the command name) and what the common options before it set.
 struct ToolCommand {
     const char* name;
-    int (*run)(int argc, char** argv);
+    int (*run)(int argc, char** argv, const ToolOutput& toolOutput);
     const char* synopsis;  // "pack DIR -o OUT [...]"
     const char* summary;   // one line for the overview
     const char* details;   // the rest of `help COMMAND`
@@ -27,5 +29,6 @@ int showCommandHelp(const char* name);
 // The command line of a command that takes one FILE and no options. False
 // when the command ends here, with *status what it returns: the help was
 // shown, or bad usage reported.
-bool readFileOperand(const char* name, int argc, char** argv, std::string* path,
+bool readFileOperand(const char* name, int argc, char** argv,
+                     const ToolOutput& toolOutput, std::string* path,
                      int* status);

@@ -28,9 +28,9 @@ std::string writtenName(const PackageEntry& entry) {
 
 }  // namespace
 
-int extractCommand(int argc, char** argv) {
-    ArgParser args(
-        {{"-C", OptionDirectory, true}, {nullptr, OptionShared, false}});
+int extractCommand(int argc, char** argv, const ToolOutput& toolOutput) {
+    ArgParser args(toolOutput, {{"-C", OptionDirectory, true},
+                                {nullptr, OptionShared, false}});
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     const std::vector<std::string>& operands = args.operands();
@@ -138,7 +138,7 @@ int extractCommand(int argc, char** argv) {
                                " bytes, the disk has " +
                                std::to_string(space.available) + " free");
 
-    ProgressBar bar(Name, total, chosen.size());
+    ProgressBar bar(args.output(), Name, total, chosen.size());
     // The bar's line is ended before a fault is reported.
     auto fail = [&bar](const std::string& file, const std::string& what) {
         bar.finish();

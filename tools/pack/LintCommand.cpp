@@ -34,9 +34,10 @@ constexpr char OptionJson[] = "--json";
 // would pack it, or a setup or bare package from disk.
 class LintTarget {
 public:
-    int openDirectory(const std::string& directory,
-                      const std::string* manifest) {
+    int openDirectory(const std::string& directory, const std::string* manifest,
+                      const ToolOutput& toolOutput) {
         PackOptions options;
+        options.toolOutput = toolOutput;
         options.directory = directory;
         options.level = LintPackLevel;
         options.label = Name;
@@ -95,9 +96,10 @@ std::string findingJson(const LintFinding& finding) {
 }
 
 // -q keeps quiet about warnings, unless --strict makes them faults.
-bool shown(const LintFinding& finding, bool strict) {
+bool shown(const LintFinding& finding, bool strict,
+           const ToolOutput& toolOutput) {
     return finding.severity == LintFinding::Error || strict ||
-           verbosity() != Verbosity::Quiet;
+           toolOutput.verbosity != Verbosity::Quiet;
 }
 
 }  // namespace
@@ -106,10 +108,10 @@ bool shown(const LintFinding& finding, bool strict) {
 // line). Exit 1 when a finding is an error (a box or a key the user would
 // see), or with --strict any finding at all; 0 otherwise. With -q only what
 // fails the run is printed.
-int lintCommand(int argc, char** argv) {
-    ArgParser args({{nullptr, OptionManifest, true},
-                    {nullptr, OptionStrict, false},
-                    {nullptr, OptionJson, false}});
+int lintCommand(int argc, char** argv, const ToolOutput& toolOutput) {
+    ArgParser args(toolOutput, {{nullptr, OptionManifest, true},
+                                {nullptr, OptionStrict, false},
+                                {nullptr, OptionJson, false}});
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 1) return reportUsage(Name, "wants DIR|FILE");
@@ -122,7 +124,8 @@ int lintCommand(int argc, char** argv) {
     }
     LintTarget package;
     int opened = directory
-                     ? package.openDirectory(target, args.value(OptionManifest))
+                     ? package.openDirectory(target, args.value(OptionManifest),
+                                             args.output())
                      : package.openFile(target);
     if (opened != ExitOk) return opened;
 
@@ -131,7 +134,7 @@ int lintCommand(int argc, char** argv) {
     bool asJson = args.has(OptionJson);
     bool strict = args.has(OptionStrict);
     for (const LintFinding& finding : lint.findings()) {
-        if (!shown(finding, strict)) continue;
+        if (!shown(finding, strict, args.output())) continue;
         std::printf("%s\n", asJson ? findingJson(finding).c_str()
                                    : formatFinding(finding).c_str());
     }
@@ -193,7 +196,7 @@ private:
 
 int lintBuiltSetup(const std::string& path, const std::string& output,
                    uint32_t packageAt, uint32_t headLength, bool strict,
-                   unsigned jobs) {
+                   unsigned jobs, const ToolOutput& toolOutput) {
     BuiltPackage package;
     if (!package.open(path, packageAt, headLength))
         return reportFault(output, "the package cannot be read back for lint");
@@ -219,7 +222,7 @@ int lintBuiltSetup(const std::string& path, const std::string& output,
     int warnings = 0;
     for (const LintFinding& finding : lint.findings()) {
         ++(finding.severity == LintFinding::Error ? errors : warnings);
-        if (shown(finding, strict))
+        if (shown(finding, strict, toolOutput))
             std::fprintf(stderr, "%s\n", formatFinding(finding).c_str());
     }
     int faults = errors + (strict ? warnings : 0);

@@ -110,8 +110,9 @@ void printJson(const std::string& path, const PackageFile& file,
 
 }  // namespace
 
-int listCommand(int argc, char** argv) {
-    ArgParser args({{"-l", OptionLong, false}, {nullptr, OptionJson, false}});
+int listCommand(int argc, char** argv, const ToolOutput& toolOutput) {
+    ArgParser args(toolOutput,
+                   {{"-l", OptionLong, false}, {nullptr, OptionJson, false}});
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 1)

@@ -11,10 +11,10 @@ constexpr char Name[] = "pack";
 
 }  // namespace
 
-int packCommand(int argc, char** argv) {
+int packCommand(int argc, char** argv, const ToolOutput& toolOutput) {
     std::vector<OptionRule> rules = {{"-o", OptionOutput, true}};
     PackageBuilder::addOptionRules(&rules);
-    ArgParser args(rules);
+    ArgParser args(toolOutput, rules);
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     const std::vector<std::string>& operands = args.operands();
@@ -41,6 +41,6 @@ int packCommand(int argc, char** argv) {
     if (result != ExitOk) return result;
     if (!out.commit(summary.packageLength, &why))
         return reportFault(*output, why);
-    printSummary(Name, summary, 0);
+    printSummary(args.output(), Name, summary, 0);
     return ExitOk;
 }

@@ -62,6 +62,7 @@ bool PackageBuilder::anyOptionGiven(const ArgParser& args) {
 
 bool PackageBuilder::readOptions(const ArgParser& args, PackOptions* options,
                                  std::string* why) {
+    options->toolOutput = args.output();
     unsigned long number = 0;
     if (const std::string* level = args.value(OptionLevel)) {
         if (!parseNumber(*level, 0, 9, &number)) {
@@ -133,7 +134,8 @@ int PackageBuilder::build(PackageSink& sink, uint64_t base,
 
     ParallelPacker packer(items, options_.level, options_.jobs);
     packer.knownSizes(&sizes);
-    if (options_.listEntries && verbosity() == Verbosity::Verbose) {
+    if (options_.listEntries &&
+        options_.toolOutput.verbosity == Verbosity::Verbose) {
         packer.onEntryWritten([&items](size_t item,
                                        const PackageWriter::Record& record,
                                        uint64_t size) {
@@ -147,7 +149,8 @@ int PackageBuilder::build(PackageSink& sink, uint64_t base,
     }
     std::vector<PackageWriter::Record> packed;
     uint64_t dataSize = 0;
-    if (!packer.run(sink, base + dataStart, options_.label, &packed, &dataSize))
+    if (!packer.run(sink, base + dataStart, options_.label, options_.toolOutput,
+                    &packed, &dataSize))
         return reportFault(packer.faultFile(), packer.fault());
     for (size_t i = 0; i < items.size(); ++i) {
         records[i].flags = uint16_t(records[i].flags | packed[i].flags);
@@ -180,9 +183,9 @@ int PackageBuilder::build(std::vector<uint8_t>* package) {
     return ExitOk;
 }
 
-void printSummary(const std::string& label, const PackSummary& summary,
-                  uint64_t setupLength) {
-    if (verbosity() == Verbosity::Quiet) return;
+void printSummary(const ToolOutput& toolOutput, const std::string& label,
+                  const PackSummary& summary, uint64_t setupLength) {
+    if (toolOutput.verbosity == Verbosity::Quiet) return;
     uint64_t bytesOut = summary.packageLength;
     double ratio = summary.bytesIn
                        ? 100.0 * double(bytesOut) / double(summary.bytesIn)

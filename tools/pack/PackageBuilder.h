@@ -6,6 +6,7 @@
 
 #include "tools/pack/ArgParser.h"
 #include "tools/pack/FileIO.h"
+#include "tools/pack/ToolMessages.h"
 
 // What `pack` and `build` need to make a package of a directory.
 struct PackOptions {
@@ -15,6 +16,7 @@ struct PackOptions {
     unsigned jobs = 0;           // 0: one thread per core
     std::string label = "pack";  // names the work on the progress line
     bool listEntries = true;     // one line per entry with -v
+    ToolOutput toolOutput;       // what the run says besides its faults
     // The file the package goes to: refused when it is one of the inputs,
     // which writing it would replace.
     std::string output;
@@ -30,8 +32,8 @@ struct PackSummary {
 
 // "LABEL: N entries, IN bytes in, OUT bytes out (R%)" on stderr, unless -q;
 // OUT is the package, and a setup's whole length follows when not 0.
-void printSummary(const std::string& label, const PackSummary& summary,
-                  uint64_t setupLength);
+void printSummary(const ToolOutput& toolOutput, const std::string& label,
+                  const PackSummary& summary, uint64_t setupLength);
 
 // Scans the payload, refuses what cannot become an entry, then compresses on
 // all cores while it streams the entries into a sink; the header and the
@@ -44,7 +46,8 @@ public:
     static void addOptionRules(std::vector<OptionRule>* rules);
     // Whether the parsed command line gave any of them.
     static bool anyOptionGiven(const ArgParser& args);
-    // False with the reason when a value is bad.
+    // Also takes what the common options set. False with the reason when a
+    // value is bad.
     static bool readOptions(const ArgParser& args, PackOptions* options,
                             std::string* why);
 

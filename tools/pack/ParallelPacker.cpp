@@ -388,7 +388,7 @@ ParallelPacker::ParallelPacker(const std::vector<PayloadItem>& items, int level,
 ParallelPacker::~ParallelPacker() = default;
 
 bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
-                         const std::string& label,
+                         const std::string& label, const ToolOutput& toolOutput,
                          std::vector<PackageWriter::Record>* records,
                          uint64_t* dataSize) {
     records->assign(items_.size(), PackageWriter::Record());
@@ -437,7 +437,7 @@ bool ParallelPacker::run(PackageSink& sink, uint64_t dataStart,
     if (jobs > worthwhile) jobs = unsigned(worthwhile);
     work.window = BytesInFlight;
 
-    ProgressBar bar(label, total, items_.size());
+    ProgressBar bar(toolOutput, label, total, items_.size());
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < jobs; ++i)
         threads.emplace_back(worker, std::ref(work));

@@ -8,6 +8,7 @@
 #include "package/PackageWriter.h"
 #include "tools/pack/FileIO.h"
 #include "tools/pack/PayloadScanner.h"
+#include "tools/pack/ToolMessages.h"
 
 // Reads and compresses the payload on several threads and streams the
 // entries' data, in package order, into a sink. Memory stays bounded: the
@@ -49,8 +50,10 @@ public:
 
     // Writes the data of every item from `dataStart` on, without gaps, and
     // fills one record per item with its sizes and the compressed flag.
-    // `label` names the work on the progress line.
+    // `label` names the work on the progress line, which `toolOutput` shows
+    // or not.
     bool run(PackageSink& sink, uint64_t dataStart, const std::string& label,
+             const ToolOutput& toolOutput,
              std::vector<PackageWriter::Record>* records, uint64_t* dataSize);
 
     uint64_t bytesIn() const { return bytesIn_; }

@@ -11,8 +11,6 @@ constexpr int BarWidth = 30;
 // A log line for every tenth of the work.
 constexpr int LogSteps = 10;
 
-ProgressMode currentMode = ProgressMode::Auto;
-
 std::string megabytes(uint64_t bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", double(bytes) / 1e6);
@@ -20,14 +18,6 @@ std::string megabytes(uint64_t bytes) {
 }
 
 }  // namespace
-
-ProgressMode progressMode() {
-    return currentMode;
-}
-
-void setProgressMode(ProgressMode mode) {
-    currentMode = mode;
-}
 
 bool parseProgressMode(const std::string& text, ProgressMode* mode) {
     if (text == "auto")
@@ -41,17 +31,17 @@ bool parseProgressMode(const std::string& text, ProgressMode* mode) {
     return true;
 }
 
-ProgressBar::ProgressBar(const std::string& label, uint64_t total,
-                         uint64_t items)
+ProgressBar::ProgressBar(const ToolOutput& output, const std::string& label,
+                         uint64_t total, uint64_t items)
     : label_(label),
       total_(total),
       items_(items),
       start_(std::chrono::steady_clock::now()) {
-    bool shown = progressMode() != ProgressMode::Never &&
-                 verbosity() != Verbosity::Quiet;
+    bool shown = output.progress != ProgressMode::Never &&
+                 output.verbosity != Verbosity::Quiet;
     bool terminal = console::stderrIsTerminal();
     drawBar_ = shown && terminal;
-    logLines_ = shown && !terminal && progressMode() == ProgressMode::Always;
+    logLines_ = shown && !terminal && output.progress == ProgressMode::Always;
 }
 
 ProgressBar::~ProgressBar() {

@@ -4,12 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// When progress is shown (--progress): `auto` draws a bar only when stderr
-// is a terminal; `always` also writes to a log (one line per tenth of the
-// work, no carriage returns); `never` shows nothing. -q implies `never`.
-enum class ProgressMode { Auto, Always, Never };
-ProgressMode progressMode();
-void setProgressMode(ProgressMode mode);
+#include "tools/pack/ToolMessages.h"
+
 // "auto", "always" or "never"; false for anything else.
 bool parseProgressMode(const std::string& text, ProgressMode* mode);
 
@@ -24,8 +20,9 @@ bool parseProgressMode(const std::string& text, ProgressMode* mode);
 class ProgressBar {
 public:
     // `total` is the number of bytes of the work; `items` is shown beside
-    // the bar when non-zero.
-    ProgressBar(const std::string& label, uint64_t total, uint64_t items);
+    // the bar when non-zero. `output` says whether it is shown at all.
+    ProgressBar(const ToolOutput& output, const std::string& label,
+                uint64_t total, uint64_t items);
     virtual ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;

@@ -17,20 +17,6 @@ std::string withoutControls(const std::string& text) {
     return out;
 }
 
-namespace {
-
-Verbosity currentVerbosity = Verbosity::Normal;
-
-}  // namespace
-
-Verbosity verbosity() {
-    return currentVerbosity;
-}
-
-void setVerbosity(Verbosity level) {
-    currentVerbosity = level;
-}
-
 int reportFault(const std::string& file, const std::string& what) {
     std::fprintf(stderr, "%s: %s: %s\n", ToolName,
                  withoutControls(file).c_str(), withoutControls(what).c_str());

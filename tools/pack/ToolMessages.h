@@ -14,8 +14,19 @@ constexpr char ToolName[] = "lyrenta-pack";
 // How much a command says on stderr besides its faults: -q only the faults,
 // the default a summary line, -v also one line per entry.
 enum class Verbosity { Quiet, Normal, Verbose };
-Verbosity verbosity();
-void setVerbosity(Verbosity level);
+
+// When progress is shown (--progress): `auto` draws a bar only when stderr
+// is a terminal; `always` also writes to a log (one line per tenth of the
+// work, no carriage returns); `never` shows nothing. -q implies `never`.
+enum class ProgressMode { Auto, Always, Never };
+
+// What one run says besides its faults, as its common options set it. main
+// reads it from the command line, the command's own options may change it,
+// and it is handed to everything that reports.
+struct ToolOutput {
+    Verbosity verbosity = Verbosity::Normal;
+    ProgressMode progress = ProgressMode::Auto;
+};
 
 // "lyrenta-pack: FILE: WHAT" on stderr; returns ExitFault.
 int reportFault(const std::string& file, const std::string& what);

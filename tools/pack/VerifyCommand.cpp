@@ -50,8 +50,8 @@ std::string checksumState(const PackageFile& file, uint32_t* stored,
 
 }  // namespace
 
-int verifyCommand(int argc, char** argv) {
-    ArgParser args({{nullptr, OptionJson, false}});
+int verifyCommand(int argc, char** argv, const ToolOutput& toolOutput) {
+    ArgParser args(toolOutput, {{nullptr, OptionJson, false}});
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 1)
@@ -83,7 +83,7 @@ int verifyCommand(int argc, char** argv) {
                       ": the packer never writes such a package");
     uint64_t total = 0;
     for (const PackageEntry& entry : entries) total += entry.storedSize;
-    ProgressBar bar(Name, total, entries.size());
+    ProgressBar bar(args.output(), Name, total, entries.size());
     uint64_t done = 0;
     for (uint32_t i = 0; i < entries.size(); ++i) {
         uint32_t size = 0;
@@ -102,7 +102,7 @@ int verifyCommand(int argc, char** argv) {
     // after it was built, or that it was built without filling it in.
     uint32_t stored = 0, computed = 0;
     const std::string checksum = checksumState(file, &stored, &computed);
-    if (checksum == "mismatch" && verbosity() != Verbosity::Quiet) {
+    if (checksum == "mismatch" && args.output().verbosity != Verbosity::Quiet) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "warning: the PE checksum in its header (0x%08x) does "
@@ -121,7 +121,7 @@ int verifyCommand(int argc, char** argv) {
             checksum.empty()
                 ? ""
                 : (",\"checksum\":" + json::quote(checksum)).c_str());
-    else if (verbosity() != Verbosity::Quiet)
+    else if (args.output().verbosity != Verbosity::Quiet)
         std::printf("ok: %u entries, %u bytes\n", unsigned(entries.size()),
                     unsigned(file.packageLength()));
     if (std::fflush(stdout) != 0)

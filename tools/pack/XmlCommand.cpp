@@ -26,8 +26,8 @@ constexpr char Name[] = "xml";
 // Reads FILE the way the setup reads a language file from disk (a file
 // stream with the shared-read flags, one XmlDocument) and shows the result:
 // the tree written back as markup, or the text of the setup's error box.
-int xmlCommand(int argc, char** argv) {
-    ArgParser args({});
+int xmlCommand(int argc, char** argv, const ToolOutput& toolOutput) {
+    ArgParser args(toolOutput, {});
     if (!args.parse(argc, argv)) return reportUsage(Name, args.error());
     if (args.helpAsked()) return showCommandHelp(Name);
     if (args.operands().size() != 1) return reportUsage(Name, "wants FILE");

@@ -53,10 +53,11 @@ void boundHeapGrowth() {
 // table and hands it the rest of the command line.
 int main(int argc, char** argv) {
     boundHeapGrowth();
+    ToolOutput toolOutput;
     int first = 1;
     for (; first < argc; ++first) {
         std::string error;
-        int common = parseCommonOption(argc, argv, &first, &error);
+        int common = parseCommonOption(argc, argv, &first, &toolOutput, &error);
         if (common < 0) {
             std::fprintf(stderr, "%s: %s\n", ToolName, error.c_str());
             return ExitUsage;
@@ -98,5 +99,5 @@ int main(int argc, char** argv) {
                      ToolName, name.c_str(), ToolName);
         return ExitUsage;
     }
-    return command->run(argc - first, argv + first);
+    return command->run(argc - first, argv + first, toolOutput);
 }

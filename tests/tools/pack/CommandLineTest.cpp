@@ -135,6 +135,18 @@ TEST_F(CommandLineTest, CommandLinesAndTheirOutput) {
          0,
          "",
          "pack: 5 entries, 5770284 bytes in, "},
+        // A common option before the command and one after it: the later
+        // one wins.
+        {{"-v", "pack", "DIR", "--manifest", "MANIFEST", "-o", "OUT", "-q"},
+         "",
+         0,
+         "",
+         "-"},
+        {{"-q", "pack", "DIR", "--manifest", "MANIFEST", "-o", "OUT", "-v"},
+         "",
+         0,
+         "",
+         "/date: 25 -> 25 bytes, stored"},
         {{"extract", "PKG", "-C", "-"}, "", 2, "", "use cat"},
         {{"xml", "-"}, "XMLDOC", 0, "<a>x & y</a>", "-"},
     };
