@@ -1,7 +1,6 @@
 #include "uninstall/RemovalPlan.h"
 
 #include <map>
-#include <unordered_map>
 #include <utility>
 
 #include "package/EntryName.h"
@@ -231,7 +230,7 @@ public:
 
 private:
     MachineState& machine_;
-    std::unordered_map<std::string, PathState> known_;
+    std::map<std::string, PathState> known_;
 };
 
 // REG_SZ data as its text, up to a stored NUL.
