@@ -367,6 +367,39 @@ bool isDotName(const char* name, size_t size) {
            (size == 2 && name[0] == '.' && name[1] == '.');
 }
 
+// The length of `base` without its trailing backslashes (a drive's root
+// keeps its own), or 0 when `entry` does not lie strictly below it: only
+// what lies below the base can be checked against it.
+size_t baseAbove(const std::string& base, const Path& entry) {
+    size_t top = base.size();
+    while (top > 1 && base[top - 1] == '\\' && base[top - 2] != ':') --top;
+    if (top == 0 || entry.length <= top + 1 ||
+        !sameIgnoringCase(entry.text, base.data(), top) ||
+        (base[top - 1] != '\\' && entry.text[top] != '\\'))
+        return 0;
+    return top;
+}
+
+// One name of an entry's path, from `start` to the next backslash.
+struct PathSegment {
+    char leaf[MAX_PATH];
+    size_t size;
+    bool last;  // the entry's own name
+};
+
+// False for an empty name or a dot name, which never lead below a folder.
+bool segmentAt(const Path& entry, size_t start, PathSegment* segment) {
+    const char* name = entry.text + start;
+    const char* end = std::strchr(name, '\\');
+    const size_t size = end != nullptr ? size_t(end - name) : std::strlen(name);
+    if (size == 0 || isDotName(name, size)) return false;
+    std::memcpy(segment->leaf, name, size);
+    segment->leaf[size] = '\0';
+    segment->size = size;
+    segment->last = end == nullptr;
+    return true;
+}
+
 }  // namespace
 
 int removeEntryBelow(const std::string& base, const std::string& path,
@@ -374,36 +407,28 @@ int removeEntryBelow(const std::string& base, const std::string& path,
     Level level;
     Path entry;
     if (!entry.set(path.data(), path.size())) return EntryNotRemoved;
-    size_t top = base.size();
-    while (top > 1 && base[top - 1] == '\\' && base[top - 2] != ':') --top;
-    // Only what lies strictly below the base can be checked against it.
-    if (top == 0 || entry.length <= top + 1 ||
-        !sameIgnoringCase(entry.text, base.data(), top) ||
-        (base[top - 1] != '\\' && entry.text[top] != '\\'))
-        return EntryThroughLink;
+    const size_t top = baseAbove(base, entry);
+    if (top == 0) return EntryThroughLink;
     if (!openBase(base.data(), top, &level))
         return isMissing(GetLastError()) ? EntryMissing : EntryNotRemoved;
     // From the base down, each level through the handle of the one above.
     size_t start = top + (base[top - 1] == '\\' ? 0 : 1);
     for (;;) {
-        const char* name = entry.text + start;
-        const char* end = std::strchr(name, '\\');
-        const size_t size =
-            end != nullptr ? size_t(end - name) : std::strlen(name);
-        if (size == 0 || isDotName(name, size)) return EntryThroughLink;
-        char leaf[MAX_PATH];
-        std::memcpy(leaf, name, size);
-        leaf[size] = '\0';
+        PathSegment segment;
+        if (!segmentAt(entry, start, &segment)) return EntryThroughLink;
+        const char* leaf = segment.leaf;
+        const size_t size = segment.size;
+        const bool last = segment.last;
         Identity listed;
         const int found = listedEntry(level.handle.get(), leaf, size, &listed);
         if (found != EntryRemoved) return found;
         Level below;
         OpenedEntry opened;
-        const int result = openChild(
-            level, leaf, size, listed,
-            end == nullptr ? RemoveAccess : LevelAccess, &below, &opened);
+        const int result =
+            openChild(level, leaf, size, listed,
+                      last ? RemoveAccess : LevelAccess, &below, &opened);
         if (result != EntryRemoved) return result;
-        if (end == nullptr) return removeOpened(opened, kind);
+        if (last) return removeOpened(opened, kind);
         // A junction or link on the way is never gone through.
         if (!isFolder(opened.attributes) || isLink(opened.attributes))
             return EntryThroughLink;
@@ -521,12 +546,8 @@ int EntryRemover::removeHeld(const std::string& base, const std::string& path,
     Walk& walk = *walk_;
     Path entry;
     if (!entry.set(path.data(), path.size())) return EntryNotRemoved;
-    size_t top = base.size();
-    while (top > 1 && base[top - 1] == '\\' && base[top - 2] != ':') --top;
-    if (top == 0 || entry.length <= top + 1 ||
-        !sameIgnoringCase(entry.text, base.data(), top) ||
-        (base[top - 1] != '\\' && entry.text[top] != '\\'))
-        return EntryThroughLink;
+    const size_t top = baseAbove(base, entry);
+    if (top == 0) return EntryThroughLink;
     // The base as it was opened for the last entry, or opened now.
     if (!walk.holds(0, entry, top)) {
         walk.keep(0);
@@ -537,16 +558,13 @@ int EntryRemover::removeHeld(const std::string& base, const std::string& path,
     size_t start = top + (base[top - 1] == '\\' ? 0 : 1);
     size_t level = 0;  // the held folder that holds the next name
     for (;;) {
-        const char* name = entry.text + start;
-        const char* end = std::strchr(name, '\\');
-        const size_t size =
-            end != nullptr ? size_t(end - name) : std::strlen(name);
-        if (size == 0 || isDotName(name, size)) return EntryThroughLink;
-        char leaf[MAX_PATH];
-        std::memcpy(leaf, name, size);
-        leaf[size] = '\0';
+        PathSegment segment;
+        if (!segmentAt(entry, start, &segment)) return EntryThroughLink;
+        const char* leaf = segment.leaf;
+        const size_t size = segment.size;
+        const bool last = segment.last;
         Identity listed;
-        if (end == nullptr) {
+        if (last) {
             // The entry itself: whatever was held at its level closes first.
             walk.keep(level + 1);
             const int found = walk.find(level, leaf, size, &listed);
