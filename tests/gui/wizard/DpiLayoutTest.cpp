@@ -20,6 +20,7 @@
 
 #include "res/ResourceIds.h"
 #include "tests/gui/support/CapturedImage.h"
+#include "tests/gui/support/RunAgain.h"
 #include "tests/gui/support/TestPaths.h"
 #include "tests/gui/support/WindowCapture.h"
 #include "tests/gui/wizard/WizardFixture.h"
@@ -310,27 +311,8 @@ bool setLogPixels(DWORD dpi) {
 
 // This program again, with only the part above, at `dpi`; its exit code.
 DWORD runAt(DWORD dpi) {
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string command = std::string("\"") + self +
-                          "\" --gtest_filter=DpiLayoutTest.AtTheSystemDpi";
-    SetEnvironmentVariableA(DpiVariable, std::to_string(dpi).c_str());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    const BOOL started =
-        CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0,
-                       nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableA(DpiVariable, nullptr);
-    if (!started) return DWORD(-1);
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, 200000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    return runThisProgramAgain("DpiLayoutTest.AtTheSystemDpi", DpiVariable,
+                               std::to_string(dpi).c_str(), 200000);
 }
 
 TEST(DpiLayout, EveryDpi) {

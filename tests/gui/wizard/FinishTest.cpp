@@ -16,6 +16,7 @@
 
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
+#include "tests/gui/support/RunAgain.h"
 #include "tests/gui/wizard/WizardFixture.h"
 #include "install/FinishingActions.h"
 #include "install/SetupContext.h"
@@ -164,28 +165,10 @@ TEST(DefaultAppsBox, AlsoWhereTheSettingsChoose) {
                    reinterpret_cast<const BYTE*>(version), sizeof version);
     RegCloseKey(appDefaults);
 
-    std::string command = std::string("\"") + self +
-                          "\" --gtest_filter=FinishPageTest."
-                          "TheDefaultAppsBoxComesOnlyWhenATypeWasTicked";
-    SetEnvironmentVariableA(Windows10Variable, "1");
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    const BOOL started =
-        CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0,
-                       nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableA(Windows10Variable, nullptr);
-    DWORD code = DWORD(-1);
-    if (started) {
-        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process.hProcess, &code);
-        else
-            TerminateProcess(process.hProcess, 1);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    const DWORD code = runThisProgramAgain(
+        "FinishPageTest.TheDefaultAppsBoxComesOnlyWhenATypeWasTicked",
+        Windows10Variable, "1", 60000);
     RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
-    ASSERT_TRUE(started);
     EXPECT_EQ(code, 0u) << "the finish page as Windows 10 shows it";
 }
 
