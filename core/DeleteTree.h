@@ -59,9 +59,9 @@ private:
     struct Walk;
     int removeHeld(const std::string& base, const std::string& path,
                    EntryKind kind);
+    // Null when it could not be allocated: each entry then walks alone.
     Walk* walk_;
-    bool listingUnsure_ =
-        false;  // null when it could not be allocated: each entry walks alone
+    bool listingUnsure_ = false;
 };
 
 // Results of deleteTree.
