@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/Handles.h"
+
 // The folders outside the destination that the installation writes into:
 // the Windows system directory (the shared system library) and the user's
 // shell folders (start menu, desktop, application data). Every step asks
@@ -27,11 +29,31 @@ public:
     // program); empty when unknown. The system's unless a test stands in a
     // scratch folder.
     virtual std::string temporaryFolder();
+
+    // The shell is slow the first time a process asks it for a folder or
+    // makes a link object: it loads its libraries and sets itself up. The
+    // installation starts that here before it extracts its files, so that
+    // it runs beside them, and ends it once its links are written. Nothing
+    // for folders that are not the shell's (a test's).
+    virtual void startShellWarmUp() {}
+    virtual void endShellWarmUp() {}
 };
 
-// The system's own folders.
+// The system's own folders. The warm-up asks the shell for a folder and
+// makes one link object of each kind the shortcut stage uses, on a thread
+// in its own apartment, which it keeps until the warm-up ends: COM would
+// otherwise unload the libraries again with that apartment.
 class SystemInstallFolders : public InstallFolders {
 public:
+    ~SystemInstallFolders() override;
     bool systemDirectory(std::string* path) override;
     bool shellFolder(int csidl, HWND owner, std::string* path) override;
+    void startShellWarmUp() override;
+    void endShellWarmUp() override;
+
+private:
+    static DWORD WINAPI warmUpThread(void* parameter);
+
+    KernelHandle warmUp_;
+    KernelHandle warmUpEnds_;
 };

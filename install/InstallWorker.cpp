@@ -18,6 +18,7 @@
 #include "install/CompanionInstallers.h"
 #include "install/DirectoryHelpers.h"
 #include "install/FileAssociations.h"
+#include "install/InstallFolders.h"
 #include "install/InstallRecording.h"
 #include "install/InstallText.h"
 #include "install/PayloadNames.h"
@@ -144,10 +145,36 @@ bool InstallWorker::stopAsked() const {
     return environment_.stop != nullptr && environment_.stop->isSet();
 }
 
+namespace {
+
+// The shell's first use beside the files' extraction, for the links stage
+// (InstallFolders); ended when the stage is over or the run stops before.
+class ShellWarmUp {
+public:
+    ShellWarmUp(InstallFolders* folders, uint32_t shortcutMask)
+        : folders_(shortcutMask != 0 ? folders : nullptr) {
+        if (folders_ != nullptr) folders_->startShellWarmUp();
+    }
+    ~ShellWarmUp() { end(); }
+    ShellWarmUp(const ShellWarmUp&) = delete;
+    ShellWarmUp& operator=(const ShellWarmUp&) = delete;
+
+    void end() {
+        if (folders_ != nullptr) folders_->endShellWarmUp();
+        folders_ = nullptr;
+    }
+
+private:
+    InstallFolders* folders_;
+};
+
+}  // namespace
+
 int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
     InstallChoices& choices = *environment_.choices;
     const char* installDir = choices.installDir;
     InstallLog* log = environment_.services.log;
+    ShellWarmUp warmUp(environment_.services.folders, choices.shortcutMask);
     logStage(log, 4, "extracting the files");
     int result = extract(record, files);
     if (result != ExtractDone) {
@@ -205,6 +232,7 @@ int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
     shortcuts.recorder = record;
     shortcuts.services = &environment_.services;
     createShortcuts(shortcuts);
+    warmUp.end();
 
     if (stopAsked()) return ExtractCancelled;
     logStage(log, 12, "configuring the registry");
