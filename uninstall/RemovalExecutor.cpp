@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/DeleteTree.h"
+#include "core/Handles.h"
 #include "core/RegistryKey.h"
 #include "install/FileHelpers.h"
 #include "install/InstallRecordFile.h"
@@ -40,9 +41,10 @@ int removeBelow(const RemovalStep& step, EntryRemover* remover,
                               : removeEntryBelow(step.base, step.path, kind);
 }
 
-bool deleteFileStep(const RemovalStep& step, EntryRemover* remover,
-                    RemovalReport* report) {
-    switch (removeBelow(step, remover, EntryKind::File)) {
+// The report of one file's removal (`result` of removeBelow).
+bool reportFileRemoval(const RemovalStep& step, int result,
+                       RemovalReport* report) {
+    switch (result) {
     case EntryRemoved:
     case EntryMissing:
         report->done.push_back("removed file " + step.path);
@@ -54,6 +56,12 @@ bool deleteFileStep(const RemovalStep& step, EntryRemover* remover,
         report->kept.push_back({step.path, KeptItem::NotRemoved});
         return false;
     }
+}
+
+bool deleteFileStep(const RemovalStep& step, EntryRemover* remover,
+                    RemovalReport* report) {
+    return reportFileRemoval(step, removeBelow(step, remover, EntryKind::File),
+                             report);
 }
 
 bool removeFolderStep(const RemovalStep& step, EntryRemover* remover,
@@ -197,6 +205,69 @@ bool executeStep(const RemovalStep& step, MachineState&,
     return runStep(step, nullptr, report);
 }
 
+namespace {
+
+// A removal of one file waits for the system most of its time (the open,
+// the checks, the delete on close), and several wait side by side: the
+// plan's files are shared out between a few threads. Each takes one
+// stretch of the list with a remover of its own, so that the files of a
+// folder stay together and share the folders held on the way to them.
+constexpr size_t MostFileThreads = 3;
+// Fewer files than this a thread: starting one costs more than it saves.
+constexpr size_t FewestFilesPerThread = 64;
+
+// What executeRemoval marks a file step with before its removal: one to
+// remove now, one whose removal waits for finishRemoval.
+constexpr int FileToRemove = 1 << 16;
+constexpr int DeferredFile = FileToRemove + 1;
+
+struct FileShare {
+    const RemovalStep* steps;
+    int* results;  // by step
+    size_t begin, end;
+};
+
+// The files to remove among steps [begin, end).
+DWORD WINAPI removeFileShare(void* parameter) {
+    const FileShare& share = *static_cast<const FileShare*>(parameter);
+    EntryRemover remover;
+    for (size_t i = share.begin; i < share.end; ++i)
+        if (share.results[i] == FileToRemove)
+            share.results[i] = remover.remove(
+                share.steps[i].base, share.steps[i].path, EntryKind::File);
+    return 0;
+}
+
+// Removes the plan's files marked FileToRemove in `results`, each result
+// in their place: stretches of the plan of about `files` / threads files
+// each.
+void removeFiles(const RemovalPlan& plan, size_t files, int* results) {
+    size_t threads = files / FewestFilesPerThread;
+    if (threads > MostFileThreads) threads = MostFileThreads;
+    if (threads < 1) threads = 1;
+    const size_t steps = plan.steps.size();
+    FileShare shares[MostFileThreads];
+    KernelHandle helpers[MostFileThreads];
+    for (size_t i = 0; i < threads; ++i) {
+        shares[i] = {plan.steps.data(), results, steps * i / threads,
+                     steps * (i + 1) / threads};
+        if (i > 0)
+            helpers[i].reset(CreateThread(nullptr, 0, removeFileShare,
+                                          &shares[i], 0, nullptr));
+    }
+    removeFileShare(&shares[0]);
+    for (size_t i = 1; i < threads; ++i) {
+        // A thread that could not start: its share is removed here.
+        if (!helpers[i]) {
+            removeFileShare(&shares[i]);
+            continue;
+        }
+        WaitForSingleObject(helpers[i].get(), INFINITE);
+    }
+}
+
+}  // namespace
+
 void executeRemoval(const RemovalPlan& plan, MachineState&,
                     const std::vector<std::string>& deferredPaths,
                     RemovalReport* report) {
@@ -204,21 +275,32 @@ void executeRemoval(const RemovalPlan& plan, MachineState&,
     std::vector<std::string> deferredIds;
     for (const std::string& path : deferredPaths)
         deferredIds.push_back(foldPath(path));
+    // The files first, all of them: the steps they come between (folders,
+    // which go only once empty, and values) do not depend on them. The
+    // report still tells every step in the plan's order.
+    std::vector<int> results(plan.steps.size(), EntryNotRemoved);
+    size_t files = 0;
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+        const RemovalStep& step = plan.steps[i];
+        if (step.action != RemovalStep::RemoveFile) continue;
+        const std::string id = foldPath(step.path);
+        results[i] = FileToRemove;
+        for (const std::string& path : deferredIds)
+            if (path == id) results[i] = DeferredFile;
+        files += results[i] == FileToRemove;
+    }
+    removeFiles(plan, files, results.data());
     EntryRemover remover;
-    for (const RemovalStep& step : plan.steps) {
-        if (step.action == RemovalStep::RemoveFile) {
-            const std::string id = foldPath(step.path);
-            bool deferred = false;
-            for (const std::string& path : deferredIds)
-                deferred = deferred || path == id;
-            if (deferred) {
-                report->deferred.push_back(step);
-                continue;
-            }
-        }
-        bool done = runStep(step, &remover, report);
-        if (!done && step.action == RemovalStep::RemoveFolder)
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+        const RemovalStep& step = plan.steps[i];
+        if (results[i] == DeferredFile) {
+            report->deferred.push_back(step);
+        } else if (step.action == RemovalStep::RemoveFile) {
+            reportFileRemoval(step, results[i], report);
+        } else if (!runStep(step, &remover, report) &&
+                   step.action == RemovalStep::RemoveFolder) {
             report->folderRetries.push_back(step);
+        }
     }
 }
 

@@ -175,6 +175,11 @@ std::string valueName(const RecordItem& item) {
            item.path + (item.name.empty() ? " (default)" : " " + item.name);
 }
 
+std::string valueId(const RecordItem& item) {
+    return std::to_string(int(item.root)) + "|" + foldPath(item.path) + "|" +
+           foldPath(item.name);
+}
+
 // The values as the plan leaves them, so that an older item of the same
 // value is judged against what the newer one restored.
 class ValueTracker {
@@ -182,7 +187,7 @@ public:
     explicit ValueTracker(MachineState& machine) : machine_(machine) {}
 
     bool current(const RecordItem& item, RecordValue* value) {
-        auto found = planned_.find(id(item));
+        auto found = planned_.find(valueId(item));
         if (found != planned_.end()) {
             if (!found->second.first) return false;
             *value = found->second.second;
@@ -191,23 +196,13 @@ public:
         return machine_.readValue(item.root, item.path, item.name, value);
     }
     void plan(const RecordItem& item, bool exists, const RecordValue& value) {
-        planned_[id(item)] = std::make_pair(exists, value);
+        planned_[valueId(item)] = std::make_pair(exists, value);
     }
 
 private:
-    static std::string id(const RecordItem& item) {
-        return std::to_string(int(item.root)) + "|" + foldPath(item.path) +
-               "|" + foldPath(item.name);
-    }
-
     MachineState& machine_;
     std::map<std::string, std::pair<bool, RecordValue>> planned_;
 };
-
-std::string valueId(const RecordItem& item) {
-    return std::to_string(int(item.root)) + "|" + foldPath(item.path) + "|" +
-           foldPath(item.name);
-}
 
 // The machine as the plan sees it, each path asked once: the folders above
 // thousands of files are checked for links once, not once per file. The
