@@ -11,16 +11,46 @@
 # Reproducible: no path of the build machine is kept (__FILE__ and the like
 # are mapped to relative names) and the PE header gets no time stamp, so two
 # checkouts in different folders build byte-identical setups.
-# The linker's own script with one change: the unwind tables (.eh_frame)
+
+# Cuts the output section NAME out of the linker script in the variable
+# SCRIPT_VAR and gives its statements (between its braces) in BODY_VAR.
+function(lyrenta_release_cut_section script_var name body_var)
+    set(opening "  ${name} BLOCK(__section_alignment__) :\n  {\n")
+    set(closing "\n  }\n")
+    string(FIND "${${script_var}}" "${opening}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR
+            "The linker script lays out ${name} in a way this build does not "
+            "know: see lyrenta_release_linker_script")
+    endif()
+    string(LENGTH "${opening}" opening_length)
+    math(EXPR inner "${at} + ${opening_length}")
+    string(SUBSTRING "${${script_var}}" ${inner} -1 rest)
+    string(FIND "${rest}" "${closing}" length)
+    if(length LESS 0)
+        message(FATAL_ERROR "The linker script's ${name} has no end")
+    endif()
+    math(EXPR length "${length} + 1")
+    string(SUBSTRING "${rest}" 0 ${length} inside)
+    math(EXPR after "${length} + 4")
+    string(SUBSTRING "${rest}" ${after} -1 rest)
+    string(SUBSTRING "${${script_var}}" 0 ${at} before)
+    set(${script_var} "${before}${rest}" PARENT_SCOPE)
+    set(${body_var} "${inside}" PARENT_SCOPE)
+endfunction()
+
+# The linker's own script with two changes. The unwind tables (.eh_frame)
 # are dropped instead of kept. The default script keeps every object's
 # .eh_frame, and each of those names the code it describes, so section GC
 # could never drop a function of a prebuilt C library (zlib, the C runtime,
 # winpthread: built without function sections) that nothing calls: the
 # uninstaller carried all of zlib's inflate for a reader it never uses. The
 # programs neither throw nor link an unwinder (release/ReleaseRuntime.cpp),
-# so nothing reads the tables. Made from the linker in use when the tree is
+# so nothing reads the tables. And two small sections are folded into
+# .data (below). Made from the linker in use when the tree is
 # configured, so it follows the toolchain; the same toolchain gives the same
 # script in every checkout.
+
 function(lyrenta_release_linker_script result)
     execute_process(
         COMMAND ${CMAKE_CXX_COMPILER} -print-prog-name=ld
@@ -48,6 +78,27 @@ function(lyrenta_release_linker_script result)
     endif()
     string(REPLACE "${kept_section}" "/DISCARD/ :" script "${script}")
     string(REPLACE "${kept_input}" "*(.eh_frame*)" script "${script}")
+    # The start-up tables (.CRT, 48 bytes) and the TLS template (.tls, 8)
+    # go into .data instead of sections of their own: each section takes at
+    # least 512 bytes of the file. The template opens .data, since a
+    # thread-local's offset is taken from the start of its output section.
+    set(data_opening ".data BLOCK(__section_alignment__) :\n  {\n")
+    set(data_closing "    __data_end__ = . ;\n")
+    lyrenta_release_cut_section(script ".tls" tls)
+    lyrenta_release_cut_section(script ".CRT" crt)
+    string(FIND "${script}" "${data_opening}" at_data)
+    string(FIND "${script}" "${data_closing}" at_data_end)
+    if(at_data LESS 0 OR at_data_end LESS at_data)
+        message(FATAL_ERROR
+            "The linker script of ${linker} lays out .data in a way this "
+            "build does not know: see lyrenta_release_linker_script")
+    endif()
+    # What the start-up code adds besides the named tables (the thread
+    # initialisers' .CRT$XD*) follows them, in the order of their names.
+    string(REPLACE "${data_closing}"
+           "${crt}    KEEP (*(SORT(.CRT$*)))\n${data_closing}"
+           script "${script}")
+    string(REPLACE "${data_opening}" "${data_opening}${tls}" script "${script}")
     set(file ${PROJECT_BINARY_DIR}/release-link.ld)
     file(WRITE ${file}.new "${script}")
     # Rewritten only when it changes, so that a new configure relinks
@@ -97,9 +148,17 @@ if(LYRENTA_RELEASE_STUB)
         $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
         -fno-asynchronous-unwind-tables
         -fno-ident
+        # Data aligned as the ABI asks, not to 32 bytes for every array of
+        # 32 bytes or more (GCC's default, for vector loads that -Os code
+        # does not make): 2.3 KB of padding between the tables of catalogue
+        # keys and the like. (The speed files keep the default.)
+        -malign-data=abi
         -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
         -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
     add_link_options(
+        # Code generated at the link (LTO) lays out its data by the link's
+        # options.
+        -malign-data=abi
         -s
         -Wl,--gc-sections
         -Wl,--no-insert-timestamp
@@ -124,11 +183,12 @@ endfunction()
 # package at start-up) are optimised for speed; -Os runs the CRC's portable
 # table loop at a third of its -O2 speed. They are compiled to machine code
 # at once, not at the link with the rest (-fno-lto): there the loop would be
-# optimised again among -Os code and ran 6% slower. In other builds this
-# does nothing.
+# optimised again among -Os code and ran 6% slower. Their tables keep GCC's
+# wider alignment. In other builds this does nothing.
 function(lyrenta_optimise_for_speed)
     if(LYRENTA_RELEASE_STUB)
-        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O2 -fno-lto)
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS
+                     -O2 -fno-lto -malign-data=compat)
     endif()
 endfunction()
 

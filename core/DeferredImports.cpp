@@ -55,9 +55,15 @@ HRESULT unavailable<HRESULT>() {
 }  // namespace
 
 // DEFERRED(dll, result, name, argument bytes, (parameters), (arguments)):
-// the function and its import slot. The slot's name carries the bytes of
-// the arguments, as the 32-bit stdcall convention decorates it.
+// the function and its import slot. Both names carry the bytes of the
+// arguments, as the 32-bit stdcall convention decorates them. The function
+// takes the system function's own name as well: a build optimised across
+// files at the link resolves a caller's reference by that name before any
+// code refers to the slot, and would otherwise take it from the system's
+// import library, which adds the DLL to the load-time imports.
 #define DEFERRED(dll, Result, name, bytes, parameters, arguments)             \
+    extern "C" Result WINAPI deferred_##name parameters __asm__("_" #name     \
+                                                                "@" #bytes);  \
     extern "C" Result WINAPI deferred_##name parameters {                     \
         using Function = Result(WINAPI*) parameters;                          \
         auto function = reinterpret_cast<Function>(reinterpret_cast<void*>(   \
@@ -92,6 +98,8 @@ DEFERRED(shell32, BOOL, ShellExecuteExA, 4, (SHELLEXECUTEINFOA * a), (a))
 
 // The functions that answer nothing.
 #define DEFERRED_VOID(dll, name, bytes, parameters, arguments)                \
+    extern "C" void WINAPI deferred_##name parameters __asm__("_" #name       \
+                                                              "@" #bytes);    \
     extern "C" void WINAPI deferred_##name parameters {                       \
         using Function = void(WINAPI*) parameters;                            \
         auto function = reinterpret_cast<Function>(reinterpret_cast<void*>(   \
