@@ -62,15 +62,17 @@ bool DestinationPage::onInit() {
     // from the folder browser is refused on leaving instead of being cut
     // into a different folder.
     SendMessageA(item(IDC_DESTINATION_DIR), EM_LIMITTEXT, InstallDirLength, 0);
-    setItemText(IDC_DESTINATION_DIR, choices().installDir);
-    shortcuts_.reset(new (std::nothrow) CheckListView(
-        item(IDC_DESTINATION_SHORTCUTS), context().catalog,
-        *context().install.boxes));
     return true;
 }
 
 void DestinationPage::onActivate() {
     setItemText(IDC_DESTINATION_DIR, choices().installDir);
+    // The list's check boxes and column are set up when the page is first
+    // shown, not while the wizard's first window waits for every page.
+    if (!shortcuts_)
+        shortcuts_.reset(new (std::nothrow) CheckListView(
+            item(IDC_DESTINATION_SHORTCUTS), context().catalog,
+            *context().install.boxes));
     if (shortcuts_) {
         shortcuts_->clearRows();
         for (size_t row = 0; row < std::size(ShortcutRows); ++row)

@@ -56,13 +56,13 @@ FileTypesPage::FileTypesPage(InstallChoices& choices,
 
 FileTypesPage::~FileTypesPage() = default;
 
-bool FileTypesPage::onInit() {
-    types_.reset(new (std::nothrow) CheckListView(
-        item(IDC_FILETYPES_LIST), context().catalog, *context().install.boxes));
-    return true;
-}
-
 void FileTypesPage::onActivate() {
+    // The list's check boxes and column are set up when the page is first
+    // shown, not while the wizard's first window waits for every page.
+    if (!types_)
+        types_.reset(new (std::nothrow) CheckListView(
+            item(IDC_FILETYPES_LIST), context().catalog,
+            *context().install.boxes));
     if (types_) {
         types_->clearRows();
         for (size_t index = 0; index < std::size(FileTypeRows); ++index) {

@@ -15,7 +15,6 @@ public:
     ~FileTypesPage() override;
 
 protected:
-    bool onInit() override;
     bool onNotify(const NMHDR& header) override;
     void onActivate() override;
     bool onLeave() override;

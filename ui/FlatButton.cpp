@@ -371,6 +371,9 @@ bool FlatButton::containsPoint(LPARAM lParam) const {
 }
 
 void FlatButton::redraw() {
+    // A button not on show (its page or the frame hidden, as while the
+    // wizard is made) is painted whole when it is shown.
+    if (!IsWindowVisible(window_)) return;
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
 }
