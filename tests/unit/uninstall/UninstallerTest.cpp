@@ -480,6 +480,68 @@ TEST_F(UninstallerTest, TheLogSaysWhatWasDoneAndWhatWasKept) {
     EXPECT_FALSE(pathExists(installRecordPath(dir_)));
 }
 
+// Enough files for the executor to share them out between threads, in
+// folders whose files the shares cut through: each step is reported in the
+// plan's order with its own outcome, a file in use stays (and so does its
+// folder, for the retry: "b" holds it, "a" holds "b"), the program's own
+// file waits (and so does "c" that holds it).
+TEST_F(UninstallerTest, ManyFilesAreReportedInThePlansOrder) {
+    const std::vector<std::string> folders = {dir_ + "\\a", dir_ + "\\a\\b",
+                                              dir_ + "\\c"};
+    for (const std::string& folder : folders)
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    const std::string inUse = dir_ + "\\a\\b\\f0077.dat";
+    const std::string own = dir_ + "\\c\\f0002.dat";
+    RemovalPlan plan;
+    std::vector<std::string> expected;
+    // Newest first: the deepest folder's files, then the folder.
+    const int counts[] = {90, 150, 40};  // files of b, a, c
+    const std::string order[] = {folders[1], folders[0], folders[2]};
+    for (int f = 0; f < 3; ++f) {
+        for (int i = 0; i < counts[f]; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "\\f%04d.dat", i);
+            RemovalStep step;
+            step.action = RemovalStep::RemoveFile;
+            step.path = order[f] + name;
+            step.base = dir_;
+            // One planned file is gone already: removed all the same.
+            if (i != 33) {
+                ASSERT_TRUE(writeFile(step.path, "x")) << step.path;
+            }
+            plan.steps.push_back(step);
+            if (step.path != inUse && step.path != own)
+                expected.push_back("removed file " + step.path);
+        }
+        RemovalStep folder;
+        folder.action = RemovalStep::RemoveFolder;
+        folder.path = order[f];
+        folder.base = dir_;
+        plan.steps.push_back(folder);
+    }
+    KernelHandle held(CreateFileA(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    WindowsMachine machine;
+    RemovalReport report;
+    executeRemoval(plan, machine, {own}, &report);
+    held.reset();
+
+    EXPECT_EQ(report.done, expected);
+    ASSERT_EQ(report.kept.size(), 1u);
+    EXPECT_EQ(report.kept[0].what, inUse);
+    EXPECT_EQ(report.kept[0].why, KeptItem::NotRemoved);
+    ASSERT_EQ(report.deferred.size(), 1u);
+    EXPECT_EQ(report.deferred[0].path, own);
+    EXPECT_TRUE(pathExists(inUse));
+    EXPECT_TRUE(pathExists(own));
+    std::vector<std::string> retried;
+    for (const RemovalStep& step : report.folderRetries)
+        retried.push_back(step.path);
+    EXPECT_EQ(retried,
+              (std::vector<std::string>{folders[1], folders[0], folders[2]}));
+}
+
 // Whether this Wine refuses to delete a read-only file. Run as root it does
 // not; the unprivileged run sets LYRENTA_REQUIRE_READ_ONLY so that the test
 // cannot pass by being skipped.
