@@ -318,20 +318,24 @@ void finishRemoval(MachineState& machine, RemovalReport* report) {
 }
 
 std::string describeKept(const KeptItem& item) {
+    const char* why = "";
     switch (item.why) {
     case KeptItem::ExistedBefore:
-        return "kept " + item.what + ": it was there before the installation";
+        why = ": it was there before the installation";
+        break;
     case KeptItem::Changed:
-        return "kept " + item.what + ": changed since the installation";
-    case KeptItem::BehindLink:
-        return "kept " + item.what + ": behind a junction or symbolic link";
     case KeptItem::ValueChanged:
-        return "kept " + item.what + ": changed since the installation";
+        why = ": changed since the installation";
+        break;
+    case KeptItem::BehindLink:
+        why = ": behind a junction or symbolic link";
+        break;
     case KeptItem::NotRemoved: return "could not remove " + item.what;
     case KeptItem::Unprotected:
-        return "kept " + item.what +
-               ": what it held before is not kept where only the "
-               "installation can write";
+        why =
+            ": what it held before is not kept where only the installation "
+            "can write";
+        break;
     }
-    return "kept " + item.what;
+    return "kept " + item.what + why;
 }

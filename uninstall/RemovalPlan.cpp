@@ -1,5 +1,6 @@
 #include "uninstall/RemovalPlan.h"
 
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -18,13 +19,6 @@ char foldedChar(char c) {
     return c == '/' ? '\\' : c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool endsWithIgnoreCase(const std::string& text, const char* suffix) {
-    std::string folded = foldPath(text);
-    std::string end = foldPath(suffix);
-    return folded.size() >= end.size() &&
-           folded.compare(folded.size() - end.size(), end.size(), end) == 0;
-}
-
 // A registry key path: segments separated by single "\", none empty.
 bool isPlainKeyPath(const std::string& path) {
     if (path.empty() || path.front() == '\\' || path.back() == '\\')
@@ -35,39 +29,58 @@ bool isPlainKeyPath(const std::string& path) {
     return true;
 }
 
+// Where `name` ends in `key` when `key` holds it from `start` on, as
+// foldPath compares (in place: the planner asks this of every value);
+// npos when it does not.
+size_t foldedPrefix(const std::string& key, size_t start, const char* name) {
+    size_t i = start;
+    for (; *name != '\0'; ++i, ++name)
+        if (i >= key.size() || foldedChar(key[i]) != foldedChar(*name))
+            return std::string::npos;
+    return i;
+}
+
 bool keyEquals(const std::string& key, const char* name) {
-    return foldPath(key) == foldPath(name);
+    return foldedPrefix(key, 0, name) == key.size();
 }
 
 bool keyAtOrBelow(const std::string& key, const char* name) {
-    std::string folded = foldPath(key);
-    std::string top = foldPath(name);
-    return folded == top || (folded.size() > top.size() &&
-                             folded.compare(0, top.size(), top) == 0 &&
-                             folded[top.size()] == '\\');
+    const size_t covered = foldedPrefix(key, 0, name);
+    return covered == key.size() ||
+           (covered < key.size() && foldedChar(key[covered]) == '\\');
+}
+
+bool endsWithIgnoreCase(const std::string& text, const char* suffix) {
+    const size_t size = std::strlen(suffix);
+    return text.size() >= size &&
+           foldedPrefix(text, text.size() - size, suffix) == text.size();
+}
+
+// Where ".extension" of an associated extension ends in `key`, or npos.
+size_t extensionEnd(const std::string& key, const char* extension) {
+    return key.empty() || key[0] != '.' ? std::string::npos
+                                        : foldedPrefix(key, 1, extension);
 }
 
 bool isExtensionKey(const std::string& key) {
-    for (const char* extension : AssociatedExtensions) {
-        if (keyEquals(key, (std::string(".") + extension).c_str())) return true;
-    }
+    for (const char* extension : AssociatedExtensions)
+        if (extensionEnd(key, extension) == key.size()) return true;
     return false;
 }
 
 // An associated extension's "OpenWithProgids".
 bool isOpenWithKey(const std::string& key) {
     for (const char* extension : AssociatedExtensions) {
-        if (keyEquals(key, (std::string(".") + extension + "\\" +
-                            RegKeyOpenWithProgIds)
-                               .c_str()))
+        const size_t end = extensionEnd(key, extension);
+        if (end < key.size() && foldedChar(key[end]) == '\\' &&
+            foldedPrefix(key, end + 1, RegKeyOpenWithProgIds) == key.size())
             return true;
     }
     return false;
 }
 
 bool isPlayerProgIdName(const std::string& name) {
-    return foldPath(name) == foldPath(ProgIdFile) ||
-           foldPath(name) == foldPath(ProgIdPlayList);
+    return keyEquals(name, ProgIdFile) || keyEquals(name, ProgIdPlayList);
 }
 
 bool isProgIdKey(const std::string& key) {
@@ -247,13 +260,13 @@ public:
         const size_t slash = path.find_last_of("\\/");
         const std::string folder =
             slash == std::string::npos ? std::string() : path.substr(0, slash);
+        const std::string folded = foldPath(folder);
         // An entry of the base itself (a drive's root too): its one level
         // is all there is.
-        std::string top = foldPath(base);
-        while (!top.empty() && top.back() == '\\') top.pop_back();
-        if (foldPath(folder) == top)
-            return crossesReparsePoint(machine_, base, path);
-        const std::string id = foldPath(base) + "|" + foldPath(folder);
+        std::string id = foldPath(base);
+        while (!id.empty() && id.back() == '\\') id.pop_back();
+        if (folded == id) return crossesReparsePoint(machine_, base, path);
+        id += "|" + folded;
         auto found = folders_.find(id);
         if (found == folders_.end())
             found =
