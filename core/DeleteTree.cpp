@@ -54,27 +54,57 @@ bool sameIgnoringCase(const char* a, const char* b, size_t size) {
     return true;
 }
 
-bool samePath(const Path& a, const Path& b) {
-    return a.length == b.length && sameIgnoringCase(a.text, b.text, a.length);
+// The name the system keeps for what a handle holds: the volume's device
+// and the path on it ("\Device\HarddiskVolume2\Program Files\...";
+// "\??\C:\..." under Wine), without a trailing "\". It names what was
+// really opened: a link on the way shows as the place it led to, and Wine,
+// which opens the target of a link at the end whatever the flags ask, names
+// that target here, which is how a link shows there. The device rather
+// than a drive letter: a letter would make the system ask the volume
+// manager for the volume's letter once for every entry.
+struct SystemName {
+    static constexpr size_t Capacity = MAX_PATH + 64;  // room for the device
+    WCHAR text[Capacity];
+    size_t length = 0;
+
+    // `name` (in the program's code page) as the next level.
+    bool append(const char* name, size_t size) {
+        if (length + 1 >= Capacity) return false;
+        const int added =
+            MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, int(size),
+                                text + length + 1, int(Capacity - length - 1));
+        if (added <= 0) return false;
+        text[length] = L'\\';
+        length += 1 + size_t(added);
+        return true;
+    }
+};
+
+bool sameName(const SystemName& a, const SystemName& b) {
+    if (a.length != b.length) return false;
+    for (size_t i = 0; i < a.length; ++i) {
+        const WCHAR x = a.text[i], y = b.text[i];
+        if (x != y && (x > 0x7f || y > 0x7f ||
+                       lowerAscii(char(x)) != lowerAscii(char(y))))
+            return false;
+    }
+    return true;
 }
 
-// The full path the system holds for an open handle, in the usual form
-// ("C:\..." or "\\server\share\..."). It is the path of what was really
-// opened: Wine opens the target of a link whatever the flags ask and
-// names that target here, which is how a link shows there.
-bool finalPathOf(HANDLE handle, Path* path) {
-    char buffer[MAX_PATH * 2];
-    DWORD length = GetFinalPathNameByHandleA(
-        handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= sizeof buffer) return false;
-    if (std::strncmp(buffer, "\\\\?\\UNC\\", 8) == 0) {
-        // "\\?\UNC\server\..." is "\\server\...".
-        buffer[6] = '\\';
-        return path->set(buffer + 6, length - 6);
-    }
-    if (std::strncmp(buffer, "\\\\?\\", 4) == 0)
-        return path->set(buffer + 4, length - 4);
-    return path->set(buffer, length);
+bool systemNameOf(HANDLE handle, SystemName* name) {
+    alignas(8) char buffer[sizeof(OBJECT_NAME_INFORMATION) + sizeof name->text];
+    ULONG size = 0;
+    if (NtQueryObject(handle, ObjectNameInformation, buffer, sizeof buffer,
+                      &size) < 0)
+        return false;
+    const UNICODE_STRING& found =
+        reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer)->Name;
+    size_t length = found.Length / sizeof(WCHAR);
+    while (length > 0 && found.Buffer[length - 1] == L'\\') --length;
+    if (length == 0 || length >= SystemName::Capacity) return false;
+    std::memcpy(name->text, found.Buffer, length * sizeof(WCHAR));
+    name->length = length;
+    return true;
 }
 
 // Lists one name of a folder through the folder's own handle; the system
@@ -175,10 +205,24 @@ struct OpenedEntry {
     DWORD attributes = 0;
 };
 
+// The entry a folder's listing shows. EntryOtherKind when its name has no
+// form in the program's code page: no path can name it.
+int identityOf(const FILE_ID_BOTH_DIR_INFO& info, Identity* identity) {
+    identity->fileId = uint64_t(info.FileId.QuadPart);
+    identity->attributes = info.FileAttributes;
+    BOOL lossy = FALSE;
+    const int length = WideCharToMultiByte(
+        CP_ACP, WC_NO_BEST_FIT_CHARS, info.FileName,
+        int(info.FileNameLength / sizeof(WCHAR)), identity->name,
+        sizeof identity->name - 1, nullptr, &lossy);
+    identity->nameLength = length > 0 ? size_t(length) : 0;
+    identity->name[identity->nameLength] = '\0';
+    return length > 0 && !lossy ? EntryRemoved : EntryOtherKind;
+}
+
 // One entry of the folder the handle holds, as the folder lists it: the
 // one named `mask` (a plain name), or with a null mask the next one of a
-// walk over all (`restart` on the first call). EntryOtherKind when its
-// name has no form in the program's code page: no path can name it.
+// walk over all (`restart` on the first call).
 int queryEntry(HANDLE folder, const WCHAR* mask, int maskLength, bool restart,
                Identity* identity) {
     UNICODE_STRING pattern;
@@ -193,17 +237,8 @@ int queryEntry(HANDLE folder, const WCHAR* mask, int maskLength, bool restart,
     if (result == StatusNoSuchFile || result == StatusNoMoreFiles)
         return EntryMissing;
     if (result < 0) return EntryNotRemoved;
-    const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
-    identity->fileId = uint64_t(info->FileId.QuadPart);
-    identity->attributes = info->FileAttributes;
-    BOOL lossy = FALSE;
-    const int length = WideCharToMultiByte(
-        CP_ACP, WC_NO_BEST_FIT_CHARS, info->FileName,
-        int(info->FileNameLength / sizeof(WCHAR)), identity->name,
-        sizeof identity->name - 1, nullptr, &lossy);
-    identity->nameLength = length > 0 ? size_t(length) : 0;
-    identity->name[identity->nameLength] = '\0';
-    return length > 0 && !lossy ? EntryRemoved : EntryOtherKind;
+    return identityOf(*reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer),
+                      identity);
 }
 
 // The entry `name` as the folder `folder` lists it.
@@ -222,14 +257,14 @@ int listedEntry(HANDLE folder, const char* name, size_t size,
 // Opens `path` and checks that the handle is the entry the folder listed
 // (`listed`) and whose full path is `expected`: not a link's target, not an
 // entry reached through a folder swapped for a link meanwhile.
-int openVerified(const Path& path, const Path& expected, const Identity& listed,
-                 DWORD access, OpenedEntry* entry) {
+int openVerified(const Path& path, const SystemName& expected,
+                 const Identity& listed, DWORD access, OpenedEntry* entry) {
     entry->handle.reset(openEntry(path, access));
     if (!entry->handle)
         return isMissing(GetLastError()) ? EntryMissing : EntryNotRemoved;
-    Path actual;
-    if (!finalPathOf(entry->handle.get(), &actual)) return EntryNotRemoved;
-    if (!samePath(actual, expected)) return EntryThroughLink;
+    SystemName actual;
+    if (!systemNameOf(entry->handle.get(), &actual)) return EntryNotRemoved;
+    if (!sameName(actual, expected)) return EntryThroughLink;
     // The id and the attributes alone: the whole by-handle information
     // also asks the volume for its serial number, a request per entry.
     FileInternalInformationRecord internal;
@@ -247,11 +282,11 @@ int openVerified(const Path& path, const Path& expected, const Identity& listed,
     return EntryRemoved;
 }
 
-// A folder the walk goes through: its path, the full path it must have,
-// and its handle.
+// A folder the walk goes through: its path, the name the system must give
+// it, and its handle.
 struct Level {
     Path path;
-    Path expected;
+    SystemName expected;
     KernelHandle handle;
 };
 
@@ -281,15 +316,15 @@ int removeOpened(OpenedEntry& entry, EntryKind kind) {
 }
 
 // The folder `path` names, links above it followed, opened for listing,
-// with the full path the system gives it: what lies below is checked
-// against this.
+// with the name the system gives it: what lies below is checked against
+// this.
 bool openBase(const char* path, size_t size, Level* level) {
     if (!level->path.set(path, size)) return false;
     level->handle.reset(CreateFileA(
         level->path.text, LevelAccess,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return level->handle && finalPathOf(level->handle.get(), &level->expected);
+    return level->handle && systemNameOf(level->handle.get(), &level->expected);
 }
 
 int treeResultOf(int entryResult) {
@@ -460,18 +495,32 @@ std::string foldedName(const char* name, size_t size) {
 // read to its end.
 bool listFolder(HANDLE folder, std::vector<ListedEntry>* entries) {
     entries->clear();
-    Identity child;
-    for (bool first = true;; first = false) {
-        const int listed = queryEntry(folder, nullptr, 0, first, &child);
-        if (listed == EntryMissing) break;
-        if (listed == EntryNotRemoved) return false;
-        // A name with no form in the program's code page: no path names it.
-        if (listed != EntryRemoved) continue;
-        ListedEntry entry;
-        entry.name = foldedName(child.name, child.nameLength);
-        entry.fileId = child.fileId;
-        entry.attributes = child.attributes;
-        entries->push_back(std::move(entry));
+    // Many entries a request: a request costs about what an open does.
+    alignas(8) char buffer[16384];
+    for (BOOLEAN restart = TRUE;; restart = FALSE) {
+        IO_STATUS_BLOCK status = {};
+        const NTSTATUS result = NtQueryDirectoryFile(
+            folder, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
+            FILE_INFORMATION_CLASS(FileIdBothDirectoryInformation), FALSE,
+            nullptr, restart);
+        if (result == StatusNoSuchFile || result == StatusNoMoreFiles) break;
+        if (result < 0) return false;
+        for (ULONG offset = 0;;) {
+            const auto& info = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+                buffer + offset);
+            Identity child;
+            // A name with no form in the program's code page: no path
+            // names it.
+            if (identityOf(info, &child) == EntryRemoved) {
+                ListedEntry entry;
+                entry.name = foldedName(child.name, child.nameLength);
+                entry.fileId = child.fileId;
+                entry.attributes = child.attributes;
+                entries->push_back(std::move(entry));
+            }
+            if (info.NextEntryOffset == 0) break;
+            offset += info.NextEntryOffset;
+        }
     }
     std::sort(entries->begin(), entries->end());
     return true;

@@ -6,11 +6,12 @@
 // write to may hold a junction or symbolic link that leads out of it, or
 // one may be swapped in while a delete runs: a delete by path, checked
 // beforehand, would then remove what lies behind the link. Every entry is
-// therefore opened without following a link at its end, the handle's own
-// full path is checked against its parent's, and the entry is deleted
-// through that handle. A link itself is removed as a link where the handle
-// is the link; where the system opens only what a link leads to (Wine), the
-// handle's path gives the link away and it is kept.
+// therefore opened without following a link at its end, the name the
+// system keeps for the handle (its volume's device and its path there) is
+// checked against its parent's, and the entry is deleted through that
+// handle. A link itself is removed as a link where the handle is the
+// link; where the system opens only what a link leads to (Wine), the
+// handle's name gives the link away and it is kept.
 
 // Results of removeEntryBelow.
 enum RemoveEntryResult : int {
@@ -39,7 +40,7 @@ int removeEntry(const std::string& path, EntryKind kind);
 // once for all its entries instead of opened, checked and listed again for
 // each. Each entry is still found in its held folder's listing, opened
 // without following a link, checked against that listing's file id and the
-// full path the held folder gives it, and deleted through its own handle:
+// name the held folder's name gives it, and deleted through its own handle:
 // a folder on the way swapped for a link after it was opened leads
 // nowhere. An entry the listing does not show (made since) is walked to
 // afresh. The entry removed is never held, so a folder goes when it is

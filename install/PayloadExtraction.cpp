@@ -341,6 +341,8 @@ uint64_t payloadSize(const PackageArchive& package) {
     for (const PackageEntry& entry : listing->entries)
         if (isPayload(entry) && !isSharedSystemLibrary(entry) &&
             entryname::pathFault(entry.name) == nullptr)
-            total += entry.unpackedSize;
+            // An entry kept as it is gives its stored size as its own.
+            total +=
+                entry.isCompressed() ? entry.unpackedSize : entry.storedSize;
     return total;
 }

@@ -13,6 +13,11 @@ bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
+// One character as foldPath leaves it.
+char foldedChar(char c) {
+    return c == '/' ? '\\' : c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool endsWithIgnoreCase(const std::string& text, const char* suffix) {
     std::string folded = foldPath(text);
     std::string end = foldPath(suffix);
@@ -150,8 +155,11 @@ std::string linkFolderOf(const std::string& path, const RemovalScope& scope) {
 }
 
 // The folder of the scope a file, link or folder item lies in.
+// Only for an item in scope (scopeFault): a file lies below the
+// installation folder.
 std::string baseOf(const RecordItem& item, const RemovalScope& scope) {
     if (item.kind == RecordItem::Link) return linkFolderOf(item.path, scope);
+    if (item.kind == RecordItem::File) return scope.installDir;
     if (isPlainPathBelow(item.path, scope.installDir, nullptr))
         return scope.installDir;
     if (item.kind == RecordItem::Folder && !scope.startMenu.empty() &&
@@ -231,6 +239,44 @@ public:
 private:
     MachineState& machine_;
     std::map<std::string, PathState> known_;
+};
+
+// Whether a link lies on the way to an item in scope, as
+// crossesReparsePoint tells, the folders on the way asked once for all the
+// entries of a folder rather than once for each.
+class LinkCheck {
+public:
+    explicit LinkCheck(MachineState& machine) : machine_(machine) {}
+
+    bool crosses(const std::string& base, const std::string& path) {
+        const size_t slash = path.find_last_of("\\/");
+        const std::string folder =
+            slash == std::string::npos ? std::string() : path.substr(0, slash);
+        // An entry of the base itself (a drive's root too): its one level
+        // is all there is.
+        std::string top = foldPath(base);
+        while (!top.empty() && top.back() == '\\') top.pop_back();
+        if (foldPath(folder) == top)
+            return crossesReparsePoint(machine_, base, path);
+        const std::string id = foldPath(base) + "|" + foldPath(folder);
+        auto found = folders_.find(id);
+        if (found == folders_.end())
+            found =
+                folders_
+                    .emplace(
+                        id, crossesReparsePoint(machine_, base, folder) ? 1 : 0)
+                    .first;
+        if (found->second != 0) return true;
+        // The entry's own name is plain: the item is in scope.
+        const PathState state = machine_.pathState(path);
+        return state.exists && state.reparsePoint;
+    }
+
+private:
+    MachineState& machine_;
+    // 1 where a link lies on the way (the planner's other maps' type: one
+    // copy of the map's code in the size-bound uninstaller).
+    std::map<std::string, size_t> folders_;
 };
 
 // REG_SZ data as its text, up to a stored NUL.
@@ -362,21 +408,23 @@ bool isPlainPathBelow(const std::string& path, const std::string& base,
                       std::string* rest) {
     std::string top = withoutTrailingSeparator(base);
     if (top.empty() || path.size() <= top.size() + 1) return false;
-    if (foldPath(path.substr(0, top.size())) != foldPath(top)) return false;
+    // As foldPath compares, in place: the planner asks this of every item.
+    for (size_t i = 0; i < top.size(); ++i)
+        if (foldedChar(path[i]) != foldedChar(top[i])) return false;
     size_t start = top.size();
     if (!isSeparator(top.back())) {
         if (!isSeparator(path[start])) return false;
         ++start;
     }
-    std::string below = path.substr(start);
     // The shared entry-name rules, over the part below the base: no empty,
     // "." or ".." segment, no drive or stream colon, no device name.
-    std::string name = "/" + below;
+    std::string name(1, '/');
+    name.append(path, start, std::string::npos);
     for (char& c : name)
         if (c == '\\') c = '/';
     if (entryname::pathFault(name) != nullptr) return false;
     if (rest != nullptr) {
-        *rest = below;
+        rest->assign(name, 1, std::string::npos);
         for (char& c : *rest)
             if (c == '/') c = '\\';
     }
@@ -392,7 +440,9 @@ bool crossesReparsePoint(MachineState& machine, const std::string& base,
     while (start <= rest.size()) {
         size_t end = rest.find('\\', start);
         if (end == std::string::npos) end = rest.size();
-        walk += "\\" + rest.substr(start, end - start);
+        // A drive's root keeps its own "\".
+        if (walk.back() != '\\') walk += '\\';
+        walk.append(rest, start, end - start);
         PathState state = machine.pathState(walk);
         if (!state.exists) return false;  // nothing further down exists
         if (state.reparsePoint) return true;
@@ -488,6 +538,7 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
     }
 
     ValueTracker values(machine);
+    LinkCheck links(machine);
     for (size_t i = items.size(); i-- > 0;) {
         const RecordItem& item = items[i];
         RemovalStep step;
@@ -505,7 +556,7 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
                 break;
             }
             step.base = baseOf(item, scope);
-            if (crossesReparsePoint(machine, step.base, item.path)) {
+            if (links.crosses(step.base, item.path)) {
                 plan->kept.push_back({item.path, KeptItem::BehindLink});
                 break;
             }
@@ -522,7 +573,7 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
         }
         case RecordItem::Folder: {
             step.base = baseOf(item, scope);
-            if (crossesReparsePoint(machine, step.base, item.path)) {
+            if (links.crosses(step.base, item.path)) {
                 plan->kept.push_back({item.path, KeptItem::BehindLink});
                 break;
             }

@@ -4,11 +4,15 @@
  * setup (a slow path there must not slow the floor as well). It maps a
  * setup, finds the trailer, checks the package's CRC, walks the DAF
  * directory, inflates every "/files/" entry and writes it below a folder
- * (one create per file, no lookup before it), makes the two empty folders,
- * runs the companion installer it carries and waits for it, then saves the
- * same links through IShellLinkA and IPersistFile::Save and writes the same
- * registry values as the setup's unattended installation of the sample's
- * options. No wizard, no install record, no overwrite questions.
+ * (one create per file, no lookup before it), writes the English licence
+ * text as license.txt, makes the two empty folders, runs the companion
+ * installer it carries and waits for it, then saves the same links (target,
+ * description, working folder) through IShellLinkA and IPersistFile::Save,
+ * the same internet shortcuts as plain files, and writes the same registry
+ * values as the setup's unattended installation of the sample's options
+ * (file types with their OpenWithProgids, the default-programs entry, the
+ * player's preferences, the log-on entry and the whole uninstall entry).
+ * No wizard, no install record, no overwrite questions.
  *
  *   bench_floor.exe SETUP FOLDER
  */
@@ -86,9 +90,35 @@ static int writeWhole(const char* path, const void* data, DWORD size) {
     return CloseHandle(file) && ok;
 }
 
-/* Inflates and writes every "/files/" entry of a version 2 package. */
+/* Inflates `stored` bytes at `data` into `*buffer` (grown to `unpacked`
+ * when smaller) or takes them as they are; 0 when they do not inflate. */
+static int unpack(const uint8_t* data, uint32_t stored, uint32_t unpacked,
+                  int compressed, uint8_t** buffer, uLongf* capacity,
+                  const uint8_t** out, DWORD* size) {
+    *out = data;
+    *size = stored;
+    if (!compressed) return 1;
+    if (unpacked > *capacity) {
+        *capacity = unpacked;
+        free(*buffer);
+        *buffer = malloc(*capacity);
+    }
+    uLongf length = unpacked;
+    if (!*buffer || uncompress(*buffer, &length, data, stored) != Z_OK)
+        return 0;
+    *out = *buffer;
+    *size = (DWORD)length;
+    return 1;
+}
+
+/* The bytes the installation adds up for its uninstall entry's size. */
+static uint64_t installedBytes;
+
+/* Inflates and writes every "/files/" entry of a version 2 package, then
+ * the English licence text as license.txt. */
 static int extractPayload(const uint8_t* package, uint32_t length,
                           const char* target) {
+    static const char LicenseEntry[] = "/res/license_english";
     static const char Magic[12] = {'D', 'A', 'F', 0,   'L', 'I',
                                    'S', 'T', 'R', 'E', 'V', '2'};
     if (length < 48 || memcmp(package, Magic, 12) != 0) return 0;
@@ -100,6 +130,9 @@ static int extractPayload(const uint8_t* package, uint32_t length,
     uLongf capacity = 1 << 20;
     uint8_t* buffer = malloc(capacity);
     char path[MAX_PATH * 2], folder[MAX_PATH * 2], lastMade[MAX_PATH * 2] = "";
+    const uint8_t* license = NULL;
+    uint32_t licenseStored = 0, licenseUnpacked = 0;
+    int licenseCompressed = 0;
     for (uint32_t i = 0; i < count && p + 14 <= end; ++i) {
         const uint16_t flags = (uint16_t)(p[0] | p[1] << 8);
         p += 2;
@@ -114,6 +147,12 @@ static int extractPayload(const uint8_t* package, uint32_t length,
         const uint32_t offset = le32(p), stored = le32(p + 4),
                        unpacked = le32(p + 8);
         p += 12;
+        if (name && strcmp(name, LicenseEntry) == 0) {
+            license = package + dataStart + offset;
+            licenseStored = stored;
+            licenseUnpacked = unpacked;
+            licenseCompressed = flags & 1;
+        }
         if (!name || strncmp(name, "/files/", 7) != 0) continue;
         snprintf(path, sizeof path, "%s\\%s", target, name + 7);
         for (char* c = path; *c; ++c)
@@ -121,24 +160,26 @@ static int extractPayload(const uint8_t* package, uint32_t length,
         strcpy(folder, path);
         *strrchr(folder, '\\') = '\0';
         createFolders(folder, rootLength, lastMade);
-        const uint8_t* data = package + dataStart + offset;
-        DWORD size = stored;
-        if (flags & 1) {
-            if (unpacked > capacity) {
-                capacity = unpacked;
-                free(buffer);
-                buffer = malloc(capacity);
-            }
-            uLongf out = unpacked;
-            if (!buffer || uncompress(buffer, &out, data, stored) != Z_OK)
-                return 0;
-            data = buffer;
-            size = (DWORD)out;
-        }
+        const uint8_t* data;
+        DWORD size;
+        if (!unpack(package + dataStart + offset, stored, unpacked, flags & 1,
+                    &buffer, &capacity, &data, &size))
+            return 0;
         if (!writeWhole(path, data, size)) {
             fprintf(stderr, "bench_floor: cannot write %s\n", path);
             return 0;
         }
+        installedBytes += size;
+    }
+    if (license) {
+        const uint8_t* data;
+        DWORD size;
+        snprintf(path, sizeof path, "%s\\license.txt", target);
+        if (!unpack(license, licenseStored, licenseUnpacked, licenseCompressed,
+                    &buffer, &capacity, &data, &size) ||
+            !writeWhole(path, data, size))
+            return 0;
+        installedBytes += size;
     }
     free(buffer);
     return 1;
@@ -151,6 +192,9 @@ static int extractPayload(const uint8_t* package, uint32_t length,
 static void finishFiles(const char* target) {
     static const char* const Folders[] = {"skins", "vis"};
     char path[MAX_PATH], command[MAX_PATH + 8];
+    /* The plug-in an older version left behind. */
+    snprintf(path, sizeof path, "%s\\system\\mpg.lyp", target);
+    DeleteFileA(path);
     for (size_t i = 0; i < sizeof Folders / sizeof *Folders; ++i) {
         snprintf(path, sizeof path, "%s\\%s", target, Folders[i]);
         CreateDirectoryA(path, NULL);
@@ -170,7 +214,8 @@ static void finishFiles(const char* target) {
     DeleteFileA(path);
 }
 
-static int saveLink(const char* folder, const char* name, const char* target) {
+static int saveLink(const char* folder, const char* name, const char* target,
+                    const char* description, const char* workingFolder) {
     IShellLinkA* link = NULL;
     IPersistFile* file = NULL;
     char path[MAX_PATH];
@@ -181,6 +226,8 @@ static int saveLink(const char* folder, const char* name, const char* target) {
                                 &IID_IShellLinkA, (void**)&link)))
         return 0;
     int ok = SUCCEEDED(IShellLinkA_SetPath(link, target)) &&
+             SUCCEEDED(IShellLinkA_SetDescription(link, description)) &&
+             SUCCEEDED(IShellLinkA_SetWorkingDirectory(link, workingFolder)) &&
              SUCCEEDED(IShellLinkA_QueryInterface(link, &IID_IPersistFile,
                                                   (void**)&file)) &&
              SUCCEEDED(IPersistFile_Save(file, wide, TRUE));
@@ -198,16 +245,19 @@ static void saveUrl(const char* folder, const char* name, const char* url) {
 }
 
 static int saveLinks(const char* target) {
-    static const char* const Group[][2] = {
-        {"Lyrenta.lnk", "Lyrenta.exe"},
-        {"Lyrenta Readme Info.lnk", "readme.htm"},
-        {"What's New in Lyrenta.lnk", "whatsnew.htm"},
-        {"Lyrenta License.lnk", "license.txt"},
-        {"Lyrenta Hotkeys.lnk", "hotkeys.htm"},
-        {"Lyrenta Commandline.lnk", "cmndline.htm"},
-        {"Uninstall Lyrenta.lnk", "uninstall.exe"},
+    static const char* const Group[][3] = {
+        {"Lyrenta.lnk", "Lyrenta.exe", "Start Lyrenta"},
+        {"Lyrenta Readme Info.lnk", "readme.htm", "Lyrenta Readme Info"},
+        {"What's New in Lyrenta.lnk", "whatsnew.htm", "What's New in Lyrenta"},
+        {"Lyrenta License.lnk", "license.txt", "Lyrenta License"},
+        {"Lyrenta Hotkeys.lnk", "hotkeys.htm", "Lyrenta Hotkeys"},
+        {"Lyrenta Commandline.lnk", "cmndline.htm", "Lyrenta Commandline"},
+        {"Uninstall Lyrenta.lnk", "uninstall.exe", "Uninstall Lyrenta"},
     };
-    static const char Url[] = "http://music.nuvex.example/";
+    /* The install options' link, through the distribution's redirect. */
+    static const char Url[] =
+        "https://redirect.kestrelworks.example/"
+        "redirect.php3?category=nuvex&url=music.nuvex.example";
     char programs[MAX_PATH], desktop[MAX_PATH], group[MAX_PATH], file[MAX_PATH];
     if (FAILED(SHGetFolderPathA(NULL, CSIDL_PROGRAMS, NULL, 0, programs)) ||
         FAILED(
@@ -218,35 +268,54 @@ static int saveLinks(const char* target) {
     int ok = 1;
     for (size_t i = 0; i < sizeof Group / sizeof *Group; ++i) {
         snprintf(file, sizeof file, "%s\\%s", target, Group[i][1]);
-        ok &= saveLink(group, Group[i][0], file);
+        ok &= saveLink(group, Group[i][0], file, Group[i][2], target);
     }
     saveUrl(group, "Nuvex Music.url", Url);
     snprintf(file, sizeof file, "%s\\Lyrenta.exe", target);
-    ok &= saveLink(desktop, "Start Lyrenta.lnk", file);
+    ok &= saveLink(desktop, "Start Lyrenta.lnk", file, "Start Lyrenta", target);
     saveUrl(desktop, "Nuvex Music.url", Url);
     return ok;
 }
 
-static void setString(HKEY root, const char* key, const char* name,
-                      const char* value) {
+static void setValue(HKEY root, const char* key, const char* name, DWORD type,
+                     const void* data, DWORD size) {
     HKEY opened;
     if (RegCreateKeyExA(root, key, 0, NULL, 0, KEY_SET_VALUE, NULL, &opened,
                         NULL) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(opened, name, 0, REG_SZ, (const BYTE*)value,
-                   (DWORD)strlen(value) + 1);
+    RegSetValueExA(opened, name, 0, type, (const BYTE*)data, size);
     RegCloseKey(opened);
 }
 
-/* A file type taken over: the earlier handler kept under "Lyrenta_Old". */
-static void associate(const char* extension, const char* progId) {
-    char old[256];
+static void setString(HKEY root, const char* key, const char* name,
+                      const char* value) {
+    setValue(root, key, name, REG_SZ, value, (DWORD)strlen(value) + 1);
+}
+
+static void setNumber(HKEY root, const char* key, const char* name,
+                      DWORD value) {
+    setValue(root, key, name, REG_DWORD, &value, sizeof value);
+}
+
+static const char Capabilities[] =
+    "SOFTWARE\\Clients\\Media\\Lyrenta\\Capabilities";
+static const char CapabilityTypes[] =
+    "SOFTWARE\\Clients\\Media\\Lyrenta\\Capabilities\\FileAssociations";
+
+/* A file type taken over: the earlier handler kept under "Lyrenta_Old",
+ * the player listed among the type's programs and its capabilities. */
+static void associate(const char* extension, const char* progId, int listed) {
+    char old[256], key[64];
     LONG size = sizeof old;
     if (RegQueryValueA(HKEY_CLASSES_ROOT, extension, old, &size) ==
             ERROR_SUCCESS &&
         old[0] != '\0')
         setString(HKEY_CLASSES_ROOT, extension, "Lyrenta_Old", old);
     setString(HKEY_CLASSES_ROOT, extension, NULL, progId);
+    if (!listed) return;
+    snprintf(key, sizeof key, "%s\\OpenWithProgids", extension);
+    setValue(HKEY_CLASSES_ROOT, key, progId, REG_NONE, NULL, 0);
+    setString(HKEY_LOCAL_MACHINE, CapabilityTypes, extension, progId);
 }
 
 static void writeValues(const char* target) {
@@ -271,16 +340,25 @@ static void writeValues(const char* target) {
     snprintf(text, sizeof text, "%s\\Lyrenta.exe,4", target);
     setString(HKEY_CLASSES_ROOT, "Lyrenta.PlayList\\DefaultIcon", NULL, text);
     setString(HKEY_CLASSES_ROOT, "Lyrenta.PlayList\\shell", NULL, "Play");
+    setString(HKEY_LOCAL_MACHINE, Capabilities, "ApplicationName", "Lyrenta");
+    setString(HKEY_LOCAL_MACHINE, Capabilities, "ApplicationDescription",
+              "Plays music files, playlists and audio CDs.");
+    snprintf(text, sizeof text, "%s\\Lyrenta.exe,0", target);
+    setString(HKEY_LOCAL_MACHINE, Capabilities, "ApplicationIcon", text);
     for (size_t i = 0; i < sizeof FileTypes / sizeof *FileTypes; ++i)
-        associate(FileTypes[i], "Lyrenta.File");
-    associate(".pls", "Lyrenta.PlayList");
-    associate(".m3u", "Lyrenta.PlayList");
-    associate(".lgf", "Lyrenta.Skin");
+        associate(FileTypes[i], "Lyrenta.File", 1);
+    associate(".pls", "Lyrenta.PlayList", 1);
+    associate(".m3u", "Lyrenta.PlayList", 1);
+    associate(".lgf", "Lyrenta.Skin", 0);
+    setString(HKEY_LOCAL_MACHINE, "SOFTWARE\\RegisteredApplications", "Lyrenta",
+              Capabilities);
+    /* The language of an unattended run without /LANG= is none chosen. */
     setString(HKEY_CURRENT_USER, Prefs, "LyrentaPath", target);
     setString(HKEY_CURRENT_USER, Prefs, "WindowState", "2");
-    setString(HKEY_CURRENT_USER, Prefs, "Language", "english");
+    setString(HKEY_CURRENT_USER, Prefs, "Language", "");
     setString(HKEY_CURRENT_USER, Prefs, "WAONumBuffers", "9");
     setString(HKEY_CURRENT_USER, Prefs, "LoadPlaylist", "1");
+    setString(HKEY_CURRENT_USER, Prefs, "distrover", "original");
     snprintf(text, sizeof text, "\"%s\\lystart.exe\" -nostick", target);
     setString(HKEY_CURRENT_USER,
               "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
@@ -290,6 +368,24 @@ static void writeValues(const char* target) {
     setString(HKEY_LOCAL_MACHINE, Uninstall, "DisplayName", "Lyrenta");
     snprintf(text, sizeof text, "\"%s\\uninstall.exe\"", target);
     setString(HKEY_LOCAL_MACHINE, Uninstall, "UninstallString", text);
+    snprintf(text, sizeof text, "\"%s\\uninstall.exe\" /S", target);
+    setString(HKEY_LOCAL_MACHINE, Uninstall, "QuietUninstallString", text);
+    snprintf(text, sizeof text, "%s\\Lyrenta.exe,0", target);
+    setString(HKEY_LOCAL_MACHINE, Uninstall, "DisplayIcon", text);
+    setString(HKEY_LOCAL_MACHINE, Uninstall, "DisplayVersion", "1.5.0");
+    setString(HKEY_LOCAL_MACHINE, Uninstall, "Publisher", "Kestrelworks");
+    setString(HKEY_LOCAL_MACHINE, Uninstall, "InstallLocation", target);
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    snprintf(text, sizeof text, "%04u%02u%02u", today.wYear, today.wMonth,
+             today.wDay);
+    setString(HKEY_LOCAL_MACHINE, Uninstall, "InstallDate", text);
+    setString(HKEY_LOCAL_MACHINE, Uninstall, "URLInfoAbout",
+              "https://redirect.kestrelworks.example/");
+    setNumber(HKEY_LOCAL_MACHINE, Uninstall, "EstimatedSize",
+              (DWORD)(installedBytes / 1024));
+    setNumber(HKEY_LOCAL_MACHINE, Uninstall, "NoModify", 1);
+    setNumber(HKEY_LOCAL_MACHINE, Uninstall, "NoRepair", 1);
 }
 
 int main(int argc, char** argv) {

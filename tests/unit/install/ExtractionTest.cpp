@@ -613,6 +613,28 @@ TEST_F(ExtractionTest, PackageWithoutPayloadExtractsNothing) {
     EXPECT_FALSE(isDirectory(destination));
 }
 
+// The size the uninstall entry states: every payload file as it lands,
+// one the pack tool stored as it is (too short to gain from compressing)
+// as much as one it compressed; the package's own entries count nothing.
+TEST_F(ExtractionTest, PayloadSizeCountsStoredAndCompressedFilesAlike) {
+    MemoryPackage package;
+    const std::string stored = "player";
+    const std::string compressed(4096, 'x');
+    package.add("/files/Lyrenta.exe", stored);
+    package.add("/files/readme.htm", compressed);
+    package.add("/res/installoptions.xml", "<InstallOptions/>");
+    ASSERT_TRUE(package.open());
+    const PackageDirectory* listing = package.archive().directory();
+    ASSERT_NE(nullptr, listing);
+    for (const PackageEntry& entry : listing->entries) {
+        if (entry.name == "/files/Lyrenta.exe") {
+            ASSERT_FALSE(entry.isCompressed()) << "the fixture needs it stored";
+        }
+    }
+    EXPECT_EQ(stored.size() + compressed.size(),
+              payloadSize(package.archive()));
+}
+
 // Whether this Wine refuses to open a read-only file for writing. Run as
 // root it does not (root ignores the missing write bit that stands for the
 // attribute); the unprivileged run of these tests sets

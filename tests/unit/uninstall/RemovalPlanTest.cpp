@@ -35,6 +35,12 @@ public:
         state.size = size;
         state.time = time;
     }
+    // A symbolic link to a file.
+    void fileLink(const std::string& path) {
+        PathState& state = paths_[foldPath(path)];
+        state.exists = true;
+        state.reparsePoint = true;
+    }
     void folder(const std::string& path, bool reparse = false) {
         PathState& state = paths_[foldPath(path)];
         state.exists = true;
@@ -331,6 +337,60 @@ TEST(RemovalPlanTest, NothingBehindAJunctionIsTouched) {
     ASSERT_EQ(result.kept.size(), 2u);
     EXPECT_EQ(result.kept[0].why, KeptItem::BehindLink);
     EXPECT_EQ(result.kept[1].why, KeptItem::BehindLink);
+}
+
+// A link at any level keeps every file below it, however many files share
+// the folders on the way; the files of a plain folder beside it go. Once
+// with the installation at a drive's root, whose entries lie right below
+// the root's own backslash.
+TEST(RemovalPlanTest, EveryFileBelowALinkAtAnyLevelStays) {
+    for (const std::string& dir : {std::string(Dir), std::string("D:\\")}) {
+        SCOPED_TRACE(dir);
+        const auto at = [&dir](const char* name) {
+            return (dir.back() == '\\' ? dir : dir + "\\") + name;
+        };
+        FakeMachine machine;
+        for (const char* name : {"data", "data\\deep", "data\\deep\\plain"})
+            machine.folder(at(name));
+        machine.folder(at("data\\deep\\skins"), true);
+        machine.folder(at("data\\deep\\skins\\inner"));
+        machine.fileLink(at("data\\deep\\plain\\link.txt"));
+        const char* const files[] = {
+            "top.txt",
+            "data\\deep\\skins\\a.lgf",
+            "data\\deep\\plain\\c.txt",
+            "data\\deep\\skins\\b.lgf",
+            "data\\deep\\plain\\link.txt",
+            "data\\deep\\skins\\inner\\d.lgf",
+            "data\\deep\\plain\\e.txt",
+        };
+        std::vector<RecordItem> items = {RecordItem::begin(dir)};
+        for (const char* name : files) {
+            if (std::string(name) != "data\\deep\\plain\\link.txt")
+                machine.file(at(name), 1, 1);
+            items.push_back(RecordItem::file(at(name), false, 1, 1));
+        }
+        RemovalScope where = scope();
+        where.installDir = dir;
+        RemovalPlan result;
+        std::string fault;
+        ASSERT_EQ(planRemoval(items, where, machine, &result, &fault),
+                  PlanReady)
+            << fault;
+        EXPECT_EQ(steps(result), (std::vector<std::string>{
+                                     "file " + at("data\\deep\\plain\\e.txt"),
+                                     "file " + at("data\\deep\\plain\\c.txt"),
+                                     "file " + at("top.txt")}));
+        std::vector<std::string> behindLink;
+        for (const KeptItem& item : result.kept)
+            if (item.why == KeptItem::BehindLink)
+                behindLink.push_back(item.what);
+        EXPECT_EQ(behindLink, (std::vector<std::string>{
+                                  at("data\\deep\\skins\\inner\\d.lgf"),
+                                  at("data\\deep\\plain\\link.txt"),
+                                  at("data\\deep\\skins\\b.lgf"),
+                                  at("data\\deep\\skins\\a.lgf")}));
+    }
 }
 
 // Handlers as the file type step leaves them: the previous default moves to
