@@ -53,8 +53,10 @@ bool containsIgnoringCase(const char* text, const char* pattern) {
 
 // The last error of the failed call, for the trace.
 std::string withLastError(const char* what) {
-    return std::string(what) + " (error " + std::to_string(GetLastError()) +
-           ")";
+    const DWORD error = GetLastError();
+    std::string text = std::string(what) + " (error ";
+    appendDecimal(&text, error);
+    return text + ")";
 }
 
 // Said in the chosen language; a catalogue without the text (an older
