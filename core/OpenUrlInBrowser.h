@@ -6,7 +6,7 @@ class Shell;
 
 // Registry (HKEY_CLASSES_ROOT): the default browser's command line, the
 // key's default value.
-constexpr char RegBrowserCommandValue[] = "http\\shell\\open\\command\\";
+inline constexpr char RegBrowserCommandValue[] = "http\\shell\\open\\command\\";
 
 // Results of openUrlInBrowser.
 enum OpenUrlResult : int {

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 // The shell's verb that opens a document or an address.
-constexpr char ShellVerbOpen[] = "open";
+inline constexpr char ShellVerbOpen[] = "open";
 
 // The few places where the setup hands something to the desktop: the
 // shell's "open", starting a program through the shell, the

@@ -33,3 +33,9 @@ struct TemplateValues {
 // `format` with each given conversion replaced and each "%%" made one '%';
 // every other '%' stays as it is. A null format gives the empty string.
 std::string formatTemplate(const char* format, const TemplateValues& values);
+
+// `value` in decimal digits appended to `out`. The formatter's and the
+// install record's one writer of 64-bit numbers: it divides with 32-bit
+// operations only, where a 64-bit division on this 32-bit target is a call
+// into the compiler's runtime.
+void appendDecimal(std::string* out, uint64_t value);

@@ -6,34 +6,35 @@
 // texts.
 
 // The help copy in the temporary directory: "lyi" and five hex digits.
-constexpr char HelpDirectoryFormat[] = "lyi%05x";
-constexpr char HelpSubdirectory[] = "help";
-constexpr char HelpImagesSubdirectory[] = "images";
-constexpr char HelpLogoFile[] = "images\\doclogo.jpg";
-constexpr char HelpIndexFile[] = "help\\00.htm";
-constexpr char HelpPageFile[] = "help\\01.htm";
+inline constexpr char HelpDirectoryFormat[] = "lyi%05x";
+inline constexpr char HelpSubdirectory[] = "help";
+inline constexpr char HelpImagesSubdirectory[] = "images";
+inline constexpr char HelpLogoFile[] = "images\\doclogo.jpg";
+inline constexpr char HelpIndexFile[] = "help\\00.htm";
+inline constexpr char HelpPageFile[] = "help\\01.htm";
 
 // The post-install program and its companion files: "/postinstall/" and
 // the rest of the name, unpacked into a folder "lyp" and five hex digits
 // made new below the temporary directory.
-constexpr char EntryPostInstallPrefix[] = "/postinstall/";
-constexpr char PostInstallDirectoryFormat[] = "lyp%05x";
-constexpr char PostInstallProgramFile[] = "postinstall.exe";
-constexpr char PostInstallTargetFolder[] = "InterTrust";
+inline constexpr char EntryPostInstallPrefix[] = "/postinstall/";
+inline constexpr char PostInstallDirectoryFormat[] = "lyp%05x";
+inline constexpr char PostInstallProgramFile[] = "postinstall.exe";
+inline constexpr char PostInstallTargetFolder[] = "InterTrust";
 // Registry (HKEY_LOCAL_MACHINE): where the DRM component says it lives, and
 // its service program below that folder.
-constexpr char RegKeyInterTrust[] = "Software\\InterTrust";
-constexpr char RegValueInterTrustPath[] = "Path";
-constexpr char InterTrustServiceProgram[] = "program\\itcnserv.exe";
+inline constexpr char RegKeyInterTrust[] = "Software\\InterTrust";
+inline constexpr char RegValueInterTrustPath[] = "Path";
+inline constexpr char InterTrustServiceProgram[] = "program\\itcnserv.exe";
 
 // What Finished opens in the installation directory.
-constexpr char PlayerProgramFile[] = "Lyrenta.exe";
+inline constexpr char PlayerProgramFile[] = "Lyrenta.exe";
 // The verb of the Finished actions, as the shell is asked for it.
-constexpr char ShellVerbOpenCapitalised[] = "Open";
+inline constexpr char ShellVerbOpenCapitalised[] = "Open";
 
 // The restart's boxes: fixed English texts, shown whatever the language.
-constexpr char RestartCaption[] = "System Reboot";
-constexpr char RestartQuestion[] =
+inline constexpr char RestartCaption[] = "System Reboot";
+inline constexpr char RestartQuestion[] =
     "To complete the InterRights Point installation, the Lyrenta installer "
     "must reboot your system. Click OK when you are ready to reboot.";
-constexpr char RestartFailed[] = "The reboot failed. Please do it manually.";
+inline constexpr char RestartFailed[] =
+    "The reboot failed. Please do it manually.";

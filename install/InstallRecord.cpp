@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/TemplateFormat.h"
 #include "settings/RegistryNames.h"
 
 const char InstallRecordHeader[] = "lyrenta-install-record 1";
@@ -93,7 +94,7 @@ std::vector<std::string> splitFields(const std::string& line) {
 
 void appendNumber(std::string* line, uint64_t value) {
     *line += ' ';
-    *line += std::to_string(value);
+    appendDecimal(line, value);
 }
 
 void appendField(std::string* line, const std::string& field) {

@@ -150,7 +150,7 @@ private:
 // followed by the setup's process id (decimal) exists as the worker thread
 // starts, the worker waits until it is set, at most InstallHoldLimitMs. No
 // such event exists outside those tests; the walker makes it.
-constexpr char InstallHoldEventPrefix[] = "Local\\LyrentaSetupHold.";
+inline constexpr char InstallHoldEventPrefix[] = "Local\\LyrentaSetupHold.";
 constexpr DWORD InstallHoldLimitMs = 30000;
 
 // The box that tells of an extraction that failed with `result`: its text,

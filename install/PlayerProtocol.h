@@ -22,5 +22,5 @@ constexpr UINT WM_PLAYER_QUIT = WM_APP + 548;  // 33316
 
 // The window classes of the player and of its quick-start program: a
 // top-level window of either means that program is running.
-constexpr char PlayerWindowClass[] = "Lyrenta Window Class";
-constexpr char QuickStartWindowClass[] = "LyrentaQuickStartClass";
+inline constexpr char PlayerWindowClass[] = "Lyrenta Window Class";
+inline constexpr char QuickStartWindowClass[] = "LyrentaQuickStartClass";

@@ -7,199 +7,248 @@
 // Every catalogue key the installer looks up, and the one table of them that
 // the code and `lyrenta-pack lint` share. The keys are the language files'
 // format: translators and the player's own files use exactly these names.
+// Inline, as every name table's constants: one copy of each text in the
+// program however many files name it (a plain constexpr array is a copy
+// per file).
 
 // Frame buttons and caption.
-constexpr char KeyMainNext[] = "installer/main/next";
-constexpr char KeyMainPrev[] = "installer/main/prev";
-constexpr char KeyMainHelp[] = "installer/main/help";
-constexpr char KeyMainClose[] = "installer/main/close";
-constexpr char KeyMainFinished[] = "installer/main/finished";
-constexpr char KeyTitle[] = "installer/title";
-constexpr char KeyQuitQuery[] = "installer/quit_query";
-constexpr char KeyQuitQueryTitle[] = "installer/quit_query_title";
+inline constexpr char KeyMainNext[] = "installer/main/next";
+inline constexpr char KeyMainPrev[] = "installer/main/prev";
+inline constexpr char KeyMainHelp[] = "installer/main/help";
+inline constexpr char KeyMainClose[] = "installer/main/close";
+inline constexpr char KeyMainFinished[] = "installer/main/finished";
+inline constexpr char KeyTitle[] = "installer/title";
+inline constexpr char KeyQuitQuery[] = "installer/quit_query";
+inline constexpr char KeyQuitQueryTitle[] = "installer/quit_query_title";
 // Help: an online address (only some languages have one), else the page
 // written as 00.htm of the help copy.
-constexpr char KeyUrlHelp[] = "installer/url/help";
-constexpr char KeyHtmlHelp[] = "installer/html/help";
+inline constexpr char KeyUrlHelp[] = "installer/url/help";
+inline constexpr char KeyHtmlHelp[] = "installer/html/help";
 
 // Error texts and the caption of the installer's own message boxes.
-constexpr char KeyErrorInit[] = "installer/errors/init_err";
-constexpr char KeyErrorFatal[] = "installer/errors/fatal_err";
-constexpr char KeyErrorListAdd[] = "installer/errors/list_add";
-constexpr char KeyErrorSetPath[] = "installer/errors/set_path";
-constexpr char KeyErrorSetDesc[] = "installer/errors/set_desc";
-constexpr char KeyErrorMiscTitle[] = "installer/errors/misc_title";
+inline constexpr char KeyErrorInit[] = "installer/errors/init_err";
+inline constexpr char KeyErrorFatal[] = "installer/errors/fatal_err";
+inline constexpr char KeyErrorListAdd[] = "installer/errors/list_add";
+inline constexpr char KeyErrorSetPath[] = "installer/errors/set_path";
+inline constexpr char KeyErrorSetDesc[] = "installer/errors/set_desc";
+inline constexpr char KeyErrorMiscTitle[] = "installer/errors/misc_title";
 // Another copy of the setup, or the uninstaller, holds the machine: the
 // wizard says so and ends.
-constexpr char KeyErrorAnotherInstallation[] =
+inline constexpr char KeyErrorAnotherInstallation[] =
     "installer/errors/another_installation";
-constexpr char KeyInstallerCaption[] = "installer/lyrenta_installer";
+inline constexpr char KeyInstallerCaption[] = "installer/lyrenta_installer";
 
 // Page 0: language.
-constexpr char KeyScreen0Part1[] = "installer/screen0/part1";
+inline constexpr char KeyScreen0Part1[] = "installer/screen0/part1";
 
 // Page 1: welcome, with the portal link.
-constexpr char KeyScreen1Part1[] = "installer/screen1/part1";
-constexpr char KeyScreen1Part2[] = "installer/screen1/part2";
-constexpr char KeyScreen1Part3[] = "installer/screen1/part3";
-constexpr char KeyScreen1Part4[] = "installer/screen1/part4";
-constexpr char KeyScreen1Part5[] = "installer/screen1/part5";
-constexpr char KeyUrlNuvexNetwork[] = "installer/url/nuvex_network";
-constexpr char KeyNuvex[] = "nuvex";
+inline constexpr char KeyScreen1Part1[] = "installer/screen1/part1";
+inline constexpr char KeyScreen1Part2[] = "installer/screen1/part2";
+inline constexpr char KeyScreen1Part3[] = "installer/screen1/part3";
+inline constexpr char KeyScreen1Part4[] = "installer/screen1/part4";
+inline constexpr char KeyScreen1Part5[] = "installer/screen1/part5";
+inline constexpr char KeyUrlNuvexNetwork[] = "installer/url/nuvex_network";
+inline constexpr char KeyNuvex[] = "nuvex";
 
 // Page 2: licence.
-constexpr char KeyScreen2Part1[] = "installer/screen2/part1";
-constexpr char KeyScreen2Part2[] = "installer/screen2/part2";
+inline constexpr char KeyScreen2Part1[] = "installer/screen2/part1";
+inline constexpr char KeyScreen2Part2[] = "installer/screen2/part2";
 
 // Page 3: destination and shortcuts.
-constexpr char KeyScreen3Part1[] = "installer/screen3/part1";
-constexpr char KeyScreen3Browse[] = "installer/screen3/browse";
-constexpr char KeyScreen3Part2[] = "installer/screen3/part2";
-constexpr char KeyScreen3StartMenuShortcut[] =
+inline constexpr char KeyScreen3Part1[] = "installer/screen3/part1";
+inline constexpr char KeyScreen3Browse[] = "installer/screen3/browse";
+inline constexpr char KeyScreen3Part2[] = "installer/screen3/part2";
+inline constexpr char KeyScreen3StartMenuShortcut[] =
     "installer/screen3/startmenu_shortcut";
-constexpr char KeyScreen3DesktopShortcut[] =
+inline constexpr char KeyScreen3DesktopShortcut[] =
     "installer/screen3/desktop_shortcut";
-constexpr char KeyScreen3QuickLaunchShortcut[] =
+inline constexpr char KeyScreen3QuickLaunchShortcut[] =
     "installer/screen3/quicklaunch_shortcut";
-constexpr char KeyScreen3SelectDir[] = "installer/screen3/select_dir";
-constexpr char KeyScreen3NoMkdir[] = "installer/screen3/no_mkdir";
+inline constexpr char KeyScreen3SelectDir[] = "installer/screen3/select_dir";
+inline constexpr char KeyScreen3NoMkdir[] = "installer/screen3/no_mkdir";
 
 // Page 4: file types; one name and one description per row.
-constexpr char KeyScreen4Part1[] = "installer/screen4/part1";
-constexpr char KeyScreen4Part2[] = "installer/screen4/part2";
-constexpr char KeyScreen4Description[] = "installer/screen4/description";
-constexpr char KeyScreen4MpegName[] = "installer/screen4/settings/mpeg_name";
-constexpr char KeyScreen4MpegDesc[] = "installer/screen4/settings/mpeg_desc";
-constexpr char KeyScreen4WavName[] = "installer/screen4/settings/wav_name";
-constexpr char KeyScreen4WavDesc[] = "installer/screen4/settings/wav_desc";
-constexpr char KeyScreen4OggName[] = "installer/screen4/settings/ogg_name";
-constexpr char KeyScreen4OggDesc[] = "installer/screen4/settings/ogg_desc";
-constexpr char KeyScreen4ModName[] = "installer/screen4/settings/mod_name";
-constexpr char KeyScreen4ModDesc[] = "installer/screen4/settings/mod_desc";
-constexpr char KeyScreen4CdaName[] = "installer/screen4/settings/cda_name";
-constexpr char KeyScreen4CdaDesc[] = "installer/screen4/settings/cda_desc";
-constexpr char KeyScreen4AutoplayName[] =
+inline constexpr char KeyScreen4Part1[] = "installer/screen4/part1";
+inline constexpr char KeyScreen4Part2[] = "installer/screen4/part2";
+inline constexpr char KeyScreen4Description[] = "installer/screen4/description";
+inline constexpr char KeyScreen4MpegName[] =
+    "installer/screen4/settings/mpeg_name";
+inline constexpr char KeyScreen4MpegDesc[] =
+    "installer/screen4/settings/mpeg_desc";
+inline constexpr char KeyScreen4WavName[] =
+    "installer/screen4/settings/wav_name";
+inline constexpr char KeyScreen4WavDesc[] =
+    "installer/screen4/settings/wav_desc";
+inline constexpr char KeyScreen4OggName[] =
+    "installer/screen4/settings/ogg_name";
+inline constexpr char KeyScreen4OggDesc[] =
+    "installer/screen4/settings/ogg_desc";
+inline constexpr char KeyScreen4ModName[] =
+    "installer/screen4/settings/mod_name";
+inline constexpr char KeyScreen4ModDesc[] =
+    "installer/screen4/settings/mod_desc";
+inline constexpr char KeyScreen4CdaName[] =
+    "installer/screen4/settings/cda_name";
+inline constexpr char KeyScreen4CdaDesc[] =
+    "installer/screen4/settings/cda_desc";
+inline constexpr char KeyScreen4AutoplayName[] =
     "installer/screen4/settings/autoplay_name";
-constexpr char KeyScreen4AutoplayDesc[] =
+inline constexpr char KeyScreen4AutoplayDesc[] =
     "installer/screen4/settings/autoplay_desc";
-constexpr char KeyScreen4WmaName[] = "installer/screen4/settings/wma_name";
-constexpr char KeyScreen4WmaDesc[] = "installer/screen4/settings/wma_desc";
-constexpr char KeyScreen4PlsName[] = "installer/screen4/settings/pls_name";
-constexpr char KeyScreen4PlsDesc[] = "installer/screen4/settings/pls_desc";
-constexpr char KeyScreen4SafName[] = "installer/screen4/settings/saf_name";
-constexpr char KeyScreen4SafDesc[] = "installer/screen4/settings/saf_desc";
+inline constexpr char KeyScreen4WmaName[] =
+    "installer/screen4/settings/wma_name";
+inline constexpr char KeyScreen4WmaDesc[] =
+    "installer/screen4/settings/wma_desc";
+inline constexpr char KeyScreen4PlsName[] =
+    "installer/screen4/settings/pls_name";
+inline constexpr char KeyScreen4PlsDesc[] =
+    "installer/screen4/settings/pls_desc";
+inline constexpr char KeyScreen4SafName[] =
+    "installer/screen4/settings/saf_name";
+inline constexpr char KeyScreen4SafDesc[] =
+    "installer/screen4/settings/saf_desc";
 
 // Page 5: internet connection.
-constexpr char KeyScreen5Part1[] = "installer/screen5/part1";
-constexpr char KeyScreen5ConnectModem[] = "installer/screen5/connect_modem";
-constexpr char KeyScreen5ConnectLan[] = "installer/screen5/connect_lan";
-constexpr char KeyScreen5ConnectNotAtAll[] =
+inline constexpr char KeyScreen5Part1[] = "installer/screen5/part1";
+inline constexpr char KeyScreen5ConnectModem[] =
+    "installer/screen5/connect_modem";
+inline constexpr char KeyScreen5ConnectLan[] = "installer/screen5/connect_lan";
+inline constexpr char KeyScreen5ConnectNotAtAll[] =
     "installer/screen5/connect_not_at_all";
-constexpr char KeyScreen5Part2[] = "installer/screen5/part2";
-constexpr char KeyScreen5UseProxy[] = "installer/screen5/use_proxy";
-constexpr char KeyScreen5ProxyAddress[] = "installer/screen5/proxy_address";
-constexpr char KeyScreen5ProxyPort[] = "installer/screen5/proxy_port";
-constexpr char KeyScreen5ProxySecurity[] = "installer/screen5/proxy_security";
-constexpr char KeyScreen5ProxyLogin[] = "installer/screen5/proxy_login";
-constexpr char KeyScreen5ProxyPassword[] = "installer/screen5/proxy_pw";
+inline constexpr char KeyScreen5Part2[] = "installer/screen5/part2";
+inline constexpr char KeyScreen5UseProxy[] = "installer/screen5/use_proxy";
+inline constexpr char KeyScreen5ProxyAddress[] =
+    "installer/screen5/proxy_address";
+inline constexpr char KeyScreen5ProxyPort[] = "installer/screen5/proxy_port";
+inline constexpr char KeyScreen5ProxySecurity[] =
+    "installer/screen5/proxy_security";
+inline constexpr char KeyScreen5ProxyLogin[] = "installer/screen5/proxy_login";
+inline constexpr char KeyScreen5ProxyPassword[] = "installer/screen5/proxy_pw";
 
 // Page 6: summary. Each text brings its own tab, CRLF and empty lines; the
 // two with an argument are templates with one %s.
-constexpr char KeyScreen6Part1[] = "installer/screen6/part1";
-constexpr char KeyScreen6InstallLanguage[] =
+inline constexpr char KeyScreen6Part1[] = "installer/screen6/part1";
+inline constexpr char KeyScreen6InstallLanguage[] =
     "installer/screen6/install_language";
-constexpr char KeyScreen6CloseLyrenta[] = "installer/screen6/close_lyrenta";
-constexpr char KeyScreen6CloseQuickStart[] =
+inline constexpr char KeyScreen6CloseLyrenta[] =
+    "installer/screen6/close_lyrenta";
+inline constexpr char KeyScreen6CloseQuickStart[] =
     "installer/screen6/close_quickstart";
-constexpr char KeyScreen6Installation[] = "installer/screen6/installation";
-constexpr char KeyScreen6InstallationDir[] =
+inline constexpr char KeyScreen6Installation[] =
+    "installer/screen6/installation";
+inline constexpr char KeyScreen6InstallationDir[] =
     "installer/screen6/installation_dir";
-constexpr char KeyScreen6WmaSupport[] = "installer/screen6/wma_support";
-constexpr char KeyScreen6FileTypeRegistration[] =
+inline constexpr char KeyScreen6WmaSupport[] = "installer/screen6/wma_support";
+inline constexpr char KeyScreen6FileTypeRegistration[] =
     "installer/screen6/filetype_registration";
-constexpr char KeyScreen6RegisterMpeg[] = "installer/screen6/register_mpeg";
-constexpr char KeyScreen6RegisterWav[] = "installer/screen6/register_wav";
-constexpr char KeyScreen6RegisterOgg[] = "installer/screen6/register_ogg";
-constexpr char KeyScreen6RegisterMod[] = "installer/screen6/register_modz";
-constexpr char KeyScreen6RegisterCda[] = "installer/screen6/register_cda";
-constexpr char KeyScreen6AutoplayCds[] = "installer/screen6/autoplay_cds";
-constexpr char KeyScreen6RegisterWma[] = "installer/screen6/register_wma";
-constexpr char KeyScreen6RegisterPls[] = "installer/screen6/register_pls";
-constexpr char KeyScreen6RegisterSaf[] = "installer/screen6/register_saf";
-constexpr char KeyScreen6Shortcuts[] = "installer/screen6/shortcuts";
-constexpr char KeyScreen6ShortcutStartMenu[] =
+inline constexpr char KeyScreen6RegisterMpeg[] =
+    "installer/screen6/register_mpeg";
+inline constexpr char KeyScreen6RegisterWav[] =
+    "installer/screen6/register_wav";
+inline constexpr char KeyScreen6RegisterOgg[] =
+    "installer/screen6/register_ogg";
+inline constexpr char KeyScreen6RegisterMod[] =
+    "installer/screen6/register_modz";
+inline constexpr char KeyScreen6RegisterCda[] =
+    "installer/screen6/register_cda";
+inline constexpr char KeyScreen6AutoplayCds[] =
+    "installer/screen6/autoplay_cds";
+inline constexpr char KeyScreen6RegisterWma[] =
+    "installer/screen6/register_wma";
+inline constexpr char KeyScreen6RegisterPls[] =
+    "installer/screen6/register_pls";
+inline constexpr char KeyScreen6RegisterSaf[] =
+    "installer/screen6/register_saf";
+inline constexpr char KeyScreen6Shortcuts[] = "installer/screen6/shortcuts";
+inline constexpr char KeyScreen6ShortcutStartMenu[] =
     "installer/screen6/shortcut_startmenu";
-constexpr char KeyScreen6ShortcutDesktop[] =
+inline constexpr char KeyScreen6ShortcutDesktop[] =
     "installer/screen6/shortcut_desktop";
-constexpr char KeyScreen6ShortcutQuickLaunch[] =
+inline constexpr char KeyScreen6ShortcutQuickLaunch[] =
     "installer/screen6/shortcut_quicklaunch";
 
 // Page 7: progress, the worker's status lines and boxes, the shortcuts'
 // descriptions. "overall_prograss" and "registring_types" are spelled as
 // the language files spell them.
-constexpr char KeyScreen7Part1[] = "installer/screen7/part1";
-constexpr char KeyScreen7OverallProgress[] =
+inline constexpr char KeyScreen7Part1[] = "installer/screen7/part1";
+inline constexpr char KeyScreen7OverallProgress[] =
     "installer/screen7/overall_prograss";
-constexpr char KeyScreen7InstallingFile[] = "installer/screen7/installing_file";
-constexpr char KeyScreen7ShutdownLyrenta[] =
+inline constexpr char KeyScreen7InstallingFile[] =
+    "installer/screen7/installing_file";
+inline constexpr char KeyScreen7ShutdownLyrenta[] =
     "installer/screen7/shutdown_lyrenta";
-constexpr char KeyScreen7ShutdownQuickStart[] =
+inline constexpr char KeyScreen7ShutdownQuickStart[] =
     "installer/screen7/shutdown_quickstart";
-constexpr char KeyScreen7PrepareToInstall[] =
+inline constexpr char KeyScreen7PrepareToInstall[] =
     "installer/screen7/prepare_to_install";
-constexpr char KeyScreen7InstallingWma[] = "installer/screen7/installing_wma";
-constexpr char KeyScreen7InstallingIt[] = "installer/screen7/installing_it";
-constexpr char KeyScreen7RegisteringTypes[] =
+inline constexpr char KeyScreen7InstallingWma[] =
+    "installer/screen7/installing_wma";
+inline constexpr char KeyScreen7InstallingIt[] =
+    "installer/screen7/installing_it";
+inline constexpr char KeyScreen7RegisteringTypes[] =
     "installer/screen7/registring_types";
-constexpr char KeyScreen7CreatingIcons[] = "installer/screen7/creating_icons";
-constexpr char KeyScreen7ConfiguringRegistry[] =
+inline constexpr char KeyScreen7CreatingIcons[] =
+    "installer/screen7/creating_icons";
+inline constexpr char KeyScreen7ConfiguringRegistry[] =
     "installer/screen7/configuring_registry";
-constexpr char KeyScreen7InstallingInterTrust[] =
+inline constexpr char KeyScreen7InstallingInterTrust[] =
     "installer/screen7/installing_intertrust";
-constexpr char KeyScreen7FileInUse[] = "installer/screen7/file_in_use";
-constexpr char KeyScreen7FileCreateError[] =
+inline constexpr char KeyScreen7FileInUse[] = "installer/screen7/file_in_use";
+inline constexpr char KeyScreen7FileCreateError[] =
     "installer/screen7/file_create_error";
-constexpr char KeyScreen7DiskMaybeFull[] = "installer/screen7/disk_maybe_full";
-constexpr char KeyScreen7FileWriteError[] =
+inline constexpr char KeyScreen7DiskMaybeFull[] =
+    "installer/screen7/disk_maybe_full";
+inline constexpr char KeyScreen7FileWriteError[] =
     "installer/screen7/file_write_error";
-constexpr char KeyScreen7StartLyrenta[] = "installer/screen7/start_lyrenta";
-constexpr char KeyScreen7LyrentaReadme[] = "installer/screen7/lyrenta_readme";
-constexpr char KeyScreen7LyrentaWhatsNew[] =
+inline constexpr char KeyScreen7StartLyrenta[] =
+    "installer/screen7/start_lyrenta";
+inline constexpr char KeyScreen7LyrentaReadme[] =
+    "installer/screen7/lyrenta_readme";
+inline constexpr char KeyScreen7LyrentaWhatsNew[] =
     "installer/screen7/lyrenta_whatsnew";
-constexpr char KeyScreen7LyrentaLicense[] = "installer/screen7/lyrenta_license";
-constexpr char KeyScreen7LyrentaHotkeys[] = "installer/screen7/lyrenta_hotkeys";
-constexpr char KeyScreen7LyrentaCommandLine[] =
+inline constexpr char KeyScreen7LyrentaLicense[] =
+    "installer/screen7/lyrenta_license";
+inline constexpr char KeyScreen7LyrentaHotkeys[] =
+    "installer/screen7/lyrenta_hotkeys";
+inline constexpr char KeyScreen7LyrentaCommandLine[] =
     "installer/screen7/lyrenta_commandline";
-constexpr char KeyScreen7LyrentaUninstall[] =
+inline constexpr char KeyScreen7LyrentaUninstall[] =
     "installer/screen7/lyrenta_uninstall";
-constexpr char KeyScreen7MediaPlayer[] = "installer/screen7/media_player";
-constexpr char KeyScreen7StartMenuError[] =
+inline constexpr char KeyScreen7MediaPlayer[] =
+    "installer/screen7/media_player";
+inline constexpr char KeyScreen7StartMenuError[] =
     "installer/screen7/start_menu_error";
-constexpr char KeyScreen7NonFatalError[] = "installer/screen7/non_fatal_error";
+inline constexpr char KeyScreen7NonFatalError[] =
+    "installer/screen7/non_fatal_error";
 
 // Page 8: finish.
-constexpr char KeyScreen8Part1[] = "installer/screen8/part1";
-constexpr char KeyScreen8RunLyrenta[] = "installer/screen8/run_lyrenta";
-constexpr char KeyScreen8ShowInfo[] = "installer/screen8/show_info";
-constexpr char KeyScreen8DefaultApps[] = "installer/screen8/default_apps";
-constexpr char KeyScreen8WmaInstalled[] = "installer/screen8/wma_installed";
+inline constexpr char KeyScreen8Part1[] = "installer/screen8/part1";
+inline constexpr char KeyScreen8RunLyrenta[] = "installer/screen8/run_lyrenta";
+inline constexpr char KeyScreen8ShowInfo[] = "installer/screen8/show_info";
+inline constexpr char KeyScreen8DefaultApps[] =
+    "installer/screen8/default_apps";
+inline constexpr char KeyScreen8WmaInstalled[] =
+    "installer/screen8/wma_installed";
 
 // Shell type names, the information page's file, the overwrite question.
-constexpr char KeyFileTypeName[] = "installer/filetype_name";
-constexpr char KeyPlaylistTypeName[] = "installer/pls_filetype_name";
-constexpr char KeyReadmeName[] = "installer/readme_name";
-constexpr char KeyOverwriteReadOnlyQuery[] = "installer/overwrite_ro_query";
+inline constexpr char KeyFileTypeName[] = "installer/filetype_name";
+inline constexpr char KeyPlaylistTypeName[] = "installer/pls_filetype_name";
+inline constexpr char KeyReadmeName[] = "installer/readme_name";
+inline constexpr char KeyOverwriteReadOnlyQuery[] =
+    "installer/overwrite_ro_query";
 
 // The uninstaller: its caption, its one question, the boxes that refuse a
 // missing or damaged record (%s: the record's path) and the closing boxes.
-constexpr char KeyUninstallerTitle[] = "uninstaller/title";
-constexpr char KeyUninstallerQuery[] = "uninstaller/query";
-constexpr char KeyUninstallerNoRecord[] = "uninstaller/no_record";
-constexpr char KeyUninstallerDamagedRecord[] = "uninstaller/damaged_record";
-constexpr char KeyUninstallerDone[] = "uninstaller/done";
-constexpr char KeyUninstallerKeptFiles[] = "uninstaller/kept_files";
+inline constexpr char KeyUninstallerTitle[] = "uninstaller/title";
+inline constexpr char KeyUninstallerQuery[] = "uninstaller/query";
+inline constexpr char KeyUninstallerNoRecord[] = "uninstaller/no_record";
+inline constexpr char KeyUninstallerDamagedRecord[] =
+    "uninstaller/damaged_record";
+inline constexpr char KeyUninstallerDone[] = "uninstaller/done";
+inline constexpr char KeyUninstallerKeptFiles[] = "uninstaller/kept_files";
 // A setup (or another uninstaller) is at work: nothing is removed.
-constexpr char KeyUninstallerAnotherRunning[] = "uninstaller/another_running";
+inline constexpr char KeyUninstallerAnotherRunning[] =
+    "uninstaller/another_running";
 
 // When a key's text can reach the user.
 enum class KeyShown {
@@ -366,24 +415,25 @@ constexpr size_t catalogueKeyCount =
 
 // The language file format. Names match without regard to case; the files
 // write them in lower case.
-constexpr char LangFileSuffix[] = ".lng";
-constexpr char LangElementTranslation[] = "Translation";
-constexpr char LangElementLanguage[] = "Language";
-constexpr char LangElementHelp[] = "help";
-constexpr char LangElementLicense[] = "license";
-constexpr char LangElementItem[] = "item";
-constexpr char LangAttributeName[] = "name";
+inline constexpr char LangFileSuffix[] = ".lng";
+inline constexpr char LangElementTranslation[] = "Translation";
+inline constexpr char LangElementLanguage[] = "Language";
+inline constexpr char LangElementHelp[] = "help";
+inline constexpr char LangElementLicense[] = "license";
+inline constexpr char LangElementItem[] = "item";
+inline constexpr char LangAttributeName[] = "name";
 
 // The language every missing text falls back to.
-constexpr char FallbackLanguageName[] = "english";
+inline constexpr char FallbackLanguageName[] = "english";
 // The help folder of a translation without a `help` element (or an empty
 // one).
-constexpr char DefaultHelpFolder[] = "help";
+inline constexpr char DefaultHelpFolder[] = "help";
 // The licence of a translation without a `license` element (or an empty
 // one): the English licence, so that the licence page never asks the user
 // to agree to an empty box.
-constexpr char FallbackLicenseEntry[] = "/res/license_english";
+inline constexpr char FallbackLicenseEntry[] = "/res/license_english";
 
 // The caption of discovery's box for a language file that does not parse;
 // %s is the entry name. Fixed English: no translation is loaded yet.
-constexpr char LangParseErrorCaption[] = "Error loading language file '%s'";
+inline constexpr char LangParseErrorCaption[] =
+    "Error loading language file '%s'";

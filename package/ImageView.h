@@ -19,7 +19,8 @@ enum ImageViewCode : int {
     ImageNoPackage = -7,
 };
 
-constexpr char TrailerMagic[] = "LyrentaInstaller";  // 16 bytes, no NUL stored
+inline constexpr char TrailerMagic[] =
+    "LyrentaInstaller";  // 16 bytes, no NUL stored
 constexpr uint32_t TrailerMagicSize = 16;
 constexpr uint32_t TrailerSize = 24;
 constexpr uint32_t TrailerSearchWindow = 4096;

@@ -7,8 +7,8 @@
 
 // The two container magics, twelve bytes each (they hold NUL bytes, so their
 // size is given separately).
-constexpr char PackageMagicV1[] = "DAF\0LIST\0\0\0\0";
-constexpr char PackageMagicV2[] = "DAF\0LISTREV2";
+inline constexpr char PackageMagicV1[] = "DAF\0LIST\0\0\0\0";
+inline constexpr char PackageMagicV2[] = "DAF\0LISTREV2";
 constexpr uint32_t PackageMagicSize = 12;
 
 constexpr uint32_t PackageHeaderSizeV2 = 48;

@@ -5,9 +5,9 @@
 
 // A program run after the installation; its presence ends the wizard on the
 // progress page.
-constexpr char EntryPostInstall[] = "/postinstall";
+inline constexpr char EntryPostInstall[] = "/postinstall";
 // The build date, shown on the language page.
-constexpr char EntryDate[] = "/date";
-constexpr char EntryHelpLogo[] = "/files/images/doclogo.jpg";
+inline constexpr char EntryDate[] = "/date";
+inline constexpr char EntryHelpLogo[] = "/files/images/doclogo.jpg";
 // The chosen language's help page; %s is the catalogue's help folder.
-constexpr char EntryHelpPageTemplate[] = "/files/%s/01.htm";
+inline constexpr char EntryHelpPageTemplate[] = "/files/%s/01.htm";

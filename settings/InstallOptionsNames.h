@@ -4,36 +4,36 @@
 // attributes (matched without regard to case), and the pieces of the
 // internet shortcut addresses built from it.
 
-constexpr char InstallOptionsEntry[] = "/res/installoptions.xml";
+inline constexpr char InstallOptionsEntry[] = "/res/installoptions.xml";
 
-constexpr char OptionsElementRoot[] = "InstallOptions";
-constexpr char OptionsElementDefaults[] = "Defaults";
-constexpr char OptionsElementInstallLink[] = "InstallLink";
-constexpr char OptionsElementSettings[] = "Settings";
+inline constexpr char OptionsElementRoot[] = "InstallOptions";
+inline constexpr char OptionsElementDefaults[] = "Defaults";
+inline constexpr char OptionsElementInstallLink[] = "InstallLink";
+inline constexpr char OptionsElementSettings[] = "Settings";
 
 // Of InstallOptions: the distribution, written as "distrover".
-constexpr char OptionsAttrName[] = "name";
-constexpr char OptionsDefaultDistribution[] = "Original";
+inline constexpr char OptionsAttrName[] = "name";
+inline constexpr char OptionsDefaultDistribution[] = "Original";
 
 // Of Defaults. The switches are on only for OptionsValueYes.
-constexpr char OptionsAttrLanguage[] = "language";
-constexpr char OptionsAttrWma[] = "wma";
-constexpr char OptionsAttrSaf[] = "saf";
-constexpr char OptionsAttrSilent[] = "silent";
-constexpr char OptionsAttrCheckDwsPostInstall[] = "checkdwspostinstall";
-constexpr char OptionsAttrReboot[] = "reboot";
-constexpr char OptionsAttrSkin[] = "skin";
-constexpr char OptionsAttrWindowState[] = "WindowState";
-constexpr char OptionsAttrVis[] = "vis";
-constexpr char OptionsValueYes[] = "yes";
+inline constexpr char OptionsAttrLanguage[] = "language";
+inline constexpr char OptionsAttrWma[] = "wma";
+inline constexpr char OptionsAttrSaf[] = "saf";
+inline constexpr char OptionsAttrSilent[] = "silent";
+inline constexpr char OptionsAttrCheckDwsPostInstall[] = "checkdwspostinstall";
+inline constexpr char OptionsAttrReboot[] = "reboot";
+inline constexpr char OptionsAttrSkin[] = "skin";
+inline constexpr char OptionsAttrWindowState[] = "WindowState";
+inline constexpr char OptionsAttrVis[] = "vis";
+inline constexpr char OptionsValueYes[] = "yes";
 
 // Of InstallLink.
-constexpr char OptionsAttrFilename[] = "filename";
-constexpr char OptionsAttrHref[] = "href";
-constexpr char OptionsAttrCategory[] = "category";
+inline constexpr char OptionsAttrFilename[] = "filename";
+inline constexpr char OptionsAttrHref[] = "href";
+inline constexpr char OptionsAttrCategory[] = "category";
 
 // redirectBase, then the redirect service's script and its parameters.
-constexpr char RedirectScript[] = "redirect.php3?";
-constexpr char RedirectCategory[] = "category=";
-constexpr char RedirectSeparator[] = "&";
-constexpr char RedirectUrl[] = "url=";
+inline constexpr char RedirectScript[] = "redirect.php3?";
+inline constexpr char RedirectCategory[] = "category=";
+inline constexpr char RedirectSeparator[] = "&";
+inline constexpr char RedirectUrl[] = "url=";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace {
 
 struct FormatCase {
@@ -33,12 +36,37 @@ const FormatCase FormatCases[] = {
     {"%s", TemplateValues::ofText("%d"), "%d"},
     {"", textAndNumber("t", 1), ""},
     {"%d", numberOnly(4294967296LL), "4294967296"},
+    {"%d", numberOnly(INT64_MAX), "9223372036854775807"},
+    {"%d", numberOnly(INT64_MIN), "-9223372036854775808"},
 };
 
 TEST(TemplateFormat, ExpandsOnlyTheConversionsItIsGiven) {
     for (const FormatCase& c : FormatCases)
         EXPECT_EQ(formatTemplate(c.format, c.values), c.formatted) << c.format;
     EXPECT_EQ(formatTemplate(nullptr, TemplateValues::ofText("t")), "");
+}
+
+// Every digit position of a 64-bit number, across the 32-bit halves its
+// division works in.
+TEST(TemplateFormat, AppendsDecimalDigitsOfEvery64BitNumber) {
+    const struct {
+        uint64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {9, "9"},
+        {10, "10"},
+        {4294967295u, "4294967295"},
+        {4294967296ull, "4294967296"},
+        {42949672960ull, "42949672960"},
+        {10000000000000000000ull, "10000000000000000000"},
+        {UINT64_MAX, "18446744073709551615"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "n=";
+        appendDecimal(&out, c.value);
+        EXPECT_EQ(out, std::string("n=") + c.text);
+    }
 }
 
 }  // namespace
