@@ -194,14 +194,16 @@ endfunction()
 
 # A program that ships from the release tree (the setup, the uninstaller it
 # installs) links the release runtime stand-ins (release/): without them the
-# C++ library's throw helpers, its C99 printf engine and zlib's CRC tables
-# come along, which section GC cannot drop because something names them.
-# In other builds this does nothing.
+# C++ library's throw helpers, its C99 printf engine, zlib's CRC tables and
+# its unrolled Adler-32 come along, which section GC cannot drop because
+# something names them. In other builds this does nothing.
 function(lyrenta_release_runtime target)
     if(LYRENTA_RELEASE_STUB)
         target_sources(${target} PRIVATE
             ${PROJECT_SOURCE_DIR}/release/ReleaseRuntime.cpp
             ${PROJECT_SOURCE_DIR}/release/ReleaseFormat.cpp
             ${PROJECT_SOURCE_DIR}/release/ReleaseZlib.cpp)
+        # Its Adler-32 runs over every inflated byte.
+        lyrenta_optimise_for_speed(${PROJECT_SOURCE_DIR}/release/ReleaseZlib.cpp)
     endif()
 endfunction()

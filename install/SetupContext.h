@@ -53,4 +53,10 @@ struct SetupContext {
     // The package's check while the wizard is made: the frame asks it before
     // it first shows itself. Null: the package was checked before.
     PackageCheck* packageCheck = nullptr;
+    // Fills the record's installDir with the folder the destination page
+    // first offers, when start-up left that to the page (the shell that
+    // names the system's folders then loads only when the page is first
+    // shown). Null: start-up has filled it.
+    void (*offerInstallDir)(const SetupContext& context, char* path,
+                            size_t capacity) = nullptr;
 };

@@ -53,8 +53,10 @@ bool containsIgnoringCase(const char* text, const char* pattern) {
 
 // The last error of the failed call, for the trace.
 std::string withLastError(const char* what) {
-    return std::string(what) + " (error " + std::to_string(GetLastError()) +
-           ")";
+    const DWORD error = GetLastError();
+    std::string text = std::string(what) + " (error ";
+    appendDecimal(&text, error);
+    return text + ")";
 }
 
 // Said in the chosen language; a catalogue without the text (an older
@@ -113,10 +115,14 @@ void initialInstallDir(Shell& shell, ProfileStore& profile, char* path,
 
 void setChoiceDefaults(InstallChoices& choices, const InstallOptions& options,
                        ProfileStore& profile, Shell& shell) {
-    std::memset(static_cast<void*>(&choices), 0, sizeof choices);
+    setChoiceDefaultsButFolder(choices, options);
     initialInstallDir(shell, profile, choices.installDir,
                       sizeof choices.installDir);
+}
 
+void setChoiceDefaultsButFolder(InstallChoices& choices,
+                                const InstallOptions& options) {
+    std::memset(static_cast<void*>(&choices), 0, sizeof choices);
     choices.fileTypeMask = DefaultFileTypeMask;
     if (options.isYes(OptionsAttrSaf)) choices.fileTypeMask |= FileTypeSaf;
     if (options.isYes(OptionsAttrWma)) choices.fileTypeMask |= FileTypeWma;
@@ -251,6 +257,14 @@ int runFrame(HINSTANCE instance, InstallChoices& choices,
 
 }  // namespace
 
+namespace {
+
+void offerInstallDir(const SetupContext& context, char* path, size_t capacity) {
+    initialInstallDir(*context.shell, *context.profile, path, capacity);
+}
+
+}  // namespace
+
 bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
                            Shell& shell, std::string* folder) {
     const std::string log = fullPathOf(switches.logFile);
@@ -359,9 +373,16 @@ int runWizard(HINSTANCE instance, const char* commandLine,
 
     // Owned here: the record outlives the frame, the pages and the worker.
     InstallChoices choices;
-    setChoiceDefaults(choices, *options, profile, *context.shell);
+    if (switches.silent)
+        setChoiceDefaults(choices, *options, profile, *context.shell);
+    else
+        setChoiceDefaultsButFolder(choices, *options);
     if (!applySetupSwitches(switches, choices, context) && switches.silent)
         return UnattendedFailed;
+    // The wizard's first page has no use for the folder: without an accepted
+    // "/D=" the destination page fills it when it is first shown.
+    if (choices.installDir[0] == '\0')
+        context.offerInstallDir = offerInstallDir;
     if (anotherRunning) {
         showAnotherInstallation(*catalog, *services.boxes);
         return 0;

@@ -69,6 +69,9 @@ bool logLiesInInstallation(const SetupSwitches& switches, ProfileStore& profile,
 // unless skipFinalPage).
 void setChoiceDefaults(InstallChoices& choices, const InstallOptions& options,
                        ProfileStore& profile, Shell& shell);
+// The same with installDir left empty.
+void setChoiceDefaultsButFolder(InstallChoices& choices,
+                                const InstallOptions& options);
 
 // Runs every message of the thread, translated and dispatched, until the
 // quit message. Dialog keyboard handling is left out on purpose: Tab and

@@ -66,6 +66,12 @@ bool DestinationPage::onInit() {
 }
 
 void DestinationPage::onActivate() {
+    if (!folderOffered_) {
+        folderOffered_ = true;
+        if (context().offerInstallDir != nullptr)
+            context().offerInstallDir(context(), choices().installDir,
+                                      sizeof choices().installDir);
+    }
     setItemText(IDC_DESTINATION_DIR, choices().installDir);
     // The list's check boxes and column are set up when the page is first
     // shown, not while the wizard's first window waits for every page.

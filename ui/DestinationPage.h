@@ -30,4 +30,6 @@ private:
     void refuseLogInDestination();
 
     std::unique_ptr<CheckListView> shortcuts_;
+    // Whether the page has asked start-up's offer for installDir.
+    bool folderOffered_ = false;
 };

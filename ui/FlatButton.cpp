@@ -142,7 +142,7 @@ LRESULT CALLBACK FlatButton::windowProc(HWND window, UINT message,
     case WM_SETTEXT:
         return button->onSetText(reinterpret_cast<const char*>(lParam));
     case WM_ENABLE: button->redraw(); return 0;
-    case WM_SETCURSOR: SetCursor(button->cursor_); return TRUE;
+    case WM_SETCURSOR: SetCursor(button->cursor()); return TRUE;
     case WM_LBUTTONDOWN: return button->onLeftButtonDown();
     case WM_MOUSEMOVE: return button->onMouseMove(lParam);
     case WM_LBUTTONUP: return button->onLeftButtonUp(lParam);
@@ -160,10 +160,10 @@ LRESULT CALLBACK FlatButton::windowProc(HWND window, UINT message,
         button->redraw();
         return 0;
     case BM_CLICK: button->click(); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(button->font_.get());
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(button->font());
     case WM_GETOBJECT: return button->onGetObject(wParam, lParam);
     case WM_DPICHANGED_AFTERPARENT:
-        button->updateFont();
+        button->fontStale_ = true;
         button->redraw();
         return 0;
     case WM_FLAT_FACE:
@@ -185,11 +185,25 @@ LRESULT FlatButton::onCreate(const CREATESTRUCTA& create) {
     borderColour_ = kDefaultBorder;
     textColour_ = kDefaultText;
     tracking_ = false;
-    cursor_ = CreateCursor(
-        instance_, kCursorHotSpotX, kCursorHotSpotY, kCursorSize, kCursorSize,
-        kHandPlanes.andPlane.data(), kHandPlanes.xorPlane.data());
-    updateFont();
+    fontStale_ = true;
     return 0;
+}
+
+HGDIOBJ FlatButton::font() {
+    if (fontStale_ || !font_) {
+        updateFont();
+        fontStale_ = false;
+    }
+    return font_.get();
+}
+
+HCURSOR FlatButton::cursor() {
+    if (cursor_ == nullptr)
+        cursor_ =
+            CreateCursor(instance_, kCursorHotSpotX, kCursorHotSpotY,
+                         kCursorSize, kCursorSize, kHandPlanes.andPlane.data(),
+                         kHandPlanes.xorPlane.data());
+    return cursor_;
 }
 
 // The font grows with the DPI as the dialog around the button does; where
@@ -227,7 +241,7 @@ LRESULT FlatButton::onEraseBackground(HDC dc) {
     GdiObject border(CreateSolidBrush(borderColour_));
     FrameRect(dc, &client, static_cast<HBRUSH>(border.get()));
 
-    HGDIOBJ previousFont = SelectObject(dc, font_.get());
+    HGDIOBJ previousFont = SelectObject(dc, font());
     SetTextColor(dc, IsWindowEnabled(window_) ? textColour_ : borderColour_);
     SetBkColor(dc, faceColour_);
     RECT text = client;
@@ -255,7 +269,7 @@ LRESULT FlatButton::onEraseBackground(HDC dc) {
 
 LRESULT FlatButton::onSetText(const char* text) {
     copyText(caption_, text, kSetTextLimit);
-    updateFont();
+    fontStale_ = true;
     // The window text follows the caption, so that GetWindowText reads what
     // is drawn.
     DefWindowProcA(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption_));

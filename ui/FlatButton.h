@@ -59,6 +59,11 @@ private:
     LRESULT onKeyUp(WPARAM key);
     LRESULT onFocusChanged();
     LRESULT onGetObject(WPARAM wParam, LPARAM lParam);
+    // Made when first needed (a paint, WM_GETFONT, the pointer over the
+    // button): a wizard makes every button before it shows one, and sets
+    // most captions again before anything is painted.
+    HGDIOBJ font();
+    HCURSOR cursor();
     void updateFont();
 
     // Sends the click to the parent; false when the parent destroyed the
@@ -81,4 +86,6 @@ private:
     COLORREF textColour_ = kDefaultText;
     HCURSOR cursor_ = nullptr;
     GdiObject font_;
+    // The caption or the DPI changed since font_ was chosen.
+    bool fontStale_ = true;
 };

@@ -7,6 +7,7 @@
 #include "core/DeleteTree.h"
 #include "core/MessageBoxes.h"
 #include "core/PathJoin.h"
+#include "core/TemplateFormat.h"
 #include "core/Shell.h"
 #include "install/FinishingActions.h"
 #include "install/FinishingNames.h"
@@ -188,19 +189,23 @@ bool WizardFrame::onInit() {
 bool WizardFrame::createPages() {
     for (int index = 0; index < WizardPageCount; ++index) {
         pages_[index].reset(newPage(index, choices_, context_));
-        if (!pages_[index]) {
-            debugTrace(context_.install.trace,
-                       "out of memory for page " + std::to_string(index));
-            return false;
-        }
-        choices_.pageWindows[index] =
-            pages_[index]->create(instance_, PageDialogs[index], window());
-        if (choices_.pageWindows[index] == nullptr) {
-            debugTrace(context_.install.trace,
-                       "page " + std::to_string(index) + " (dialog " +
-                           std::to_string(PageDialogs[index]) +
-                           ") cannot be created (error " +
-                           std::to_string(GetLastError()) + ")");
+        if (pages_[index])
+            choices_.pageWindows[index] =
+                pages_[index]->create(instance_, PageDialogs[index], window());
+        if (!pages_[index] || choices_.pageWindows[index] == nullptr) {
+            const DWORD error = GetLastError();
+            std::string fault = "page ";
+            appendDecimal(&fault, uint64_t(index));
+            fault += " (dialog ";
+            appendDecimal(&fault, uint64_t(PageDialogs[index]));
+            if (!pages_[index]) {
+                fault += "): out of memory";
+            } else {
+                fault += ") cannot be created (error ";
+                appendDecimal(&fault, error);
+                fault += ")";
+            }
+            debugTrace(context_.install.trace, fault);
             return false;
         }
     }

@@ -217,6 +217,33 @@ TEST_F(DestinationPageTest, BrowseAddsThePlayersFolderToTheChosenOne) {
     }
 }
 
+// Start-up may leave the first folder to the page: it is asked for when the
+// page is first shown, not while the wizard is made, and only once, so that
+// a folder typed before going back stays.
+int offers = 0;
+void offerFolder(const SetupContext&, char* path, size_t capacity) {
+    ++offers;
+    lstrcpynA(path, "C:\\Offered\\Lyrenta", int(capacity));
+}
+
+TEST_F(DestinationPageTest, TheOfferedFolderIsAskedForWhenThePageIsFirstShown) {
+    ScratchDirectory scratch("offered");
+    offers = 0;
+    context_.offerInstallDir = offerFolder;
+    ASSERT_NE(createFrame(), nullptr);
+    EXPECT_EQ(offers, 0);
+    ASSERT_TRUE(walkTo(PageDestination));
+    EXPECT_EQ(textOf(pageItem(PageDestination, IDC_DESTINATION_DIR)),
+              "C:\\Offered\\Lyrenta");
+    const std::string typed = scratch.path() + "\\Typed";
+    typeDestination(page(PageDestination), typed);
+    ASSERT_TRUE(click(IDC_FRAME_NEXT));
+    ASSERT_TRUE(click(IDC_FRAME_PREVIOUS));
+    EXPECT_EQ(textOf(pageItem(PageDestination, IDC_DESTINATION_DIR)), typed);
+    EXPECT_EQ(std::string(choices_.installDir), typed);
+    EXPECT_EQ(offers, 1);
+}
+
 TEST_F(DestinationPageTest, ShortcutRowsFollowTheRecord) {
     choices_.shortcutMask = ShortcutStartMenu | ShortcutQuickLaunch;
     ASSERT_NE(createFrame(), nullptr);
