@@ -32,6 +32,13 @@ bool SystemInstallFolders::shellFolder(int csidl, HWND owner,
     return found;
 }
 
+namespace {
+
+// How long the end of the warm-up waits for its thread.
+constexpr DWORD WarmUpEndLimitMs = 5000;
+
+}  // namespace
+
 SystemInstallFolders::~SystemInstallFolders() {
     endShellWarmUp();
 }
@@ -39,15 +46,24 @@ SystemInstallFolders::~SystemInstallFolders() {
 void SystemInstallFolders::startShellWarmUp() {
     if (warmUp_) return;
     warmUpEnds_.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (!warmUpEnds_) return;
-    warmUp_.reset(
-        CreateThread(nullptr, 0, warmUpThread, warmUpEnds_.get(), 0, nullptr));
+    // The thread holds an event of its own: one left behind by a bounded
+    // end below still finds it once the shell answers.
+    HANDLE ends = nullptr;
+    if (!warmUpEnds_ || !DuplicateHandle(GetCurrentProcess(), warmUpEnds_.get(),
+                                         GetCurrentProcess(), &ends, 0, FALSE,
+                                         DUPLICATE_SAME_ACCESS))
+        return;
+    warmUp_.reset(CreateThread(nullptr, 0, warmUpThread, ends, 0, nullptr));
+    if (!warmUp_) CloseHandle(ends);
 }
 
 void SystemInstallFolders::endShellWarmUp() {
     if (warmUp_) {
         SetEvent(warmUpEnds_.get());
-        WaitForSingleObject(warmUp_.get(), INFINITE);
+        // Joined, so that the process never ends inside its COM calls; but
+        // a shell that does not answer (a folder on a share out of reach)
+        // holds no run that stopped before its links up for long.
+        WaitForSingleObject(warmUp_.get(), WarmUpEndLimitMs);
     }
     warmUp_.reset();
     warmUpEnds_.reset();
@@ -75,6 +91,7 @@ DWORD WINAPI SystemInstallFolders::warmUpThread(void* parameter) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&message);
     }
+    CloseHandle(ends);
     return 0;
 }
 
