@@ -159,6 +159,9 @@ if(LYRENTA_RELEASE_STUB)
         # Code generated at the link (LTO) lays out its data by the link's
         # options.
         -malign-data=abi
+        # The whole program optimised as one unit at the link: inlining
+        # and cloning decided across every file at once.
+        -flto-partition=one
         -s
         -Wl,--gc-sections
         -Wl,--no-insert-timestamp

@@ -457,30 +457,47 @@ std::string describeValueData(const RecordValue& value) {
 }  // namespace
 
 std::string describeRecordItem(const RecordItem& item) {
-    const std::string changed = item.existedBefore ? " (replaced)" : "";
+    const bool registry = item.kind == RecordItem::Key ||
+                          item.kind == RecordItem::Value ||
+                          item.kind == RecordItem::Secret;
+    std::string line;
     switch (item.kind) {
-    case RecordItem::Begin: return "installation into " + item.path;
-    case RecordItem::File: return "file written: " + item.path + changed;
-    case RecordItem::Link: return "link created: " + item.path + changed;
-    case RecordItem::Folder: return "folder created: " + item.path;
-    case RecordItem::Key:
-        return std::string("registry key created: ") + rootName(item.root) +
-               "\\" + item.path;
-    case RecordItem::Value: {
-        std::string line = std::string("registry value written: ") +
-                           rootName(item.root) + "\\" + item.path + " \"" +
-                           item.name + "\"";
-        if (isSecretValueName(item.name)) return line + " (its data not shown)";
-        line += " = " + describeValueData(item.written);
-        return line + (item.existedBefore
-                           ? ", was " + describeValueData(item.previous)
-                           : ", new");
-    }
+    case RecordItem::Begin: line = "installation into "; break;
+    case RecordItem::File: line = "file written: "; break;
+    case RecordItem::Link: line = "link created: "; break;
+    case RecordItem::Folder: line = "folder created: "; break;
+    case RecordItem::Key: line = "registry key created: "; break;
+    case RecordItem::Value:
+    case RecordItem::Secret: line = "registry value written: "; break;
     case RecordItem::SharedLibrary:
-        return "shared library count raised: " + item.path;
-    case RecordItem::Secret:
-        return std::string("registry value written: ") + rootName(item.root) +
-               "\\" + item.path + " \"" + item.name + "\" (its data not shown)";
+        line = "shared library count raised: ";
+        break;
+    default: return line;
     }
-    return "";
+    if (registry) {
+        line += rootName(item.root);
+        line += '\\';
+    }
+    line += item.path;
+    if ((item.kind == RecordItem::File || item.kind == RecordItem::Link) &&
+        item.existedBefore)
+        line += " (replaced)";
+    if (item.kind != RecordItem::Value && item.kind != RecordItem::Secret)
+        return line;
+    line += " \"";
+    line += item.name;
+    line += '"';
+    if (item.kind == RecordItem::Secret || isSecretValueName(item.name)) {
+        line += " (its data not shown)";
+        return line;
+    }
+    line += " = ";
+    line += describeValueData(item.written);
+    if (item.existedBefore) {
+        line += ", was ";
+        line += describeValueData(item.previous);
+    } else {
+        line += ", new";
+    }
+    return line;
 }

@@ -206,6 +206,16 @@ TEST(InstallRecordTest, LogLinesDescribeEachItem) {
                            "webproxypassword", secret, &secret),
          "registry value written: HKCU\\Software\\K\\L \"webproxypassword\" "
          "(its data not shown)"},
+        {RecordItem::begin("C:\\P"), "installation into C:\\P"},
+        {RecordItem::link("C:\\L\\Lyrenta.lnk", true, 1, 2),
+         "link created: C:\\L\\Lyrenta.lnk (replaced)"},
+        {RecordItem::key(RecordRoot::ClassesRoot, "Lyrenta.File\\shell"),
+         "registry key created: HKCR\\Lyrenta.File\\shell"},
+        {RecordItem::secret(RecordRoot::CurrentUser, "Software\\K", "pw", true),
+         "registry value written: HKCU\\Software\\K \"pw\" (its data not "
+         "shown)"},
+        {RecordItem::sharedLibrary("C:\\W\\msvcrt.dll", true),
+         "shared library count raised: C:\\W\\msvcrt.dll"},
     };
     for (const Case& c : cases) {
         const std::string line = describeRecordItem(c.item);
