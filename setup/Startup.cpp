@@ -206,8 +206,11 @@ private:
 };
 
 int runSetup(HINSTANCE instance, const char* commandLine,
-             const SetupSwitches& switches, const SetupContext& system) {
-    const InstallServices& services = system.install;
+             const SetupSwitches& switches, SetupContext& system) {
+    // The system's services as start-up made them: the check's box of a
+    // damaged package goes through them, while the wizard's boxes below
+    // ask the check first.
+    const InstallServices services = system.install;
     // Held until the setup ends.
     InstallationGuard guard;
     const InstallationClaim claim = guard.claim();
@@ -232,10 +235,10 @@ int runSetup(HINSTANCE instance, const char* commandLine,
                          switches, anotherRunning);
     }
     CheckedBoxes boxes(*services.boxes, check);
-    SetupContext checked = system;
-    checked.install.boxes = &boxes;
-    checked.packageCheck = &check;
-    return runWizard(instance, commandLine, *embedded.archive(), checked,
+    // Start-up's own context: it is not needed as it was any more.
+    system.install.boxes = &boxes;
+    system.packageCheck = &check;
+    return runWizard(instance, commandLine, *embedded.archive(), system,
                      switches, anotherRunning);
 }
 

@@ -1,8 +1,9 @@
 #include "ui/ConnectionPage.h"
 
-#include <cstdio>
+#include <string>
 #include <cstdlib>
 
+#include "core/TemplateFormat.h"
 #include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "res/ResourceIds.h"
@@ -81,9 +82,9 @@ void ConnectionPage::onActivate() {
                    settings.UseWebProxyAuth != 0 ? BST_CHECKED : BST_UNCHECKED);
 
     setItemText(IDC_CONNECTION_PROXY_ADDRESS, settings.WebProxyURL);
-    char port[16];
-    std::snprintf(port, sizeof port, "%u", unsigned(settings.WebProxyPort));
-    setItemText(IDC_CONNECTION_PROXY_PORT, port);
+    std::string port;
+    appendDecimal(&port, settings.WebProxyPort);
+    setItemText(IDC_CONNECTION_PROXY_PORT, port.c_str());
     setItemText(IDC_CONNECTION_PROXY_LOGIN, settings.WebProxyUserName);
     setItemText(IDC_CONNECTION_PROXY_PASSWORD, settings.WebProxyPassword);
 

@@ -1,9 +1,9 @@
 #include "ui/LanguagePage.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/TemplateFormat.h"
 #include "install/SetupContext.h"
 #include "lang/Keys.h"
 #include "lang/LanguageCatalog.h"
@@ -103,11 +103,10 @@ void LanguagePage::preselect() {
         SendMessageA(list, LB_FINDSTRING, WPARAM(-1), LPARAM(languageChoice));
     if (index == LB_ERR) {
         userInstalledName_ = languageChoice;
-        std::vector<char> entry(userInstalledName_.size() +
-                                sizeof UserInstalledLanguageFormat);
-        std::snprintf(entry.data(), entry.size(), UserInstalledLanguageFormat,
-                      languageChoice);
-        index = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(entry.data()));
+        const std::string entry =
+            formatTemplate(UserInstalledLanguageFormat,
+                           TemplateValues::ofText(languageChoice));
+        index = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(entry.c_str()));
         if (index >= 0)
             SendMessageA(list, LB_SETITEMDATA, index, UserInstalledItem);
     }
