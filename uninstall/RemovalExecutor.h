@@ -29,11 +29,14 @@ struct RemovalReport {
     std::vector<RemovalStep> deferred;
 };
 
-// Carries out the plan's steps in order. A file whose path is among
-// `deferredPaths` is not deleted now but put in report->deferred. Every
-// file, link and folder is opened without following a link, checked to be
-// the entry below its scope folder that the plan names, and deleted through
-// that handle (core/DeleteTree.h): a link is never gone through.
+// Carries out the plan's steps: its files first (a plan with many shares
+// them out between a few threads), then the other steps in the plan's
+// order; the report tells every step in the plan's order. A file whose
+// path is among `deferredPaths` is not deleted now but put in
+// report->deferred. Every file, link and folder is opened without
+// following a link, checked to be the entry below its scope folder that the
+// plan names, and deleted through that handle (core/DeleteTree.h): a link
+// is never gone through.
 void executeRemoval(const RemovalPlan& plan, MachineState& machine,
                     const std::vector<std::string>& deferredPaths,
                     RemovalReport* report);
