@@ -1,11 +1,14 @@
 #include "core/PathJoin.h"
 
-std::string joinPath(const std::string& directory, const std::string& name) {
+#include <cstring>
+
+std::string joinPath(const std::string& directory, const char* name) {
+    const size_t nameLength = std::strlen(name);
     std::string path;
-    path.reserve(directory.size() + 1 + name.size());
+    path.reserve(directory.size() + 1 + nameLength);
     path = directory;
     if (!path.empty() && path.back() != '\\' && path.back() != '/')
         path += '\\';
-    path += name;
+    path.append(name, nameLength);
     return path;
 }

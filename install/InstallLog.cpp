@@ -24,10 +24,11 @@ bool InstallLog::open(const char* path) {
     return isOpen();
 }
 
-void InstallLog::write(const std::string& text) {
+void InstallLog::write(const char* text) {
     if (!isOpen()) return;
     std::string line = timeStamp();
-    for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
+    for (const char* c = text; *c != '\0'; ++c)
+        line += (*c == '\r' || *c == '\n') ? ' ' : *c;
     line += "\r\n";
     SlimLockHold hold(lock_);
     DWORD written = 0;
@@ -35,6 +36,6 @@ void InstallLog::write(const std::string& text) {
               &written, nullptr);
 }
 
-void logInstallStep(InstallLog* log, const std::string& text) {
+void logInstallStep(InstallLog* log, const char* text) {
     if (log != nullptr) log->write(text);
 }

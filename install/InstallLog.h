@@ -24,7 +24,8 @@ public:
     bool isOpen() const { return static_cast<bool>(file_); }
     // One line: the time, a space, `text` with its line breaks turned into
     // spaces, then CRLF. Does nothing when the log is not open.
-    void write(const std::string& text);
+    void write(const char* text);
+    void write(const std::string& text) { write(text.c_str()); }
 
 private:
     KernelHandle file_;
@@ -34,5 +35,9 @@ private:
 };
 
 // Writes `text` to `log` when there is one (the wizard keeps none unless
-// "/LOG=" asks for one).
-void logInstallStep(InstallLog* log, const std::string& text);
+// "/LOG=" asks for one). As a C string: most lines are constants, which then
+// make no string to be passed.
+void logInstallStep(InstallLog* log, const char* text);
+inline void logInstallStep(InstallLog* log, const std::string& text) {
+    logInstallStep(log, text.c_str());
+}

@@ -121,9 +121,7 @@ int InstallWorker::perform(std::unique_ptr<RunJournal>* keepFailed) {
 
     // Every file below the destination is created through this: what it
     // replaces is kept aside until the run ends.
-    std::string directory = installDir;
-    if (directory.empty() || directory.back() != '\\') directory += '\\';
-    run->files.reset(new (std::nothrow) TargetFiles(directory, &record));
+    run->files.reset(new (std::nothrow) TargetFiles(folder, &record));
     if (!run->files) return ExtractCreateFailed;
 
     const int result = install(&record, run->files.get());
