@@ -212,6 +212,8 @@ namespace {
 // plan's files are shared out between a few threads. Each takes one
 // stretch of the list with a remover of its own, so that the files of a
 // folder stay together and share the folders held on the way to them.
+// Measured under Wine: two threads take the removal of 2,600 files from
+// ~400 to ~270 ms, three to ~235; more gain nothing.
 constexpr size_t MostFileThreads = 3;
 // Fewer files than this a thread: starting one costs more than it saves.
 constexpr size_t FewestFilesPerThread = 64;

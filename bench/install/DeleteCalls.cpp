@@ -8,9 +8,10 @@
 //   - probes: for every file, each call once on its own handle, timed
 //     alone (microseconds per call; "fails" counts calls the system
 //     refused), and the folder listings (microseconds per listed entry);
-//   - sequences: every file removed by one whole form, the forms in turn
-//     over fresh files, ROUNDS times (default 3) in rotating order; the
-//     median per file of each form and its ratio to the first.
+//   - sequences: every file removed by one whole form (the checked one
+//     also on two and four threads), the forms in turn over fresh files,
+//     ROUNDS times (default 3) in rotating order; the median per file
+//     (wall time over the files) of each form and its ratio to the first.
 // Everything it made is gone at the end.
 #include <windows.h>
 
@@ -311,6 +312,10 @@ enum Form {
     CheckedNt,      // open, NT final path, id, dispose, close
     CheckedObject,  // open, object name, id, dispose, close
     PlainDelete,    // DeleteFileA: no check at all, for scale
+    // CheckedObject, the files shared out between two and four threads
+    // (one stretch of the list each), as the uninstaller removes them.
+    TwoThreads,
+    FourThreads,
     FormCount,
 };
 const char* const FormNames[FormCount] = {
@@ -318,6 +323,8 @@ const char* const FormNames[FormCount] = {
     "open, final path (NT), id, dispose",
     "open, object name, id, dispose",
     "DeleteFileA by path (no checks)",
+    "the same as object name, 2 threads",
+    "the same as object name, 4 threads",
 };
 
 bool removeBy(Form form, const std::string& file) {
@@ -343,6 +350,42 @@ bool removeBy(Form form, const std::string& file) {
     return CloseHandle(handle) != FALSE && done;
 }
 
+struct Stretch {
+    const std::string* files;
+    size_t count;
+    int failed;
+};
+
+DWORD WINAPI removeStretch(void* parameter) {
+    Stretch& stretch = *static_cast<Stretch*>(parameter);
+    for (size_t i = 0; i < stretch.count; ++i)
+        stretch.failed += removeBy(CheckedObject, stretch.files[i]) ? 0 : 1;
+    return 0;
+}
+
+// The files removed by `threads` threads; how many were not removed.
+int removeShared(const std::vector<std::string>& files, size_t threads) {
+    std::vector<Stretch> stretches(threads);
+    std::vector<HANDLE> started;
+    for (size_t i = 0; i < threads; ++i) {
+        const size_t begin = files.size() * i / threads;
+        stretches[i] = {files.data() + begin,
+                        files.size() * (i + 1) / threads - begin, 0};
+        HANDLE thread =
+            CreateThread(nullptr, 0, removeStretch, &stretches[i], 0, nullptr);
+        if (thread != nullptr)
+            started.push_back(thread);
+        else
+            removeStretch(&stretches[i]);
+    }
+    WaitForMultipleObjects(DWORD(started.size()), started.data(), TRUE,
+                           INFINITE);
+    int failed = 0;
+    for (HANDLE thread : started) CloseHandle(thread);
+    for (const Stretch& stretch : stretches) failed += stretch.failed;
+    return failed;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -356,8 +399,11 @@ void runSequences(const Layout& layout, int rounds) {
             if (!make(layout)) return;
             int failed = 0;
             const double start = now();
-            for (const std::string& file : layout.files)
-                failed += removeBy(form, file) ? 0 : 1;
+            if (form == TwoThreads || form == FourThreads)
+                failed = removeShared(layout.files, form == TwoThreads ? 2 : 4);
+            else
+                for (const std::string& file : layout.files)
+                    failed += removeBy(form, file) ? 0 : 1;
             perFile[form].push_back((now() - start) / layout.files.size());
             if (failed != 0)
                 std::printf("  %s: %d files not removed\n", FormNames[form],
