@@ -254,10 +254,16 @@ bool WizardWalker::saveScreenshot(HWND frame, int page) {
                         " shows another page");
         missing = missingControl(frame, shown, image);
         if (settled && missing.empty()) break;
-        if (GetTickCount() - start > PaintTimeoutMs)
+        if (GetTickCount() - start > PaintTimeoutMs) {
+            // The last picture is kept for a look at what was on show.
+            const std::string kept =
+                directory_ + "\\wizard-" + PageNames[page] + "-unsettled.png";
+            image.savePng(kept.c_str());
             return fail(
                 std::string("the picture of ") + PageNames[page] +
-                (missing.empty() ? " never settled" : " lacks " + missing));
+                (missing.empty() ? " never settled" : " lacks " + missing) +
+                " (" + kept + ")");
+        }
     }
     if (!image.savePng(path.c_str())) return fail("cannot write " + path);
     shots_.push_back(path);

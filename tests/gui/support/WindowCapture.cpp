@@ -56,9 +56,9 @@ void repaint(HWND window) {
                      RDW_UPDATENOW);
 }
 
-bool copyFromWindow(HWND window, bool wholeWindow, CapturedImage* image) {
+// What the window system shows of the window now, as it is.
+bool copyAsShown(HWND window, bool wholeWindow, CapturedImage* image) {
     if (!IsWindow(window) || image == nullptr) return false;
-    repaint(window);
     RECT bounds;
     if (wholeWindow) {
         GetWindowRect(window, &bounds);
@@ -78,6 +78,12 @@ bool copyFromWindow(HWND window, bool wholeWindow, CapturedImage* image) {
     if (!copied) return false;
     canvas.copyTo(image);
     return true;
+}
+
+bool copyFromWindow(HWND window, bool wholeWindow, CapturedImage* image) {
+    if (!IsWindow(window) || image == nullptr) return false;
+    repaint(window);
+    return copyAsShown(window, wholeWindow, image);
 }
 
 }  // namespace
@@ -111,12 +117,16 @@ bool captureSettledWindow(HWND window, CapturedImage* image, DWORD timeoutMs) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs,
                         &ignored);
+    // Copied as shown, never repainted first: the window paints on its own
+    // thread and puts that on the screen when it next waits, so a repaint
+    // asked for by each capture would have every copy catch it part-way
+    // (an idle wizard's erased buttons) and two copies seldom agree.
     const DWORD start = GetTickCount();
     CapturedImage previous;
-    if (!captureWindow(window, &previous)) return false;
+    if (!copyAsShown(window, true, &previous)) return false;
     for (;;) {
         Sleep(CaptureIntervalMs);
-        if (!captureWindow(window, image)) return false;
+        if (!copyAsShown(window, true, image)) return false;
         if (image->sameAs(previous)) return true;
         if (GetTickCount() - start > timeoutMs) return false;
         previous = *image;
