@@ -43,7 +43,11 @@ constexpr size_t FailedPathCapacity = 32768;
 constexpr DWORD SettleAfterCloseMs = 3000;
 
 void logStage(InstallLog* log, int number, const char* what) {
-    logInstallStep(log, "stage " + std::to_string(number) + ": " + what);
+    std::string line = "stage ";
+    line += std::to_string(number);
+    line += ": ";
+    line += what;
+    logInstallStep(log, line);
 }
 
 }  // namespace
@@ -92,7 +96,9 @@ int InstallWorker::perform(std::unique_ptr<RunJournal>* keepFailed) {
     const char* installDir = choices.installDir;
     InstallLog* log = environment_.services.log;
 
-    logInstallStep(log, "installing into " + std::string(installDir));
+    std::string line = "installing into ";
+    line += installDir;
+    logInstallStep(log, line);
     logVersionAndLanguage();
     logStage(log, 1, "closing the player");
     setStatus(KeyScreen7ShutdownLyrenta);

@@ -197,8 +197,9 @@ bool TargetFiles::makeAsideFolder() {
 
 bool TargetFiles::moveAside(const std::string& path) {
     if (!makeAsideFolder()) return false;
-    const std::string aside =
-        asideFolder_ + "\\" + std::to_string(aside_.size());
+    std::string aside = asideFolder_;
+    aside += '\\';
+    aside += std::to_string(aside_.size());
     // A rename moves the name itself: a link stays a link, its target is
     // not touched.
     if (!MoveFileExA(path.c_str(), aside.c_str(), 0)) return false;
