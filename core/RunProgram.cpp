@@ -29,3 +29,11 @@ bool runProgramAndWait(const char* application,
     WaitForSingleObject(process.get(), INFINITE);
     return true;
 }
+
+std::string quotedCommand(const std::string& program, const char* arguments) {
+    std::string command = "\"";
+    command += program;
+    command += '"';
+    command += arguments;
+    return command;
+}

@@ -16,3 +16,8 @@ bool startProgram(const char* application, const std::string& commandLine,
 // it takes; the calling thread answers no messages meanwhile. The exit code
 // means nothing to the setup. False when the program could not be started.
 bool runProgramAndWait(const char* application, const std::string& commandLine);
+
+// A command line: `program` as one quoted word (Windows then starts that
+// very file, never a shorter prefix of a path with spaces), then
+// `arguments` as they stand (each with its own leading space).
+std::string quotedCommand(const std::string& program, const char* arguments);

@@ -14,8 +14,11 @@ bool runCompanionInstaller(const char* installDir, const char* program,
     // The program is named by its full path, quoted, and also passed as the
     // application name: nothing is looked up on a search path, and a
     // destination with spaces cannot start a shorter prefix of it.
-    std::string commandLine = "\"" + path + "\"";
-    if (arguments != nullptr) commandLine += std::string(" ") + arguments;
+    std::string commandLine = quotedCommand(path, "");
+    if (arguments != nullptr) {
+        commandLine += ' ';
+        commandLine += arguments;
+    }
     KernelHandle process;
     const bool ran = startProgram(path.c_str(), commandLine, &process);
     if (ran) {

@@ -7,6 +7,7 @@
 
 #include "core/ChangeRecorder.h"
 #include "core/RegistryKey.h"
+#include "core/RunProgram.h"
 #include "install/InstallText.h"
 #include "install/RegistryNames.h"
 #include "lang/Keys.h"
@@ -39,7 +40,7 @@ void setDefault(ChangeRecorder* recorder, const RecordedKey& parent,
 }
 
 std::string openCommand(const char* playerPath) {
-    return std::string("\"") + playerPath + "\"" + OpenCommandArgument;
+    return quotedCommand(playerPath, OpenCommandArgument);
 }
 
 void writeProgId(ChangeRecorder* recorder, const char* progId,
@@ -177,8 +178,7 @@ void associateExtension(const char* extension, ChangeRecorder* recorder) {
 }
 
 void registerCdAutoplay(const char* playerPath, ChangeRecorder* recorder) {
-    const std::string command =
-        std::string("\"") + playerPath + "\"" + CdInsertArguments;
+    const std::string command = quotedCommand(playerPath, CdInsertArguments);
     if (!fits(command, CommandCapacity)) return;
     RecordedKey audioCd(recorder);
     if (audioCd.open(HKEY_CLASSES_ROOT, RegKeyAudioCd) != ERROR_SUCCESS) return;

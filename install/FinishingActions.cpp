@@ -126,9 +126,14 @@ std::string postInstallTarget(const char* installDir) {
 std::string postInstallCommandLine(const std::string& program, bool silent,
                                    const std::string& target,
                                    const char* languageName) {
-    std::string line = "\"" + program + "\"";
-    if (silent) line += " /S TARGET=\"" + target + "\" ACTIVATE=1";
-    line += " LANG=\"" + std::string(languageName) + "\"";
+    std::string line = quotedCommand(program, silent ? " /S TARGET=\"" : "");
+    if (silent) {
+        line += target;
+        line += "\" ACTIVATE=1";
+    }
+    line += " LANG=\"";
+    line += languageName;
+    line += '"';
     return line;
 }
 

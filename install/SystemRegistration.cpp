@@ -9,18 +9,13 @@
 #include "core/PathJoin.h"
 #include "core/ChangeRecorder.h"
 #include "core/RegistryKey.h"
+#include "core/RunProgram.h"
 #include "install/PayloadNames.h"
 #include "install/RegistryNames.h"
 #include "settings/InstallOptions.h"
 #include "settings/RegistryNames.h"
 
 namespace {
-
-// A program path as one quoted word: Windows then starts that very file,
-// never a shorter prefix of a path with spaces.
-std::string quotedProgram(const char* installDir, const char* program) {
-    return "\"" + joinPath(installDir, program) + "\"";
-}
 
 void createKey(const char* path, ChangeRecorder* recorder) {
     RecordedKey key(recorder);
@@ -70,8 +65,10 @@ void writeUninstallEntry(const char* installDir, uint64_t installedBytes,
     RecordedKey uninstall(recorder);
     if (uninstall.create(HKEY_LOCAL_MACHINE, RegKeyUninstall) != ERROR_SUCCESS)
         return;
-    const std::string command = quotedProgram(installDir, UninstallExecutable);
-    const std::string quietCommand = command + QuietUninstallSwitch;
+    const std::string uninstaller = joinPath(installDir, UninstallExecutable);
+    const std::string command = quotedCommand(uninstaller, "");
+    const std::string quietCommand =
+        quotedCommand(uninstaller, QuietUninstallSwitch);
     const std::string icon =
         joinPath(installDir, PlayerExecutable) + DisplayIconIndex;
     char date[16];
@@ -99,8 +96,8 @@ void writeUninstallEntry(const char* installDir, uint64_t installedBytes,
 void registerQuickStart(const char* installDir, ChangeRecorder* recorder) {
     RecordedKey run(recorder);
     if (run.create(HKEY_CURRENT_USER, RegKeyRun) != ERROR_SUCCESS) return;
-    std::string command =
-        quotedProgram(installDir, QuickStartExecutable) + QuickStartSwitch;
+    const std::string command = quotedCommand(
+        joinPath(installDir, QuickStartExecutable), QuickStartSwitch);
     // Read by Windows at log-on: REG_SZ with its NUL.
     run.setString(RegValueQuickStart, command.c_str(),
                   RegistryText::WithTerminator);
