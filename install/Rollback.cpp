@@ -80,8 +80,9 @@ void rollBackRun(InstallRecordFile* record, TargetFiles* files) {
     for (size_t i = items.size(); i-- > 0;) {
         const RecordItem& item = items[i];
         if (undo(item, files)) {
-            logInstallStep(record->log(),
-                           "undone: " + describeRecordItem(item));
+            std::string line = "undone: ";
+            line += describeRecordItem(item);
+            logInstallStep(record->log(), line);
             continue;
         }
         uint64_t size = 0, time = 0;
