@@ -167,10 +167,12 @@ bool TargetFiles::leadsElsewhere(const std::string& path) {
     // this folder.
     const size_t cut = path.rfind('\\');
     if (cut == std::string::npos) return true;
-    const std::string folder = path.substr(0, cut);
-    if (folder != finalFolder_.first)
-        finalFolder_ = std::make_pair(folder, finalPath(folder));
-    const std::string expected = finalFolder_.second + path.substr(cut);
+    if (finalFolder_.first.compare(0, std::string::npos, path, 0, cut) != 0) {
+        finalFolder_.first.assign(path, 0, cut);
+        finalFolder_.second = finalPath(finalFolder_.first);
+    }
+    std::string expected = finalFolder_.second;
+    expected.append(path, cut, std::string::npos);
     const std::string actual = finalPath(path);
     return finalFolder_.second.empty() || actual.empty() ||
            lstrcmpiA(expected.c_str(), actual.c_str()) != 0;
