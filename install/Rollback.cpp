@@ -72,7 +72,9 @@ SharedLowering lowerOwnSharedRaise(const std::string& path, DWORD* left) {
 
 void rollBackRun(InstallRecordFile* record, TargetFiles* files) {
     if (record == nullptr) return;
-    const std::vector<RecordItem> items = record->itemsThisRun();
+    // Undoing writes nothing through the record, so its list stays as it is
+    // until forgetThisRun below.
+    const std::vector<RecordItem>& items = record->itemsThisRun();
     // A link this run wrote over one of an earlier run stays as this run
     // left it (the earlier bytes were not kept): the record goes on naming
     // it as it is now, or the uninstaller would find it changed and keep it.
