@@ -10,7 +10,10 @@ constexpr REGSAM ReadWrite = KEY_ALL_ACCESS;
 std::string joinKey(const std::string& parent, const std::string& child) {
     if (parent.empty()) return child;
     if (child.empty()) return parent;
-    return parent + "\\" + child;
+    std::string key = parent;
+    key += '\\';
+    key += child;
+    return key;
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ bool runCompanionInstaller(const char* installDir, const char* program,
     if (ran) {
         // Told before the wait: the log of an installation stopped here
         // names the program it waited for.
-        logInstallStep(log, "program started: " + commandLine);
+        std::string line = "program started: ";
+        line += commandLine;
+        logInstallStep(log, line);
         WaitForSingleObject(process.get(), INFINITE);
     }
     DeleteFileA(path.c_str());

@@ -114,7 +114,7 @@ std::string withLongNames(const char* path, size_t root) {
         part[end] = '\0';
         const DWORD length = GetLongPathNameA(part, longName, FormCapacity);
         if (length > 0 && length < FormCapacity)
-            return std::string(longName, length) + (path + end);
+            return std::string(longName, length).append(path + end);
         while (end > root && path[end - 1] != '\\') --end;
         if (end > root) --end;
     }

@@ -47,7 +47,8 @@ void writeProgId(ChangeRecorder* recorder, const char* progId,
                  const char* typeName, const char* iconIndex,
                  const char* playerPath, bool withOpenVerb) {
     const std::string command = openCommand(playerPath);
-    const std::string icon = std::string(playerPath) + iconIndex;
+    std::string icon = playerPath;
+    icon += iconIndex;
     if (!fits(command, NameCapacity) || !fits(icon, NameCapacity)) return;
     RecordedKey key(recorder);
     if (key.create(HKEY_CLASSES_ROOT, progId) != ERROR_SUCCESS) return;
@@ -160,8 +161,8 @@ void registerProgIds(const char* playerPath, const LanguageCatalog* catalog,
 }
 
 void associateExtension(const char* extension, ChangeRecorder* recorder) {
-    std::string keyName =
-        extension[0] == '.' ? extension : std::string(".") + extension;
+    std::string keyName = extension[0] == '.' ? "" : ".";
+    keyName += extension;
     if (!fits(keyName, NameCapacity)) return;
     std::string handler;
     bool foreign = previousHandler(keyName, &handler);
@@ -218,7 +219,8 @@ void registerFileTypes(uint32_t fileTypeMask, const char* playerPath,
 
 void registerCapabilities(const char* playerPath, uint32_t fileTypeMask,
                           ChangeRecorder* recorder) {
-    const std::string icon = std::string(playerPath) + DisplayIconIndex;
+    std::string icon = playerPath;
+    icon += DisplayIconIndex;
     if (!fits(icon, NameCapacity)) return;
     RecordedKey capabilities(recorder);
     if (capabilities.create(HKEY_LOCAL_MACHINE, RegKeyCapabilities) !=

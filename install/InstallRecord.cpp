@@ -426,14 +426,23 @@ std::string noteValueData(const RecordValue& value) {
 }
 
 std::string noteValueName(const RecordItem& item) {
-    return std::string(WordValue) + " " + rootName(item.root) + " " +
-           escapeRecordField(foldName(item.path)) + " " +
-           escapeRecordField(foldName(item.name)) + " " +
-           digestText(noteValueData(item.previous));
+    std::string name = WordValue;
+    name += ' ';
+    name += rootName(item.root);
+    name += ' ';
+    name += escapeRecordField(foldName(item.path));
+    name += ' ';
+    name += escapeRecordField(foldName(item.name));
+    name += ' ';
+    name += digestText(noteValueData(item.previous));
+    return name;
 }
 
 std::string noteSharedName(const std::string& path) {
-    return std::string(WordShared) + " " + escapeRecordField(foldName(path));
+    std::string name = WordShared;
+    name += ' ';
+    name += escapeRecordField(foldName(path));
+    return name;
 }
 
 namespace {
@@ -442,16 +451,22 @@ namespace {
 // as its number, anything else by its type and size.
 std::string describeValueData(const RecordValue& value) {
     constexpr uint32_t TypeString = 1, TypeExpandString = 2, TypeDword = 4;
-    if (value.type == TypeString || value.type == TypeExpandString)
-        return "\"" + value.bytes.substr(0, value.bytes.find('\0')) + "\"";
+    if (value.type == TypeString || value.type == TypeExpandString) {
+        std::string text = "\"";
+        text.append(value.bytes, 0, value.bytes.find('\0'));
+        text += '"';
+        return text;
+    }
     if (value.type == TypeDword && value.bytes.size() == 4) {
         uint32_t number = 0;
         for (int i = 3; i >= 0; --i)
             number = (number << 8) | uint8_t(value.bytes[size_t(i)]);
         return std::to_string(number);
     }
-    return std::to_string(value.bytes.size()) + " bytes of type " +
-           std::to_string(value.type);
+    std::string text = std::to_string(value.bytes.size());
+    text += " bytes of type ";
+    text += std::to_string(value.type);
+    return text;
 }
 
 }  // namespace

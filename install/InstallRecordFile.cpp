@@ -89,7 +89,8 @@ bool InstallRecordFile::open(const std::string& path) {
     endsMidLine_ = false;
     std::string start;
     if (size.QuadPart == 0) {
-        start = std::string(InstallRecordHeader) + "\n";
+        start = InstallRecordHeader;
+        start += '\n';
     } else {
         // The last byte: a line cut by a kill or a full disk gets its end,
         // or the next item would merge into it and damage the record.

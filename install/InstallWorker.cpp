@@ -43,7 +43,11 @@ constexpr size_t FailedPathCapacity = 32768;
 constexpr DWORD SettleAfterCloseMs = 3000;
 
 void logStage(InstallLog* log, int number, const char* what) {
-    logInstallStep(log, "stage " + std::to_string(number) + ": " + what);
+    std::string line = "stage ";
+    line += std::to_string(number);
+    line += ": ";
+    line += what;
+    logInstallStep(log, line);
 }
 
 }  // namespace
@@ -92,7 +96,9 @@ int InstallWorker::perform(std::unique_ptr<RunJournal>* keepFailed) {
     const char* installDir = choices.installDir;
     InstallLog* log = environment_.services.log;
 
-    logInstallStep(log, "installing into " + std::string(installDir));
+    std::string line = "installing into ";
+    line += installDir;
+    logInstallStep(log, line);
     logVersionAndLanguage();
     logStage(log, 1, "closing the player");
     setStatus(KeyScreen7ShutdownLyrenta);
@@ -187,11 +193,13 @@ int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
     logStage(log, 6, "removing the old plug-in");
     // Through a handle checked below the folder: "system" swapped for a
     // link since the files were written leads nowhere.
-    removeEntryBelow(installDir, joinPath(installDir, ObsoletePlugin),
+    // The folder as a string once, for every path composed below it.
+    const std::string directory = installDir;
+    removeEntryBelow(directory, joinPath(directory, ObsoletePlugin),
                      EntryKind::File);
     logStage(log, 7, "creating the skins and vis folders");
     for (const char* name : {SkinsFolder, VisFolder}) {
-        const std::string folder = joinPath(installDir, name);
+        const std::string folder = joinPath(directory, name);
         size_t first = 0;
         if (createDirectoryPath(folder.c_str(), &first) == 1)
             recordFoldersCreated(record, folder, first);
@@ -212,7 +220,7 @@ int InstallWorker::install(InstallRecordFile* record, TargetFiles* files) {
     }
 
     if (stopAsked()) return ExtractCancelled;
-    const std::string player = joinPath(installDir, PlayerExecutable);
+    const std::string player = joinPath(directory, PlayerExecutable);
     logStage(log, 10, "registering the file types");
     setStatus(KeyScreen7RegisteringTypes);
     registerFileTypes(choices.fileTypeMask, player.c_str(),

@@ -80,9 +80,14 @@ bool askToOverwrite(const InstallServices& services,
 // access or a declined overwrite: the debugger hears which it was.
 void traceFailure(const InstallServices& services, const char* what,
                   const std::string& target, DWORD error) {
-    debugTrace(services.trace, std::string("extraction: ") + what + " " +
-                                   target + " (error " + std::to_string(error) +
-                                   ")");
+    std::string line = "extraction: ";
+    line += what;
+    line += ' ';
+    line += target;
+    line += " (error ";
+    line += std::to_string(error);
+    line += ')';
+    debugTrace(services.trace, line);
 }
 
 enum class OpenOutcome { Opened, PassedOver, Failed };

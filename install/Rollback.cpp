@@ -72,7 +72,9 @@ SharedLowering lowerOwnSharedRaise(const std::string& path, DWORD* left) {
 
 void rollBackRun(InstallRecordFile* record, TargetFiles* files) {
     if (record == nullptr) return;
-    const std::vector<RecordItem> items = record->itemsThisRun();
+    // Undoing writes nothing through the record, so its list stays as it is
+    // until forgetThisRun below.
+    const std::vector<RecordItem>& items = record->itemsThisRun();
     // A link this run wrote over one of an earlier run stays as this run
     // left it (the earlier bytes were not kept): the record goes on naming
     // it as it is now, or the uninstaller would find it changed and keep it.
@@ -80,8 +82,9 @@ void rollBackRun(InstallRecordFile* record, TargetFiles* files) {
     for (size_t i = items.size(); i-- > 0;) {
         const RecordItem& item = items[i];
         if (undo(item, files)) {
-            logInstallStep(record->log(),
-                           "undone: " + describeRecordItem(item));
+            std::string line = "undone: ";
+            line += describeRecordItem(item);
+            logInstallStep(record->log(), line);
             continue;
         }
         uint64_t size = 0, time = 0;

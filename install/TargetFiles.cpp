@@ -167,10 +167,12 @@ bool TargetFiles::leadsElsewhere(const std::string& path) {
     // this folder.
     const size_t cut = path.rfind('\\');
     if (cut == std::string::npos) return true;
-    const std::string folder = path.substr(0, cut);
-    if (folder != finalFolder_.first)
-        finalFolder_ = std::make_pair(folder, finalPath(folder));
-    const std::string expected = finalFolder_.second + path.substr(cut);
+    if (finalFolder_.first.compare(0, std::string::npos, path, 0, cut) != 0) {
+        finalFolder_.first.assign(path, 0, cut);
+        finalFolder_.second = finalPath(finalFolder_.first);
+    }
+    std::string expected = finalFolder_.second;
+    expected.append(path, cut, std::string::npos);
     const std::string actual = finalPath(path);
     return finalFolder_.second.empty() || actual.empty() ||
            lstrcmpiA(expected.c_str(), actual.c_str()) != 0;
@@ -197,8 +199,9 @@ bool TargetFiles::makeAsideFolder() {
 
 bool TargetFiles::moveAside(const std::string& path) {
     if (!makeAsideFolder()) return false;
-    const std::string aside =
-        asideFolder_ + "\\" + std::to_string(aside_.size());
+    std::string aside = asideFolder_;
+    aside += '\\';
+    aside += std::to_string(aside_.size());
     // A rename moves the name itself: a link stays a link, its target is
     // not touched.
     if (!MoveFileExA(path.c_str(), aside.c_str(), 0)) return false;

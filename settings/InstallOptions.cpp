@@ -110,8 +110,11 @@ std::vector<InstallLink> InstallOptions::installLinks(
         // Callers pass directories without a trailing backslash; one is
         // added whatever the directory ends in.
         InstallLink planned;
-        planned.path = std::string(directory) + "\\" + filename;
-        planned.address = std::string(redirectBase()) + RedirectScript;
+        planned.path = directory;
+        planned.path += '\\';
+        planned.path += filename;
+        planned.address = redirectBase();
+        planned.address += RedirectScript;
         if (category[0] != '\0') {
             planned.address += RedirectCategory;
             planned.address += category;

@@ -1,5 +1,7 @@
 #include "settings/ProfileStore.h"
 
+#include <utility>
+
 #include "settings/ProfileMirrorRules.h"
 
 ProfileStore::ProfileStore(const char* iniFileName, const char* registryKeyPath,
@@ -25,11 +27,11 @@ ProfileStore::ProfileStore(const char* iniFileName, const char* registryKeyPath,
         RegistryKey probe;
         if (probe.open(HKEY_CURRENT_USER, level.c_str(), KEY_READ) !=
             ERROR_SUCCESS)
-            missing.push_back(level);
+            missing.push_back(std::move(level));
     }
     if (registryKey_.create(HKEY_CURRENT_USER, registryKeyPath) ==
         ERROR_SUCCESS)
-        createdKeys_ = missing;
+        createdKeys_ = std::move(missing);
 }
 
 ProfileStore::~ProfileStore() = default;

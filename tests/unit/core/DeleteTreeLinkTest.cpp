@@ -238,3 +238,29 @@ TEST(DeleteThroughHeldFolder, SwappedForALinkLeadsNowhere) {
     expectOutsideIntact(root);
     EXPECT_TRUE(entryExists(inside + "\\sub.real\\h.txt"));
 }
+
+// An installation right below a drive's root ("R:\\"): the root's own name
+// ends in the backslash the names below it begin with, and the check must
+// not ask for two (scripts/with-link-fixture maps the drive for the
+// core_root_tests entry).
+TEST(DeleteAtADrivesRoot, EntriesRightBelowTheRootGo) {
+    const char* drive = std::getenv("LYRENTA_EMPTY_DRIVE");
+    if (drive == nullptr)
+        GTEST_SKIP() << "run by the core_root_tests entry, which maps the "
+                        "drive";
+    const std::string root = drive;
+    ASSERT_TRUE(CreateDirectoryA((root + "sub").c_str(), nullptr));
+    for (const char* name : {"a.txt", "sub\\b.txt", "sub\\c.txt"})
+        ASSERT_TRUE(makeFile(root + name)) << name;
+    EXPECT_EQ(removeEntryBelow(root, root + "a.txt", EntryKind::File),
+              EntryRemoved);
+    EntryRemover remover;
+    EXPECT_EQ(remover.remove(root, root + "sub\\b.txt", EntryKind::File),
+              EntryRemoved);
+    EXPECT_EQ(remover.remove(root, root + "sub\\c.txt", EntryKind::File),
+              EntryRemoved);
+    EXPECT_EQ(remover.remove(root, root + "sub", EntryKind::Folder),
+              EntryRemoved);
+    EXPECT_FALSE(entryExists(root + "a.txt"));
+    EXPECT_FALSE(entryExists(root + "sub"));
+}
