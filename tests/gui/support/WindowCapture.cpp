@@ -86,6 +86,20 @@ bool copyFromWindow(HWND window, bool wholeWindow, CapturedImage* image) {
     return copyAsShown(window, wholeWindow, image);
 }
 
+BOOL CALLBACK findUnpainted(HWND child, LPARAM found) {
+    if (!IsWindowVisible(child) || !GetUpdateRect(child, nullptr, FALSE))
+        return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+// Whether the window or a child on show still has a part to paint.
+bool waitsForPaint(HWND window) {
+    bool found = GetUpdateRect(window, nullptr, FALSE) != FALSE;
+    if (!found) EnumChildWindows(window, findUnpainted, LPARAM(&found));
+    return found;
+}
+
 }  // namespace
 
 bool captureWindow(HWND window, CapturedImage* image) {
@@ -121,7 +135,11 @@ bool captureSettledWindow(HWND window, CapturedImage* image, DWORD timeoutMs) {
     // thread and puts that on the screen when it next waits, so a repaint
     // asked for by each capture would have every copy catch it part-way
     // (an idle wizard's erased buttons) and two copies seldom agree.
+    // A page just shown is first painted: a copy before that shows the
+    // page before it.
     const DWORD start = GetTickCount();
+    while (waitsForPaint(window) && GetTickCount() - start <= timeoutMs)
+        Sleep(CaptureIntervalMs / 4);
     CapturedImage previous;
     if (!copyAsShown(window, true, &previous)) return false;
     for (;;) {

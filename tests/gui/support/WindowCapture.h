@@ -17,8 +17,9 @@ bool captureClientArea(HWND window, CapturedImage* image);
 bool renderEraseBackground(HWND window, CapturedImage* image);
 
 // For a window of another process, which paints on its own thread when it
-// gets round to it: copies what the screen shows of it (frame and caption,
-// without asking it to repaint) until two copies a short while apart agree,
+// gets round to it: once it and its children on show have nothing left to
+// paint, copies what the screen shows of it (frame and caption, without
+// asking it to repaint) until two copies a short while apart agree,
 // so the image shows the window once it has painted, not half-way. False
 // when they still differ after `timeoutMs` (the image is the last capture)
 // or the window cannot be captured.
