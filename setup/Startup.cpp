@@ -54,9 +54,11 @@ bool containsIgnoringCase(const char* text, const char* pattern) {
 // The last error of the failed call, for the trace.
 std::string withLastError(const char* what) {
     const DWORD error = GetLastError();
-    std::string text = std::string(what) + " (error ";
+    std::string text = what;
+    text += " (error ";
     appendDecimal(&text, error);
-    return text + ")";
+    text += ')';
+    return text;
 }
 
 // Said in the chosen language; a catalogue without the text (an older
@@ -98,10 +100,10 @@ void computeDefaultInstallDir(Shell& shell, char* path, size_t capacity) {
     }
     // Not joinPath: the suffix carries its own backslash and is appended as
     // it stands; the system's Program Files folder never ends in one.
-    const std::string directory =
-        found ? std::string(folder) + InstallDirSuffix : InstallDirFallback;
     path[0] = '\0';
-    std::strncat(path, directory.c_str(), capacity - 1);
+    std::strncat(path, found ? folder : InstallDirFallback, capacity - 1);
+    if (found)
+        std::strncat(path, InstallDirSuffix, capacity - 1 - std::strlen(path));
 }
 
 void initialInstallDir(Shell& shell, ProfileStore& profile, char* path,
@@ -167,12 +169,14 @@ public:
             return true;
         }
         // One box for every cause; the trace names the check that failed.
-        debugTrace(services_.trace,
-                   std::string("package refused: ") + embedded_.fault());
+        std::string line = "package refused: ";
+        line += embedded_.fault();
+        debugTrace(services_.trace, line);
         if (silent_) {
-            logInstallStep(services_.log,
-                           std::string("the setup's package is damaged (") +
-                               embedded_.fault() + "): exit code 2");
+            line = "the setup's package is damaged (";
+            line += embedded_.fault();
+            line += "): exit code 2";
+            logInstallStep(services_.log, line);
         } else {
             services_.boxes->show(nullptr, CorruptPackageText,
                                   CorruptPackageCaption, MB_OK);
@@ -307,8 +311,11 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
         logLiesInInstallation(switches, profile, systemShell, &folder)) {
         // Refused before the file is even created: creating it would
         // already have emptied the record or the program it names.
-        debugTrace(&systemTrace,
-                   "the log " + switches.logFile + " lies in " + folder);
+        std::string line = "the log ";
+        line += switches.logFile;
+        line += " lies in ";
+        line += folder;
+        debugTrace(&systemTrace, line);
         if (!switches.silent) {
             const std::string text = formatTemplate(
                 LogInInstallationText,
@@ -323,7 +330,9 @@ int runStartup(HINSTANCE instance, const char* commandLine) {
         // what happened: an unattended run stops before changing anything.
         if (!log.open(switches.logFile.c_str()) && switches.silent)
             return UnattendedFailed;
-        log.write(std::string("setup started: ") + commandLine);
+        std::string line = "setup started: ";
+        line += commandLine;
+        log.write(line);
     }
     UnattendedMessageBoxes unattendedBoxes(&log);
     LoggedMessageBoxes loggedBoxes(systemBoxes, &log);
