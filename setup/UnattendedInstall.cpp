@@ -49,8 +49,11 @@ bool isQuestion(UINT type) {
 }
 
 std::string boxLine(const char* text, const char* caption) {
-    return std::string("message: ") + (caption ? caption : "") + ": " +
-           (text ? text : "");
+    std::string line = "message: ";
+    if (caption) line += caption;
+    line += ": ";
+    if (text) line += text;
+    return line;
 }
 
 }  // namespace
@@ -58,8 +61,9 @@ std::string boxLine(const char* text, const char* caption) {
 int UnattendedMessageBoxes::show(HWND owner, const char* text,
                                  const char* caption, UINT type) {
     const bool question = isQuestion(type);
-    logInstallStep(log_,
-                   boxLine(text, caption) + (question ? " (answered No)" : ""));
+    std::string line = boxLine(text, caption);
+    if (question) line += " (answered No)";
+    logInstallStep(log_, line);
     return question ? IDNO : IDOK;
 }
 
@@ -78,11 +82,13 @@ bool applySetupSwitches(const SetupSwitches& switches, InstallChoices& choices,
         // As the language page does: the choice is kept even when the
         // package cannot load it, and the texts then stay as they were.
         setLanguageChoice(switches.language.c_str());
-        if (context.catalog->selectLanguage(languageChoice) != 0)
-            logInstallStep(context.install.log,
-                           "language " + switches.language +
-                               " is not in the package: the texts stay in " +
-                               context.catalog->currentLanguageName());
+        if (context.catalog->selectLanguage(languageChoice) != 0) {
+            std::string line = "language ";
+            line += switches.language;
+            line += " is not in the package: the texts stay in ";
+            line += context.catalog->currentLanguageName();
+            logInstallStep(context.install.log, line);
+        }
     }
     if (!switches.hasDestination) return true;
     return acceptDestination(switches.destination.c_str(), choices,
@@ -94,13 +100,20 @@ bool acceptDestination(const char* typed, InstallChoices& choices,
     std::string canonical;
     const int rule = canonicalDestination(typed, &canonical);
     if (rule != DestinationAccepted) {
-        logInstallStep(log, std::string("the destination \"") + typed + "\" " +
-                                destinationFault(rule));
+        std::string line = "the destination \"";
+        line += typed;
+        line += "\" ";
+        line += destinationFault(rule);
+        logInstallStep(log, line);
         return false;
     }
-    if (canonical != typed)
-        logInstallStep(log, std::string("the destination \"") + typed +
-                                "\" is the folder " + canonical);
+    if (canonical != typed) {
+        std::string line = "the destination \"";
+        line += typed;
+        line += "\" is the folder ";
+        line += canonical;
+        logInstallStep(log, line);
+    }
     std::memcpy(choices.installDir, canonical.c_str(), canonical.size() + 1);
     return true;
 }
