@@ -22,8 +22,10 @@ void SystemTrace::write(const char* line) {
 #endif
 }
 
-void debugTrace(Trace* trace, const std::string& text) {
-    const std::string line = TracePrefix + text + "\n";
+void debugTrace(Trace* trace, const char* text) {
+    std::string line = TracePrefix;
+    line += text;
+    line += '\n';
     if (trace != nullptr) {
         trace->write(line.c_str());
         return;

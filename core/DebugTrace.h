@@ -20,4 +20,8 @@ public:
 };
 
 // Writes "LyrentaSetup: " + `text` to `trace`, to the system's when null.
-void debugTrace(Trace* trace, const std::string& text);
+void debugTrace(Trace* trace, const char* text);
+// The system's line ends at the first NUL in any case.
+inline void debugTrace(Trace* trace, const std::string& text) {
+    debugTrace(trace, text.c_str());
+}
