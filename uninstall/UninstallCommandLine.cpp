@@ -97,14 +97,31 @@ bool parseUninstallArguments(const std::vector<std::string>& arguments,
 
 std::string copyCommandLine(const std::string& copyPath,
                             const UninstallOptions& options) {
-    std::string line =
-        "\"" + copyPath + "\" \"" + SwitchOrigin + options.origin + "\"";
-    if (options.resultPipe != 0)
-        line += std::string(" ") + SwitchResultPipe + hex(options.resultPipe);
-    if (options.parentProcess != 0)
-        line += std::string(" ") + SwitchParent + hex(options.parentProcess);
-    if (options.silent) line += std::string(" ") + SwitchSilent;
-    if (!options.logPath.empty())
-        line += std::string(" \"") + SwitchLog + options.logPath + "\"";
+    std::string line = "\"";
+    line += copyPath;
+    line += "\" \"";
+    line += SwitchOrigin;
+    line += options.origin;
+    line += '"';
+    if (options.resultPipe != 0) {
+        line += ' ';
+        line += SwitchResultPipe;
+        line += hex(options.resultPipe);
+    }
+    if (options.parentProcess != 0) {
+        line += ' ';
+        line += SwitchParent;
+        line += hex(options.parentProcess);
+    }
+    if (options.silent) {
+        line += ' ';
+        line += SwitchSilent;
+    }
+    if (!options.logPath.empty()) {
+        line += " \"";
+        line += SwitchLog;
+        line += options.logPath;
+        line += '"';
+    }
     return line;
 }
