@@ -51,6 +51,8 @@ constexpr BuiltInText BuiltInTexts[] = {
 
 // The player waits a moment after quitting before its files are free.
 constexpr DWORD PlayerExitPause = 3000;
+// The log's lines end as the system's text files do.
+constexpr char LineBreak[] = "\r\n";
 
 // The shell's folders as the installation saw them.
 std::string shellFolder(InstallFolders& folders, int csidl) {
@@ -236,13 +238,25 @@ void Uninstaller::finish() {
 
 void Uninstaller::writeLog(const std::string& outcome) const {
     if (context_.options.logPath.empty()) return;
-    std::string log = "record: " + recordPath_ + "\r\n";
-    for (const std::string& line : report_.done) log += line + "\r\n";
-    for (const RemovalStep& step : report_.deferred)
-        log += "removed once the uninstaller has exited: " + step.path + "\r\n";
-    for (const KeptItem& item : report_.kept)
-        log += describeKept(item) + "\r\n";
-    log += "outcome: " + outcome + "\r\n";
+    std::string log = "record: ";
+    log += recordPath_;
+    log += LineBreak;
+    for (const std::string& line : report_.done) {
+        log += line;
+        log += LineBreak;
+    }
+    for (const RemovalStep& step : report_.deferred) {
+        log += "removed once the uninstaller has exited: ";
+        log += step.path;
+        log += LineBreak;
+    }
+    for (const KeptItem& item : report_.kept) {
+        log += describeKept(item);
+        log += LineBreak;
+    }
+    log += "outcome: ";
+    log += outcome;
+    log += LineBreak;
     HANDLE file =
         CreateFileA(context_.options.logPath.c_str(), GENERIC_WRITE, 0, nullptr,
                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
