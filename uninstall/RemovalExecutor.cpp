@@ -27,8 +27,15 @@ const char* rootPrefix(RecordRoot root) {
 }
 
 std::string valueLabel(const RemovalStep& step) {
-    return rootPrefix(step.root) + step.path +
-           (step.name.empty() ? " (default)" : " " + step.name);
+    std::string label = rootPrefix(step.root);
+    label += step.path;
+    if (step.name.empty()) {
+        label += " (default)";
+    } else {
+        label += ' ';
+        label += step.name;
+    }
+    return label;
 }
 
 // Through a handle checked after opening (core/DeleteTree.h): a folder on
@@ -339,5 +346,8 @@ std::string describeKept(const KeptItem& item) {
             "can write";
         break;
     }
-    return "kept " + item.what + why;
+    std::string text = "kept ";
+    text += item.what;
+    text += why;
+    return text;
 }

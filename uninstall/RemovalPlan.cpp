@@ -182,10 +182,17 @@ std::string baseOf(const RecordItem& item, const RemovalScope& scope) {
 }
 
 std::string valueName(const RecordItem& item) {
-    return std::string(item.root == RecordRoot::CurrentUser    ? "HKCU\\"
+    std::string name = item.root == RecordRoot::CurrentUser    ? "HKCU\\"
                        : item.root == RecordRoot::LocalMachine ? "HKLM\\"
-                                                               : "HKCR\\") +
-           item.path + (item.name.empty() ? " (default)" : " " + item.name);
+                                                               : "HKCR\\";
+    name += item.path;
+    if (item.name.empty()) {
+        name += " (default)";
+    } else {
+        name += ' ';
+        name += item.name;
+    }
+    return name;
 }
 
 std::string valueId(const RecordItem& item) {
