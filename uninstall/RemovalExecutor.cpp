@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <utility>
+
 #include "core/DeleteTree.h"
 #include "core/Handles.h"
 #include "core/RegistryKey.h"
@@ -12,6 +15,15 @@
 #include "uninstall/UninstallNames.h"
 
 namespace {
+
+// One line of what was done: `what`, then the thing it was done to.
+void noteDone(RemovalReport* report, const char* what,
+              const std::string& subject, const char* tail = "") {
+    std::string line = what;
+    line += subject;
+    line += tail;
+    report->done.push_back(std::move(line));
+}
 
 uint64_t joinWords(DWORD high, DWORD low) {
     return (uint64_t(high) << 32) | low;
@@ -54,7 +66,7 @@ bool reportFileRemoval(const RemovalStep& step, int result,
     switch (result) {
     case EntryRemoved:
     case EntryMissing:
-        report->done.push_back("removed file " + step.path);
+        noteDone(report, "removed file ", step.path);
         return true;
     case EntryThroughLink:
         report->kept.push_back({step.path, KeptItem::BehindLink});
@@ -76,7 +88,7 @@ bool removeFolderStep(const RemovalStep& step, EntryRemover* remover,
     // Only an empty folder goes: whatever the user put in it stays.
     switch (removeBelow(step, remover, EntryKind::Folder)) {
     case EntryRemoved:
-        report->done.push_back("removed folder " + step.path);
+        noteDone(report, "removed folder ", step.path);
         return true;
     case EntryMissing: return true;
     case EntryThroughLink:
@@ -95,7 +107,7 @@ bool lowerSharedCount(const RemovalStep& step, RemovalReport* report) {
         case SharedNoRaiseLeft: return true;
         case SharedLoweringFailed: return false;
         case SharedCountRemoved:
-            report->done.push_back("removed the shared count of " + step.path);
+            noteDone(report, "removed the shared count of ", step.path);
             return true;
         case SharedLowered:
             report->done.push_back("lowered the shared count of " + step.path +
@@ -163,7 +175,7 @@ bool runStep(const RemovalStep& step, EntryRemover* remover,
             report->kept.push_back({valueLabel(step), KeptItem::NotRemoved});
             return false;
         }
-        report->done.push_back("restored " + valueLabel(step));
+        noteDone(report, "restored ", valueLabel(step));
         return true;
     }
     case RemovalStep::RemoveValue: {
@@ -177,7 +189,7 @@ bool runStep(const RemovalStep& step, EntryRemover* remover,
             report->kept.push_back({valueLabel(step), KeptItem::NotRemoved});
             return false;
         }
-        report->done.push_back("removed " + valueLabel(step));
+        noteDone(report, "removed ", valueLabel(step));
         return true;
     }
     case RemovalStep::RemoveKey: {
@@ -322,7 +334,7 @@ void finishRemoval(MachineState& machine, RemovalReport* report) {
     for (const RemovalStep& step : retries) {
         if (!executeStep(step, machine, report) &&
             machine.pathState(step.path).exists)
-            report->done.push_back("kept folder " + step.path + ": not empty");
+            noteDone(report, "kept folder ", step.path, ": not empty");
     }
 }
 
