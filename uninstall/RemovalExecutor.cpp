@@ -29,25 +29,8 @@ uint64_t joinWords(DWORD high, DWORD low) {
     return (uint64_t(high) << 32) | low;
 }
 
-const char* rootPrefix(RecordRoot root) {
-    switch (root) {
-    case RecordRoot::CurrentUser: return "HKCU\\";
-    case RecordRoot::LocalMachine: return "HKLM\\";
-    case RecordRoot::ClassesRoot: return "HKCR\\";
-    }
-    return "";
-}
-
 std::string valueLabel(const RemovalStep& step) {
-    std::string label = rootPrefix(step.root);
-    label += step.path;
-    if (step.name.empty()) {
-        label += " (default)";
-    } else {
-        label += ' ';
-        label += step.name;
-    }
-    return label;
+    return ::valueLabel(step.root, step.path, step.name);
 }
 
 // Through a handle checked after opening (core/DeleteTree.h): a folder on

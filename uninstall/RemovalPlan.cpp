@@ -182,17 +182,7 @@ std::string baseOf(const RecordItem& item, const RemovalScope& scope) {
 }
 
 std::string valueName(const RecordItem& item) {
-    std::string name = item.root == RecordRoot::CurrentUser    ? "HKCU\\"
-                       : item.root == RecordRoot::LocalMachine ? "HKLM\\"
-                                                               : "HKCR\\";
-    name += item.path;
-    if (item.name.empty()) {
-        name += " (default)";
-    } else {
-        name += ' ';
-        name += item.name;
-    }
-    return name;
+    return valueLabel(item.root, item.path, item.name);
 }
 
 std::string valueId(const RecordItem& item) {
@@ -630,4 +620,26 @@ int planRemoval(const std::vector<RecordItem>& items, const RemovalScope& scope,
         }
     }
     return PlanReady;
+}
+
+const char* rootPrefix(RecordRoot root) {
+    switch (root) {
+    case RecordRoot::CurrentUser: return "HKCU\\";
+    case RecordRoot::LocalMachine: return "HKLM\\";
+    case RecordRoot::ClassesRoot: return "HKCR\\";
+    }
+    return "";
+}
+
+std::string valueLabel(RecordRoot root, const std::string& path,
+                       const std::string& name) {
+    std::string label = rootPrefix(root);
+    label += path;
+    if (name.empty()) {
+        label += " (default)";
+    } else {
+        label += ' ';
+        label += name;
+    }
+    return label;
 }

@@ -121,6 +121,14 @@ bool isPlainPathBelow(const std::string& path, const std::string& base,
 bool crossesReparsePoint(MachineState& machine, const std::string& base,
                          const std::string& path);
 
+// A registry root as the report writes it before a key's path: "HKLM\\".
+const char* rootPrefix(RecordRoot root);
+
+// A registry value as the report names it: "HKLM\path name", or
+// "HKLM\path (default)" for the key's default value.
+std::string valueLabel(RecordRoot root, const std::string& path,
+                       const std::string& name);
+
 // A path without the trailing "\" (a drive root "C:\" keeps its).
 std::string withoutTrailingSeparator(const std::string& path);
 // ASCII lower case, "/" as "\".
